@@ -1,0 +1,29 @@
+// The LALR(1) analysis: precedences, first sets, states, follow sets,
+// actions, compression and state order, and the report file.
+#pragma once
+
+#include <cstdio>
+
+#include "core/model.h"
+
+namespace vesk {
+
+void FindRulePrecedences(Grammar* g);
+void FindFirstSets(Grammar* g);
+void FindStates(Grammar* g);
+void FindLinks(Grammar* g);
+void FindFollowSets(Grammar* g);
+void FindActions(Grammar* g);
+void CompressTables(Grammar* g);
+/// Counts actions and sets defaults; with `resort` also sorts and renumbers.
+void ResortStates(Grammar* g, bool resort);
+/// The number the generated tables store for an action, or -1 for none.
+int compute_action(Grammar* g, Action* ap);
+
+/// Writes the report file (suffix ".out").
+void ReportOutput(Grammar* g);
+void RulePrint(FILE* fp, Rule* rp, int cursor);
+void ConfigPrint(FILE* fp, Config* cfp);
+int PrintAction(Action* ap, FILE* fp, int indent);
+
+}  // namespace vesk

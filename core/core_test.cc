@@ -1,0 +1,277 @@
+// Tests of the core services: hash tables, sets, the list sort, the
+// formatter and output file names.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/support.h"
+#include "core/tables.h"
+
+namespace vesk {
+namespace {
+
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Tables_reset();
+    Pools_reset();
+    Strsafe_init();
+    Symbol_init();
+    State_init();
+  }
+};
+
+TEST_F(CoreTest, StringHashAndInterning) {
+  EXPECT_EQ(17766u, strhash("abc"));
+  EXPECT_EQ(358u, strhash("abc") & 1023);
+  EXPECT_EQ(3155942u, strhash("error"));
+  // Bytes from 0x80 up count as negative amounts.
+  EXPECT_EQ((unsigned)-1, strhash("\xff"));
+  char buf[] = "name";
+  const char* a = Strsafe(buf);
+  EXPECT_NE(a, buf);
+  EXPECT_EQ(a, Strsafe("name"));
+  EXPECT_EQ(nullptr, Strsafe(nullptr));
+  EXPECT_EQ(a, Strsafe_find("name"));
+  EXPECT_EQ(nullptr, Strsafe_find("other"));
+}
+
+TEST_F(CoreTest, SymbolsKeepCreationOrderAcrossGrowth) {
+  // "abc" and "error" share bucket 102 of the 128-slot table.
+  Symbol* abc = Symbol_new("abc");
+  Symbol* err = Symbol_new("error");
+  EXPECT_NE(abc, err);
+  EXPECT_EQ(abc, Symbol_find("abc"));
+  EXPECT_EQ(err, Symbol_find("error"));
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; i++) names.push_back("s" + std::to_string(i * 7919));
+  for (const std::string& n : names) Symbol_new(n.c_str());
+  ASSERT_EQ(202, Symbol_count());
+  Symbol** all = Symbol_arrayof();
+  EXPECT_STREQ("abc", all[0]->name);
+  EXPECT_STREQ("error", all[1]->name);
+  for (int i = 0; i < 200; i++) EXPECT_EQ(names[i], all[i + 2]->name);
+  for (const std::string& n : names) EXPECT_NE(nullptr, Symbol_find(n.c_str()));
+}
+
+TEST_F(CoreTest, SymbolNewCountsUsesAndTypes) {
+  Symbol_new("x");
+  Symbol_new("x");
+  Symbol* x = Symbol_new("x");
+  EXPECT_EQ(3, x->useCnt);
+  struct Case {
+    const char* name;
+    SymbolType type;
+  } cases[] = {{"ID", TERMINAL}, {"id", NONTERMINAL}, {"$", NONTERMINAL},
+               {"{default}", NONTERMINAL}, {"", NONTERMINAL}};
+  for (const Case& c : cases) {
+    Symbol* sp = Symbol_new(c.name);
+    EXPECT_EQ(c.type, sp->type) << c.name;
+    EXPECT_EQ(-1, sp->prec);
+    EXPECT_EQ(UNSET, sp->assoc);
+  }
+}
+
+// Builds basis lists (linked through bp) of (rule index, dot) pairs.
+struct BasisFixture {
+  std::vector<Rule> rules = std::vector<Rule>(10);
+  std::vector<Config> configs = std::vector<Config>(20);
+  int used = 0;
+  BasisFixture() {
+    for (int i = 0; i < 10; i++) rules[i].index = i;
+  }
+  Config* list(std::vector<std::pair<int, int>> items) {
+    Config* head = nullptr;
+    Config** tail = &head;
+    for (auto [r, d] : items) {
+      Config* c = &configs[used++];
+      c->rp = &rules[r];
+      c->dot = d;
+      c->bp = nullptr;
+      *tail = c;
+      tail = &c->bp;
+    }
+    return head;
+  }
+};
+
+TEST_F(CoreTest, StateHashAndCompare) {
+  BasisFixture f;
+  Config* a = f.list({{2, 1}, {5, 0}});
+  EXPECT_EQ(43010u, statehash(a));
+  EXPECT_EQ(2u, statehash(a) & 127);
+  EXPECT_EQ(0u, statehash(nullptr));
+  EXPECT_EQ(0, statecmp(a, f.list({{2, 1}, {5, 0}})));
+  EXPECT_LT(statecmp(f.list({{2, 1}}), a), 0);
+  EXPECT_EQ(1, statecmp(a, f.list({{2, 1}})));
+  EXPECT_EQ(-1, statecmp(f.list({{2, 1}}), a));
+  EXPECT_EQ(3, statecmp(f.list({{5, 0}}), f.list({{2, 0}})));
+  EXPECT_EQ(-2, statecmp(f.list({{2, 0}}), f.list({{2, 2}})));
+  Config* c = f.list({{3, 2}});
+  EXPECT_EQ(113u, confighash(c));
+  EXPECT_EQ(49u, confighash(c) & 63);
+}
+
+TEST_F(CoreTest, StateTableGrowsAndKeepsFilingOrder) {
+  std::vector<Rule> rules(200);
+  std::vector<Config> configs(200);
+  std::vector<State*> states;
+  for (int i = 0; i < 200; i++) {
+    rules[i].index = i;
+    configs[i].rp = &rules[i];
+    State* s = State_new();
+    s->statenum = i;
+    EXPECT_EQ(1, State_insert(s, &configs[i]));
+    states.push_back(s);
+  }
+  EXPECT_EQ(0, State_insert(State_new(), &configs[7]));
+  State** all = State_arrayof();
+  for (int i = 0; i < 200; i++) {
+    EXPECT_EQ(states[i], all[i]);
+    EXPECT_EQ(states[i], State_find(&configs[i]));
+  }
+}
+
+TEST_F(CoreTest, ConfigTableClear) {
+  Configtable_clear(nullptr);  // absent table: nothing happens
+  Configtable_init();
+  Configtable_clear(nullptr);  // empty table: nothing happens
+  std::vector<Rule> rules(100);
+  std::vector<Config> configs(100), keys(100);
+  for (int i = 0; i < 100; i++) {
+    rules[i].index = i;
+    configs[i].rp = keys[i].rp = &rules[i];
+    configs[i].dot = keys[i].dot = 1;
+    EXPECT_EQ(1, Configtable_insert(&configs[i]));
+  }
+  EXPECT_EQ(&configs[42], Configtable_find(&keys[42]));
+  EXPECT_EQ(0, Configtable_insert(&keys[42]));
+  static int visited;
+  visited = 0;
+  Configtable_clear([](Config*) { return ++visited; });
+  EXPECT_EQ(100, visited);
+  EXPECT_EQ(nullptr, Configtable_find(&keys[42]));
+  EXPECT_EQ(1, Configtable_insert(&keys[42]));
+  EXPECT_EQ(&keys[42], Configtable_find(&configs[42]));
+}
+
+TEST_F(CoreTest, Sets) {
+  SetSize(5);  // six bytes
+  EXPECT_EQ(6, size);
+  Set a = SetNew(), b = SetNew();
+  EXPECT_EQ(1, SetAdd(a, 3));
+  EXPECT_EQ(0, SetAdd(a, 3));
+  EXPECT_EQ(0, SetUnion(a, a));
+  EXPECT_EQ(0, SetUnion(a, b));
+  SetAdd(b, 5);
+  EXPECT_EQ(1, SetUnion(a, b));
+  EXPECT_TRUE(SetFind(a, 5));
+  EXPECT_FALSE(SetFind(b, 3));
+  SetFree(a);
+  SetFree(b);
+}
+
+struct Item {
+  int key;
+  int other;
+  Item* link;
+};
+int cmp_items(const Item* a, const Item* b) { return a->key - b->key; }
+
+TEST_F(CoreTest, MergeSortThroughAnyLinkField) {
+  EXPECT_EQ(nullptr, msort<Item>(nullptr, &Item::link, cmp_items));
+  Item one{1, 0, nullptr};
+  EXPECT_EQ(&one, msort(&one, &Item::link, cmp_items));
+  std::vector<Item> items;
+  for (int k : {5, 1, 4, 2, 3}) items.push_back(Item{k, k * 100, nullptr});
+  for (size_t i = 0; i + 1 < items.size(); i++) items[i].link = &items[i + 1];
+  Item* p = msort(&items[0], &Item::link, cmp_items);
+  for (int k = 1; k <= 5; k++, p = p->link) {
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(k, p->key);
+    EXPECT_EQ(k * 100, p->other);
+  }
+  EXPECT_EQ(nullptr, p);
+  // A long list with repeated keys comes out sorted.
+  std::vector<Item> many(1000);
+  for (int i = 0; i < 1000; i++) many[i] = Item{(i * 37) % 10, i, i + 1 < 1000 ? &many[i + 1] : nullptr};
+  Item* q = msort(&many[0], &Item::link, cmp_items);
+  int n = 0;
+  for (Item* r = q; r->link; r = r->link, n++) {
+    EXPECT_LE(r->key, r->link->key);
+  }
+  EXPECT_EQ(999, n);
+}
+
+TEST(TextBuilder, Conversions) {
+  struct Case {
+    std::string expect;
+    int count;
+    std::string got;
+  };
+  char buf[200];
+  std::vector<Case> cases;
+  auto add = [&](const char* expect, int n) {
+    cases.push_back({expect, n, buf});
+  };
+  add("(7)", vesk_sprintf(buf, "(%d)", 7));
+  add("0", vesk_sprintf(buf, "%d", 0));
+  add("-45", vesk_sprintf(buf, "%d", -45));
+  add("-2147483648", vesk_sprintf(buf, "%d", INT_MIN));
+  add("  -45", vesk_sprintf(buf, "%5d", -45));
+  add("ab   |", vesk_sprintf(buf, "%-5s|", "ab"));
+  add("abc", vesk_sprintf(buf, "%.*s", 3, "abcdef"));
+  add("%", vesk_sprintf(buf, "%%"));
+  add("", vesk_sprintf(buf, ""));
+  add("dir/file", vesk_sprintf(buf, "%s/%s", "dir", "file"));
+  add("gram.lt", vesk_sprintf(buf, "%.*s.lt", 4, "gram.y"));
+  add("/*X-overwrites-Y*/", vesk_sprintf(buf, "/*%s-overwrites-%s*/", "X", "Y"));
+  add("123456", vesk_sprintf(buf, "%3d", 123456));  // a width never truncates
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expect, c.got);
+    EXPECT_EQ((int)c.expect.size(), c.count) << c.expect;
+  }
+  int used = 0;
+  vesk_addtext(buf, &used, "abcdef", 2, 4);
+  vesk_addtext(buf, &used, "x", -1, -3);
+  EXPECT_STREQ("  abx  ", buf);
+  EXPECT_EQ(7, used);
+}
+
+TEST(TextBuilder, IllegalFormatEndsTheRun) {
+  char buf[50];
+  EXPECT_EXIT(vesk_sprintf(buf, "%x", 1), ::testing::ExitedWithCode(1), "^illegal format\n$");
+  EXPECT_EXIT(vesk_sprintf(buf, "50%"), ::testing::ExitedWithCode(1), "^illegal format\n$");
+}
+
+TEST(OutputFiles, Names) {
+  struct Case {
+    const char* file;
+    const char* suffix;
+    const char* expect;
+  } cases[] = {{"gram.y", ".js", "gram.js"},
+               {"gram.y", ".out", "gram.out"},
+               {"gram", ".js", "gram.js"},
+               {"my.dir/gram", ".js", "my.js"},
+               {"a.b.y", ".js", "a.b.js"}};
+  for (const Case& c : cases) {
+    Grammar g;
+    g.filename = c.file;
+    char* name = file_makename(&g, c.suffix);
+    EXPECT_STREQ(c.expect, name);
+    free(name);
+  }
+}
+
+TEST(Diagnostics, LocatedMessage) {
+  ::testing::internal::CaptureStderr();
+  ErrorMsg("gram.y", 12, "Plain %s message.", "formatted");
+  ErrorMsg("gram.y", 0, "No conversion here.");
+  EXPECT_EQ("gram.y:12: Plain formatted message.\ngram.y:0: No conversion here.\n",
+            ::testing::internal::GetCapturedStderr());
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,188 @@
+// The grammar model shared by every stage: the run's Grammar record, symbols,
+// rules, configurations, states, actions and propagation links, with their pools.
+#pragma once
+
+#include <climits>
+#include <new>
+
+namespace vesk {
+
+enum SymbolType { TERMINAL = 0, NONTERMINAL = 1, COMPOUND = 2 };
+enum Assoc { LEFT = 0, RIGHT = 1, NONE = 2, UNSET = 3 };
+// The numeric values are a sort key for action lists and select action numbers.
+enum ActionType {
+  SHIFT = 0,
+  ACCEPT = 1,
+  REDUCE = 2,
+  ERROR = 3,
+  SSCONFLICT = 4,
+  SRCONFLICT = 5,
+  RRCONFLICT = 6,
+  SH_RESOLVED = 7,
+  RD_RESOLVED = 8,
+  NOT_USED = 9,
+  SHIFTREDUCE = 10,
+};
+enum ConfigStatus { COMPLETE = 0, INCOMPLETE = 1 };
+
+/// Marks a table offset that has not been assigned.
+constexpr int NO_OFFSET = INT_MIN + 1;
+
+/// A terminal set: one byte per terminal index, `size` bytes long (see SetSize).
+using Set = char*;
+
+struct Rule;
+struct State;
+struct Config;
+struct Action;
+struct Plink;
+
+struct Symbol {
+  const char* name = nullptr;
+  int index = 0;
+  SymbolType type = TERMINAL;
+  Rule* rule = nullptr;          // rules with this left-hand side, newest first
+  Symbol* fallback = nullptr;
+  int prec = -1;
+  Assoc assoc = UNSET;
+  Set firstSet = nullptr;
+  int lambda = 0;
+  int useCnt = 0;
+  const char* destructor = nullptr;
+  int destLine = 0;
+  const char* dataType = nullptr;
+  int dtNum = 0;
+  int nSubsym = 0;               // COMPOUND only
+  Symbol** subsym = nullptr;     // COMPOUND only, members in written order
+};
+
+struct Rule {
+  Symbol* lhs = nullptr;
+  const char* lhsAlias = nullptr;
+  int lhsStart = 0;
+  int ruleLine = 0;
+  int nrhs = 0;
+  Symbol** rhs = nullptr;        // nrhs entries, allocated with the record
+  const char** rhsAlias = nullptr;
+  int line = 0;
+  const char* code = nullptr;
+  const char* codePrefix = nullptr;
+  const char* codeSuffix = nullptr;
+  int noCode = 0;
+  int codeEmitted = 0;
+  Symbol* precSym = nullptr;
+  int index = 0;
+  int iRule = 0;
+  int canReduce = 0;
+  int doesReduce = 0;
+  Rule* nextLhs = nullptr;
+  Rule* next = nullptr;
+};
+
+struct Config {
+  Rule* rp = nullptr;
+  int dot = 0;
+  Set fws = nullptr;
+  Plink* fplp = nullptr;
+  Plink* bplp = nullptr;
+  State* stp = nullptr;
+  ConfigStatus status = COMPLETE;
+  Config* next = nullptr;
+  Config* bp = nullptr;
+};
+
+struct State {
+  Config* bp = nullptr;
+  Config* cfp = nullptr;
+  int statenum = 0;
+  Action* ap = nullptr;
+  int nTknAct = 0;
+  int nNtAct = 0;
+  int iTknOfst = 0;
+  int iNtOfst = 0;
+  int iDfltReduce = 0;
+  Rule* pDfltReduce = nullptr;
+  int autoReduce = 0;
+};
+
+struct Action {
+  Symbol* sp = nullptr;
+  ActionType type = SHIFT;
+  union {
+    State* stp;
+    Rule* rp;
+  } x = {nullptr};
+  Symbol* spOpt = nullptr;
+  Action* next = nullptr;
+};
+
+struct Plink {
+  Config* cfp = nullptr;
+  Plink* next = nullptr;
+};
+
+struct Grammar {
+  State** sorted = nullptr;
+  Rule* rule = nullptr;
+  Rule* startRule = nullptr;
+  int nState = 0;
+  int nxState = 0;
+  int nRule = 0;
+  int nSymbol = 0;
+  int nTerminal = 0;
+  Symbol** symbols = nullptr;
+  int errorCnt = 0;
+  Symbol* errSym = nullptr;
+  Symbol* wildcard = nullptr;
+  const char* name = nullptr;
+  const char* extraArg = nullptr;
+  const char* tokenType = nullptr;
+  const char* defaultType = nullptr;
+  const char* startSymbol = nullptr;
+  const char* stackSize = nullptr;
+  const char* include = nullptr;
+  const char* syntaxError = nullptr;
+  const char* stackOverflow = nullptr;
+  const char* parseFailure = nullptr;
+  const char* parseAccept = nullptr;
+  const char* extraCode = nullptr;
+  const char* tokenDest = nullptr;
+  const char* defaultDest = nullptr;
+  const char* filename = nullptr;
+  char* outname = nullptr;
+  const char* tokenPrefix = nullptr;
+  int nConflict = 0;
+  int nActionTab = 0;
+  int tableSize = 0;
+  int basisFlag = 0;
+  int hasFallback = 0;
+  int noLineNosFlag = 0;
+  const char* argv0 = nullptr;
+};
+
+/// Report exhausted memory and end the process with status 1.
+[[noreturn]] void memory_error();
+
+/// Allocate zero-filled memory that lives until the process exits.
+void* arena_alloc(unsigned long bytes);
+/// Allocate a zero-filled record from the run's arena.
+template <class T>
+T* arena_new() {
+  return new (arena_alloc(sizeof(T))) T();
+}
+
+// Record pools: free lists refilled in blocks of 3, 100 and 100 records.
+// A record taken from a pool keeps whatever its fields held before.
+Config* newconfig();
+void deleteconfig(Config* cfp);
+Action* Action_new();
+Plink* Plink_new();
+void Plink_delete(Plink* plp);
+/// Forgets the free lists (for running several grammars in one process).
+void Pools_reset();
+
+/// Option variables set from the command line and read by the stages.
+extern int showPrecedenceConflict;   // -p: show conflicts resolved by precedence
+extern char* user_templatename;      // -T: template file name, or null
+
+}  // namespace vesk

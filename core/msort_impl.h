@@ -1,0 +1,50 @@
+// The list merge sort behind msort: 30 bins of runs of doubling length.
+// Included from core/support.h only.
+#pragma once
+
+namespace vesk {
+
+namespace msort_detail {
+// Joins two sorted runs; on equal records the first run wins.
+template <class T>
+T* merge(T* a, T* b, T* T::*link, int (*cmp)(const T*, const T*)) {
+  T* head = nullptr;
+  T** tail = &head;
+  while (a && b) {
+    if (cmp(a, b) <= 0) {
+      *tail = a;
+      tail = &(a->*link);
+      a = a->*link;
+    } else {
+      *tail = b;
+      tail = &(b->*link);
+      b = b->*link;
+    }
+  }
+  *tail = a ? a : b;
+  return head;
+}
+}  // namespace msort_detail
+
+template <class T>
+T* msort(T* list, T* T::*link, int (*cmp)(const T*, const T*)) {
+  constexpr int LISTSIZE = 30;
+  T* set[LISTSIZE] = {};
+  while (list) {
+    T* ep = list;
+    list = list->*link;
+    ep->*link = nullptr;
+    int i = 0;
+    for (; i < LISTSIZE - 1 && set[i]; i++) {
+      ep = msort_detail::merge(ep, set[i], link, cmp);
+      set[i] = nullptr;
+    }
+    set[i] = ep;
+  }
+  T* ep = nullptr;
+  for (int i = 0; i < LISTSIZE; i++)
+    if (set[i]) ep = ep ? msort_detail::merge(set[i], ep, link, cmp) : set[i];
+  return ep;
+}
+
+}  // namespace vesk

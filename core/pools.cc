@@ -1,0 +1,74 @@
+// Free lists of configurations, actions and propagation links, refilled in
+// blocks of 3, 100 and 100 zero-filled records chained in address order.
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/model.h"
+#include "core/tables.h"
+
+namespace vesk {
+
+namespace {
+Config* freeconfigs = nullptr;
+Action* freeactions = nullptr;
+Plink* freeplinks = nullptr;
+
+// Takes the head of a free list, first refilling an empty list with a block
+// of `n` records; on failure prints `message` and ends the run.
+template <class T, int n>
+T* take(T*& freelist, const char* message) {
+  if (!freelist) {
+    T* block = static_cast<T*>(arena_alloc(sizeof(T) * n));
+    if (!block) {
+      fputs(message, stderr);
+      exit(1);
+    }
+    for (int i = 0; i < n; i++) {
+      new (&block[i]) T();
+      block[i].next = i + 1 < n ? &block[i + 1] : nullptr;
+    }
+    freelist = block;
+  }
+  T* p = freelist;
+  freelist = p->next;
+  return p;
+}
+}  // namespace
+
+Config* newconfig() {
+  return take<Config, 3>(freeconfigs,
+                         "Unable to allocate memory for a new configuration.");
+}
+
+void deleteconfig(Config* cfp) {
+  cfp->next = freeconfigs;
+  freeconfigs = cfp;
+}
+
+Action* Action_new() {
+  return take<Action, 100>(freeactions,
+                           "Unable to allocate memory for a new parser action.");
+}
+
+Plink* Plink_new() {
+  return take<Plink, 100>(
+      freeplinks,
+      "Unable to allocate memory for a new follow-set propagation link.\n");
+}
+
+void Plink_delete(Plink* plp) {
+  while (plp) {
+    Plink* next = plp->next;
+    plp->next = freeplinks;
+    freeplinks = plp;
+    plp = next;
+  }
+}
+
+void Pools_reset() {
+  freeconfigs = nullptr;
+  freeactions = nullptr;
+  freeplinks = nullptr;
+}
+
+}  // namespace vesk

@@ -1,0 +1,97 @@
+// The state table, keyed by a state's sorted basis, and the configuration
+// table holding the configurations of the one state under construction.
+#include "core/tables.h"
+
+namespace vesk {
+
+namespace {
+struct BasisTraits {
+  static unsigned hash(Config* const& list) { return statehash(list); }
+  static bool equal(Config* const& a, Config* const& b) {
+    return statecmp(a, b) == 0;
+  }
+};
+struct ConfigTraits {
+  static unsigned hash(Config* const& c) { return confighash(c); }
+  static bool equal(Config* const& a, Config* const& b) {
+    return a->rp->index == b->rp->index && a->dot == b->dot;
+  }
+};
+InsertionTable<Config*, State*, BasisTraits> x3a;
+InsertionTable<Config*, Config*, ConfigTraits> x4a;
+}  // namespace
+
+unsigned statehash(const Config* list) {
+  unsigned h = 0;
+  for (; list; list = list->bp)
+    h = h * 571 + (unsigned)list->rp->index * 37 + (unsigned)list->dot;
+  return h;
+}
+
+int statecmp(const Config* a, const Config* b) {
+  for (; a && b; a = a->bp, b = b->bp) {
+    int rc = a->rp->index - b->rp->index;
+    if (rc == 0) rc = a->dot - b->dot;
+    if (rc) return rc;
+  }
+  if (a) return 1;
+  if (b) return -1;
+  return 0;
+}
+
+unsigned confighash(const Config* cfp) {
+  return (unsigned)cfp->rp->index * 37 + (unsigned)cfp->dot;
+}
+
+void State_init() { x3a.create(128); }
+
+State* State_new() {
+  State* stp = static_cast<State*>(arena_alloc(sizeof(State)));
+  if (!stp) memory_error();
+  return new (stp) State();
+}
+
+int State_insert(State* stp, Config* basis) {
+  // A state that cannot be filed would be built again and again.
+  if (!x3a.exists()) memory_error();
+  return x3a.insert(basis, stp);
+}
+
+State* State_find(Config* basis) {
+  auto* e = x3a.lookup(basis);
+  return e ? e->data : nullptr;
+}
+
+int State_count() { return x3a.exists() ? x3a.count : 0; }
+
+State** State_arrayof() {
+  if (!x3a.exists()) return nullptr;
+  auto** array =
+      static_cast<State**>(arena_alloc(sizeof(State*) * (x3a.count + 1)));
+  if (!array) memory_error();
+  for (int i = 0; i < x3a.count; i++) array[i] = x3a.entries[i].data;
+  return array;
+}
+
+void Configtable_init() { x4a.create(64); }
+
+int Configtable_insert(Config* cfp) { return x4a.insert(cfp, cfp); }
+
+Config* Configtable_find(Config* key) {
+  auto* e = x4a.lookup(key);
+  return e ? e->data : nullptr;
+}
+
+void Configtable_clear(int (*f)(Config*)) {
+  if (!x4a.exists() || x4a.count == 0) return;
+  if (f)
+    for (int i = 0; i < x4a.count; i++) f(x4a.entries[i].data);
+  x4a.clear();
+}
+
+void States_reset() {
+  x3a = {};
+  x4a = {};
+}
+
+}  // namespace vesk

@@ -1,0 +1,46 @@
+// Services every stage uses: terminal sets, the list merge sort, located
+// diagnostics, the small formatter and the output-file helpers.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "core/model.h"
+
+namespace vesk {
+
+// Terminal sets: byte arrays of the one process-wide length `size`.
+extern int size;
+void SetSize(int n);
+Set SetNew();
+void SetFree(Set s);
+int SetAdd(Set s, int e);
+int SetUnion(Set s1, Set s2);
+inline bool SetFind(Set s, int e) { return s[e] != 0; }
+
+/// Sorts a singly-linked list of records in place through the link field
+/// `link` with `cmp` (negative: first record sorts before the second).
+/// Returns the new head; the last record's link becomes null. Callers never
+/// compare two different records as equal, so the order is fully determined.
+template <class T>
+T* msort(T* list, T* T::*link, int (*cmp)(const T*, const T*));
+
+/// Writes "file:line: message\n" to standard error. Does not count the error.
+void ErrorMsg(const char* filename, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+/// Formats into `buf` with the conversions %d, %s, %.*s and %% only (with an
+/// optional width); any other ends the run with "illegal format".
+int vesk_sprintf(char* buf, const char* format, ...);
+/// Appends n bytes of text (all of it when n < 0) to buf at *used, padded to
+/// |width| (right-justified when positive, left when negative).
+void vesk_addtext(char* buf, int* used, const char* text, int n, int width);
+
+/// The grammar file name with its last extension replaced by `suffix`.
+char* file_makename(Grammar* g, const char* suffix);
+/// Opens the output file named by `suffix`, remembering its name in outname.
+FILE* file_open(Grammar* g, const char* suffix, const char* mode);
+
+}  // namespace vesk
+
+#include "core/msort_impl.h"

@@ -1,0 +1,113 @@
+// The four process-wide hash tables: interned strings, symbols, states and the
+// configurations of the state under construction. All share InsertionTable.
+#pragma once
+
+#include <vector>
+
+#include "core/model.h"
+
+namespace vesk {
+
+/// A hash table whose entries stay in insertion order: a power-of-two number
+/// of slots, chained buckets (newest entry first), doubling when full.
+/// Traits supply `static unsigned hash(const Key&)` and
+/// `static bool equal(const Key&, const Key&)`.
+template <class Key, class Data, class Traits>
+struct InsertionTable {
+  struct Entry {
+    Key key;
+    Data data;
+    int next;  // next entry of the same bucket, or -1
+  };
+  int slots = 0;  // 0 while the table does not exist
+  int count = 0;
+  std::vector<Entry> entries;
+  std::vector<int> buckets;
+
+  bool exists() const { return slots > 0; }
+
+  void create(int n) {
+    if (exists()) return;
+    slots = n;
+    count = 0;
+    entries.reserve(n);
+    buckets.assign(n, -1);
+  }
+
+  Entry* lookup(const Key& key) {
+    if (!exists()) return nullptr;
+    unsigned h = Traits::hash(key) & (unsigned)(slots - 1);
+    for (int e = buckets[h]; e >= 0; e = entries[e].next)
+      if (Traits::equal(entries[e].key, key)) return &entries[e];
+    return nullptr;
+  }
+
+  /// Files (key, data); 0 when an equal key is filed or the table is absent.
+  int insert(const Key& key, const Data& data) {
+    if (!exists()) return 0;
+    if (lookup(key)) return 0;
+    if (count >= slots) {
+      slots *= 2;
+      entries.reserve(slots);
+      buckets.assign(slots, -1);
+      for (int e = 0; e < count; e++) {
+        unsigned h = Traits::hash(entries[e].key) & (unsigned)(slots - 1);
+        entries[e].next = buckets[h];
+        buckets[h] = e;
+      }
+    }
+    unsigned h = Traits::hash(key) & (unsigned)(slots - 1);
+    entries.push_back(Entry{key, data, buckets[h]});
+    buckets[h] = count++;
+    return 1;
+  }
+
+  /// Empties every bucket; the number of slots stays.
+  void clear() {
+    if (!exists() || count == 0) return;
+    // Only the buckets that hold entries need emptying.
+    for (const Entry& e : entries)
+      buckets[Traits::hash(e.key) & (unsigned)(slots - 1)] = -1;
+    entries.clear();
+    count = 0;
+  }
+};
+
+/// Hash of a string: h = h*13 + byte (bytes taken as signed), unsigned 32-bit.
+unsigned strhash(const char* s);
+
+// String table (x1a): one shared copy of every interned text.
+void Strsafe_init();
+const char* Strsafe(const char* text);
+const char* Strsafe_find(const char* text);
+int Strsafe_insert(const char* text);
+
+// Symbol table (x2a).
+void Symbol_init();
+Symbol* Symbol_new(const char* name);
+Symbol* Symbol_find(const char* name);
+int Symbol_insert(Symbol* sp, const char* name);
+int Symbol_count();
+Symbol** Symbol_arrayof();
+
+// State table (x3a), keyed by a sorted basis list linked through Config.bp.
+unsigned statehash(const Config* list);
+int statecmp(const Config* a, const Config* b);
+void State_init();
+State* State_new();
+int State_insert(State* stp, Config* basis);
+State* State_find(Config* basis);
+int State_count();
+State** State_arrayof();
+
+// Configuration table (x4a): the configurations of the state being built.
+unsigned confighash(const Config* cfp);
+void Configtable_init();
+int Configtable_insert(Config* cfp);
+Config* Configtable_find(Config* key);
+void Configtable_clear(int (*f)(Config*));
+
+/// Drops all four tables (for running several grammars in one process).
+void Tables_reset();
+
+}  // namespace vesk
