@@ -1,0 +1,292 @@
+#include "driver/options.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/model.h"
+
+// Note on the two argument forms. An argument that begins with "-" or "+" is
+// a flag: the first row whose label is a prefix of the text after the sign
+// is taken, so with one-letter labels "-bq" is the option b and nothing else.
+// Any other argument containing "=" is a switch: the text before the first
+// "=" must be a label exactly, and the rest is the value. Everything else is
+// a file argument, which is why a file name containing "=" cannot be given.
+//
+// Note on errors. Every fault is reported with the command line echoed and a
+// caret under the offending character, and processing goes on so that all
+// faults of one command line are shown at once; then the valid options are
+// listed and the process ends with status 1.
+
+namespace vesk {
+
+int basisflag = 0;
+int compress = 0;
+int rpflag = 0;
+int nolinenosflag = 0;
+int quiet = 0;
+int noResort = 0;
+int statistics = 0;
+int version = 0;
+int showPrecedenceConflict = 0;
+char* user_templatename = nullptr;
+
+Option options[] = {
+    {FLAG, "b", &basisflag, "Print only the basis in report."},
+    {FLAG, "c", &compress, "Don't compress the action table."},
+    {FLAG, "g", &rpflag, "Print grammar without actions."},
+    {FLAG, "l", &nolinenosflag, "Do not print \"// line ...\" statements."},
+    {FLAG, "p", &showPrecedenceConflict, "Show conflicts resolved by precedence rules"},
+    {FLAG, "q", &quiet, "(Quiet) Don't print the report file."},
+    {FLAG, "r", &noResort, "Do not sort or renumber states"},
+    {FLAG, "s", &statistics, "Print parser stats to standard output."},
+    {FLAG, "x", &version, "Print the version number."},
+    {STRING_CALL, "T", handle_T_option, "Specify a template file."},
+    {FLAG, nullptr, nullptr, nullptr},
+};
+
+namespace {
+
+// What OptInit recorded, read by the other operations for the rest of the run.
+char** argv = nullptr;
+Option* op = nullptr;
+FILE* errstream = nullptr;
+
+const char emsg[] = "Command line syntax error: ";
+
+bool isFileArgument(const char* a) {
+  return a[0] != '-' && a[0] != '+' && strchr(a, '=') == nullptr;
+}
+
+// The end of the longest prefix of s that is a decimal floating-point number
+// (optional white space and sign, digits with an optional point, at least one
+// digit, optional exponent); s itself when there is none.
+const char* scanDecimal(const char* s) {
+  const char* p = s;
+  while (isspace(static_cast<unsigned char>(*p))) p++;
+  if (*p == '+' || *p == '-') p++;
+  bool digits = false;
+  while (isdigit(static_cast<unsigned char>(*p))) p++, digits = true;
+  if (*p == '.') {
+    p++;
+    while (isdigit(static_cast<unsigned char>(*p))) p++, digits = true;
+  }
+  if (!digits) return s;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') q++;
+    if (isdigit(static_cast<unsigned char>(*q))) {
+      while (isdigit(static_cast<unsigned char>(*q))) q++;
+      p = q;
+    }
+  }
+  return p;
+}
+
+// Handles argument i, which begins with "-" or "+". Returns the error count.
+int handleFlag(int i, FILE* err) {
+  const char* a = argv[i];
+  const Option* row = op;
+  while (row->label && strncmp(a + 1, row->label, strlen(row->label)) != 0) row++;
+  if (!row->label) {
+    fprintf(err, "%sundefined option.\n", emsg);
+    errline(i, 1, err);
+    return 1;
+  }
+  const int v = a[0] == '-' ? 1 : 0;
+  switch (row->kind) {
+    case FLAG:
+      if (row->arg.intVar) *row->arg.intVar = v;
+      return 0;
+    case FLAG_CALL:
+      if (row->arg.intCall) row->arg.intCall(v);
+      return 0;
+    case STRING_CALL:
+      // The text right after the label; with a longer label, starting one
+      // past the sign would hand the label's own tail to the function.
+      if (row->arg.stringCall) row->arg.stringCall(argv[i] + 1 + strlen(row->label));
+      return 0;
+    default:
+      fprintf(err, "%smissing argument on switch.\n", emsg);
+      errline(i, 1, err);
+      return 1;
+  }
+}
+
+// Handles argument i, a switch "label=value". Returns the error count.
+int handleSwitch(int i, FILE* err) {
+  char* a = argv[i];
+  char* value = strchr(a, '=') + 1;
+  const size_t nameLen = static_cast<size_t>(value - 1 - a);
+  const Option* row = op;
+  while (row->label &&
+         !(strlen(row->label) == nameLen && strncmp(a, row->label, nameLen) == 0))
+    row++;
+  if (!row->label) {
+    fprintf(err, "%sundefined option.\n", emsg);
+    errline(i, 0, err);
+    return 1;
+  }
+  switch (row->kind) {
+    case FLAG:
+    case FLAG_CALL:
+      fprintf(err, "%soption requires an argument.\n", emsg);
+      errline(i, 0, err);
+      return 1;
+    case INT_VALUE:
+    case INT_CALL: {
+      char* end = nullptr;
+      long n = strtol(value, &end, 0);
+      if (*end) {
+        fprintf(err, "%sillegal character in integer argument.\n", emsg);
+        errline(i, static_cast<int>(end - a), err);
+        return 1;
+      }
+      // Out-of-range values keep the nearest int rather than wrapping.
+      if (n > INT_MAX) n = INT_MAX;
+      if (n < INT_MIN) n = INT_MIN;
+      if (row->kind == INT_VALUE) {
+        if (row->arg.intVar) *row->arg.intVar = static_cast<int>(n);
+      } else if (row->arg.intCall) {
+        row->arg.intCall(static_cast<int>(n));
+      }
+      return 0;
+    }
+    case REAL_VALUE:
+    case REAL_CALL: {
+      const char* end = scanDecimal(value);
+      if (*end) {
+        fprintf(err, "%sillegal character in floating-point argument.\n", emsg);
+        errline(i, static_cast<int>(end - a), err);
+        return 1;
+      }
+      const double d = strtod(value, nullptr);
+      if (row->kind == REAL_VALUE) {
+        if (row->arg.realVar) *row->arg.realVar = d;
+      } else if (row->arg.realCall) {
+        row->arg.realCall(d);
+      }
+      return 0;
+    }
+    case STRING_VALUE:
+      if (row->arg.stringVar) *row->arg.stringVar = value;
+      return 0;
+    case STRING_CALL:
+      if (row->arg.stringCall) row->arg.stringCall(value);
+      return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int OptInit(char** a, Option* table, FILE* err) {
+  argv = a;
+  op = table;
+  errstream = err;
+  if (!argv || !argv[0] || !op) return 0;
+  int errcnt = 0;
+  for (int i = 1; argv[i]; i++) {
+    if (argv[i][0] == '-' || argv[i][0] == '+') {
+      errcnt += handleFlag(i, err);
+    } else if (strchr(argv[i], '=')) {
+      errcnt += handleSwitch(i, err);
+    }
+  }
+  if (errcnt > 0) {
+    fprintf(err, "Valid command line options for \"%s\" are:\n", argv[0]);
+    OptPrint();
+    exit(1);
+  }
+  return 0;
+}
+
+int OptNArgs() {
+  if (!argv || !argv[0]) return 0;
+  int cnt = 0;
+  for (int i = 1; argv[i]; i++)
+    if (isFileArgument(argv[i])) cnt++;
+  return cnt;
+}
+
+int argindex(int n) {
+  if (!argv || !argv[0]) return -1;
+  for (int i = 1; argv[i]; i++) {
+    if (!isFileArgument(argv[i])) continue;
+    if (n == 0) return i;
+    n--;
+  }
+  return -1;
+}
+
+void OptPrint() {
+  if (!op) return;
+  int width = 0;
+  for (const Option* row = op; row->label; row++) {
+    int len = static_cast<int>(strlen(row->label));
+    switch (row->kind) {
+      case FLAG:
+      case FLAG_CALL: len += 1; break;
+      case INT_VALUE:
+      case INT_CALL: len += 10; break;
+      case REAL_VALUE:
+      case REAL_CALL: len += 7; break;
+      case STRING_VALUE:
+      case STRING_CALL: len += 9; break;
+    }
+    if (len > width) width = len;
+  }
+  for (const Option* row = op; row->label; row++) {
+    const int len = static_cast<int>(strlen(row->label));
+    switch (row->kind) {
+      case FLAG:
+      case FLAG_CALL:
+        fprintf(errstream, "  -%-*s  %s\n", width, row->label, row->help);
+        break;
+      case INT_VALUE:
+      case INT_CALL:
+        fprintf(errstream, "  -%s<integer>%*s  %s\n", row->label, width - len - 9, "",
+                row->help);
+        break;
+      case REAL_VALUE:
+      case REAL_CALL:
+        fprintf(errstream, "  -%s<real>%*s  %s\n", row->label, width - len - 6, "",
+                row->help);
+        break;
+      case STRING_VALUE:
+      case STRING_CALL:
+        fprintf(errstream, "  -%s<string>%*s  %s\n", row->label, width - len - 8, "",
+                row->help);
+        break;
+    }
+  }
+}
+
+void errline(int n, int k, FILE* err) {
+  if (!argv || !argv[0]) return;
+  fprintf(err, "%s", argv[0]);
+  int column = static_cast<int>(strlen(argv[0])) + 1;
+  int i = 1;
+  for (; i < n && argv[i]; i++) {
+    fprintf(err, " %s", argv[i]);
+    column += static_cast<int>(strlen(argv[i])) + 1;
+  }
+  column += k;
+  for (; argv[i]; i++) fprintf(err, " %s", argv[i]);
+  if (column < 20) {
+    fprintf(err, "\n%*s^-- here\n", column, "");
+  } else {
+    fprintf(err, "\n%*shere --^\n", column - 7, "");
+  }
+}
+
+void handle_T_option(char* text) {
+  const size_t len = strlen(text);
+  char* copy = static_cast<char*>(malloc(len + 1));
+  if (!copy) memory_error();
+  memcpy(copy, text, len + 1);
+  user_templatename = copy;
+}
+
+}  // namespace vesk

@@ -1,0 +1,387 @@
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace vesk {
+namespace {
+
+// The listing of the program's table: every help text starts in column 15.
+const char kProgramListing[] =
+    "  -b           Print only the basis in report.\n"
+    "  -c           Don't compress the action table.\n"
+    "  -g           Print grammar without actions.\n"
+    "  -l           Do not print \"// line ...\" statements.\n"
+    "  -p           Show conflicts resolved by precedence rules\n"
+    "  -q           (Quiet) Don't print the report file.\n"
+    "  -r           Do not sort or renumber states\n"
+    "  -s           Print parser stats to standard output.\n"
+    "  -x           Print the version number.\n"
+    "  -T<string>   Specify a template file.\n";
+
+const char kHeading[] = "Valid command line options for \"vesk\" are:\n";
+
+// A private table using every kind, including rows whose target is null.
+int ival = 0;
+double rval = 0;
+char* sval = nullptr;
+std::string calls;
+
+void onFlag(int v) { calls += "f(" + std::to_string(v) + ")"; }
+void onInt(int v) { calls += "count(" + std::to_string(v) + ")"; }
+void onReal(double v) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "ratio(%g)", v);
+  calls += buf;
+}
+void onString(char* s) { calls += std::string("out(") + s + ")"; }
+
+Option valueTable[] = {
+    {INT_VALUE, "n", &ival, "An integer."},
+    {REAL_VALUE, "r", &rval, "A real number."},
+    {STRING_VALUE, "name", &sval, "A name."},
+    {FLAG_CALL, "f", onFlag, "A flag passed to a function."},
+    {INT_CALL, "count", onInt, "An integer passed to a function."},
+    {REAL_CALL, "ratio", onReal, "A real number passed to a function."},
+    {STRING_CALL, "out", onString, "A text passed to a function."},
+    {FLAG, "quiet", nullptr, "Accepted and ignored."},
+    {INT_VALUE, "skip", nullptr, "Accepted and ignored."},
+    {FLAG, nullptr, nullptr, nullptr},
+};
+
+// The widest entry is "count<integer>" plus one, 15, so help starts in column 20.
+const char kValueListing[] =
+    "  -n<integer>       An integer.\n"
+    "  -r<real>          A real number.\n"
+    "  -name<string>     A name.\n"
+    "  -f                A flag passed to a function.\n"
+    "  -count<integer>   An integer passed to a function.\n"
+    "  -ratio<real>      A real number passed to a function.\n"
+    "  -out<string>      A text passed to a function.\n"
+    "  -quiet            Accepted and ignored.\n"
+    "  -skip<integer>    Accepted and ignored.\n";
+
+std::string programSummary() {
+  const std::pair<char, int*> flags[] = {
+      {'b', &basisflag}, {'c', &compress}, {'g', &rpflag},
+      {'l', &nolinenosflag}, {'p', &showPrecedenceConflict}, {'q', &quiet},
+      {'r', &noResort}, {'s', &statistics}, {'x', &version}};
+  std::string s = "set=";
+  for (auto& [c, v] : flags)
+    if (*v) s += c;
+  s += " T=";
+  s += user_templatename ? "[" + std::string(user_templatename) + "]" : "null";
+  return s;
+}
+
+std::string valueSummary() {
+  char buf[64];
+  snprintf(buf, sizeof buf, "n=%d r=%g", ival, rval);
+  return std::string(buf) + " name=" + (sval ? sval : "null") + " calls=" + calls;
+}
+
+void resetOptionState() {
+  for (int* v : {&basisflag, &compress, &rpflag, &nolinenosflag, &showPrecedenceConflict,
+                 &quiet, &noResort, &statistics, &version})
+    *v = 0;
+  free(user_templatename);  // each copy came from handle_T_option
+  user_templatename = nullptr;
+  ival = 0;
+  rval = 0;
+  sval = nullptr;
+  calls.clear();
+}
+
+std::string readAll(FILE* f) {
+  std::string text;
+  rewind(f);
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  return text;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string text;  // the message stream, then "returned N ..." if OptInit returned
+};
+
+// Runs OptInit on "vesk" followed by args in a child process, since a faulty
+// command line ends the process. When OptInit returns, the child appends
+// "returned N " and the summary of what the options set.
+Outcome runOptInit(Option* table, const std::vector<std::string>& args,
+                   std::string (*summary)()) {
+  std::vector<std::string> storage = {"vesk"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  FILE* f = tmpfile();
+  Outcome out;
+  if (!f) return out;
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int r = OptInit(argv.data(), table, f);
+    fprintf(f, "returned %d %s", r, summary().c_str());
+    fflush(f);
+    _exit(0);
+  }
+  int st = 0;
+  if (pid > 0 && waitpid(pid, &st, 0) == pid && WIFEXITED(st)) out.status = WEXITSTATUS(st);
+  out.text = readAll(f);
+  fclose(f);
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string s;
+  for (auto& a : args) s += " '" + a + "'";
+  return s;
+}
+
+class OptTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetOptionState(); }
+  void TearDown() override { resetOptionState(); }
+};
+
+struct GoodCase {
+  std::vector<std::string> args;
+  const char* summary;
+};
+
+struct BadCase {
+  std::vector<std::string> args;
+  const char* messages;  // everything before the heading and the listing
+};
+
+using OptProgramTable = OptTest;
+
+TEST_F(OptProgramTable, ValidCommandLinesSetTheVariables) {
+  const GoodCase cases[] = {
+      {{}, "set= T=null"},
+      {{"-bq"}, "set=b T=null"},  // "b" is the first label prefixing "bq"
+      {{"-q", "+q"}, "set= T=null"},
+      {{"+q", "-q"}, "set=q T=null"},
+      {{"-b", "-c", "-g", "-l", "-p", "-q", "-r", "-s", "-x"}, "set=bcglpqrsx T=null"},
+      {{"-b", "-c", "+b"}, "set=c T=null"},
+      {{"in.y", "-s", "other.y"}, "set=s T=null"},
+      {{"-Tname"}, "set= T=[name]"},
+      {{"+Tname"}, "set= T=[name]"},
+      {{"T=name"}, "set= T=[name]"},
+      {{"-T"}, "set= T=[]"},
+      {{"T="}, "set= T=[]"},
+      {{"-Tone.js", "T=two.js"}, "set= T=[two.js]"},
+      {{"-Tdir/a=b.js"}, "set= T=[dir/a=b.js]"},  // the flag form wins over "="
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    Outcome o = runOptInit(options, c.args, programSummary);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.text, std::string("returned 0 ") + c.summary);
+  }
+}
+
+TEST_F(OptProgramTable, FaultsAreEchoedWithACaretThenTheListingFollowsOnce) {
+  const BadCase cases[] = {
+      {{"-z"},
+       "Command line syntax error: undefined option.\n"
+       "vesk -z\n"
+       "      ^-- here\n"},
+      {{"x=1"},
+       "Command line syntax error: option requires an argument.\n"
+       "vesk x=1\n"
+       "     ^-- here\n"},
+      {{"bq=1"},  // a switch needs the whole label, not a prefix
+       "Command line syntax error: undefined option.\n"
+       "vesk bq=1\n"
+       "     ^-- here\n"},
+      {{"--"},
+       "Command line syntax error: undefined option.\n"
+       "vesk --\n"
+       "      ^-- here\n"},
+      {{"-"},
+       "Command line syntax error: undefined option.\n"
+       "vesk -\n"
+       "      ^-- here\n"},
+      {{"a=b.y"},  // a file name containing "=" is taken for a switch
+       "Command line syntax error: undefined option.\n"
+       "vesk a=b.y\n"
+       "     ^-- here\n"},
+      // Column 19: the caret still leads.
+      {{"-q", "grammar.y", "-z"},
+       "Command line syntax error: undefined option.\n"
+       "vesk -q grammar.y -z\n"
+       "                   ^-- here\n"},
+      // Column 20: the words come first and the caret ends in the column.
+      {{"-q", "grammar1.y", "-z"},
+       "Command line syntax error: undefined option.\n"
+       "vesk -q grammar1.y -z\n"
+       "             here --^\n"},
+      // Every fault is reported with its own echo; the whole line is echoed.
+      {{"-z", "-b", "x=1", "in.y"},
+       "Command line syntax error: undefined option.\n"
+       "vesk -z -b x=1 in.y\n"
+       "      ^-- here\n"
+       "Command line syntax error: option requires an argument.\n"
+       "vesk -z -b x=1 in.y\n"
+       "           ^-- here\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    Outcome o = runOptInit(options, c.args, programSummary);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.text, std::string(c.messages) + kHeading + kProgramListing);
+  }
+}
+
+TEST_F(OptProgramTable, ListingAndSilenceOnSuccess) {
+  char prog[] = "vesk";
+  char* argv[] = {prog, nullptr};
+  FILE* f = tmpfile();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(OptInit(argv, options, f), 0);
+  EXPECT_EQ(readAll(f), "");
+  OptPrint();
+  EXPECT_EQ(readAll(f), kProgramListing);
+  fclose(f);
+}
+
+using OptDeathTest = OptTest;
+
+TEST_F(OptDeathTest, FaultOnStandardErrorExitsWithStatusOne) {
+  char prog[] = "vesk";
+  char arg[] = "-z";
+  char* argv[] = {prog, arg, nullptr};
+  EXPECT_EXIT(OptInit(argv, options, stderr), ::testing::ExitedWithCode(1),
+              "undefined option\\.\nvesk -z\n      \\^-- here\nValid command line options");
+}
+
+using OptValueKinds = OptTest;
+
+TEST_F(OptValueKinds, ValuesAreReadAndStoredOrPassed) {
+  const GoodCase cases[] = {
+      {{"n=0x1F"}, "n=31 r=0 name=null calls="},
+      {{"n=0X1f"}, "n=31 r=0 name=null calls="},
+      {{"n=017"}, "n=15 r=0 name=null calls="},
+      {{"n=-12"}, "n=-12 r=0 name=null calls="},
+      {{"n=0"}, "n=0 r=0 name=null calls="},
+      {{"n=99999999999"}, "n=2147483647 r=0 name=null calls="},
+      {{"n=-99999999999"}, "n=-2147483648 r=0 name=null calls="},
+      {{"count=010", "count=0x10", "count=10"}, "n=0 r=0 name=null calls=count(8)count(16)count(10)"},
+      {{"r=2.5e3"}, "n=0 r=2500 name=null calls="},
+      {{"r=-.5"}, "n=0 r=-0.5 name=null calls="},
+      {{"r=7."}, "n=0 r=7 name=null calls="},
+      {{"r=010"}, "n=0 r=10 name=null calls="},  // decimal, not octal
+      {{"ratio=1E-2"}, "n=0 r=0 name=null calls=ratio(0.01)"},
+      {{"name=a=b"}, "n=0 r=0 name=a=b calls="},
+      {{"out=x.js", "-outy.js", "+out"}, "n=0 r=0 name=null calls=out(x.js)out(y.js)out()"},
+      {{"-f", "+f", "-fun"}, "n=0 r=0 name=null calls=f(1)f(0)f(1)"},
+      {{"-quiet", "skip=5", "n=3"}, "n=3 r=0 name=null calls="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    Outcome o = runOptInit(valueTable, c.args, valueSummary);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.text, std::string("returned 0 ") + c.summary);
+  }
+}
+
+TEST_F(OptValueKinds, MalformedValuesPointAtTheFirstUnreadCharacter) {
+  const BadCase cases[] = {
+      {{"n=12abc"},
+       "Command line syntax error: illegal character in integer argument.\n"
+       "vesk n=12abc\n"
+       "         ^-- here\n"},
+      {{"n=0x"},
+       "Command line syntax error: illegal character in integer argument.\n"
+       "vesk n=0x\n"
+       "        ^-- here\n"},
+      {{"count=abc"},
+       "Command line syntax error: illegal character in integer argument.\n"
+       "vesk count=abc\n"
+       "           ^-- here\n"},
+      {{"r=1.5x"},
+       "Command line syntax error: illegal character in floating-point argument.\n"
+       "vesk r=1.5x\n"
+       "          ^-- here\n"},
+      {{"r=0x10"},
+       "Command line syntax error: illegal character in floating-point argument.\n"
+       "vesk r=0x10\n"
+       "        ^-- here\n"},
+      {{"ratio=1e"},
+       "Command line syntax error: illegal character in floating-point argument.\n"
+       "vesk ratio=1e\n"
+       "            ^-- here\n"},
+      {{"input-grammar.y", "n=12x"},
+       "Command line syntax error: illegal character in integer argument.\n"
+       "vesk input-grammar.y n=12x\n"
+       "                  here --^\n"},
+      {{"f=1"},
+       "Command line syntax error: option requires an argument.\n"
+       "vesk f=1\n"
+       "     ^-- here\n"},
+      {{"-r"},
+       "Command line syntax error: missing argument on switch.\n"
+       "vesk -r\n"
+       "      ^-- here\n"},
+      {{"-name=x"},  // "n" is the first label prefixing "name=x"
+       "Command line syntax error: missing argument on switch.\n"
+       "vesk -name=x\n"
+       "      ^-- here\n"},
+      {{"nam=x"},
+       "Command line syntax error: undefined option.\n"
+       "vesk nam=x\n"
+       "     ^-- here\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    Outcome o = runOptInit(valueTable, c.args, valueSummary);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.text, std::string(c.messages) + kHeading + kValueListing);
+  }
+}
+
+using OptFileArguments = OptTest;
+
+TEST_F(OptFileArguments, CountedAndFoundSkippingOptionsAndSwitches) {
+  // Without a table OptInit only records the command line.
+  std::vector<std::string> storage = {"vesk", "-q", "in.y", "a=b.y", "+s", "T=x", "two.y", "-"};
+  std::vector<char*> argv;
+  for (auto& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  EXPECT_EQ(OptInit(argv.data(), nullptr, stderr), 0);
+  EXPECT_EQ(OptNArgs(), 2);
+  EXPECT_EQ(argindex(0), 2);
+  EXPECT_EQ(argindex(1), 6);
+  EXPECT_EQ(argindex(2), -1);
+}
+
+TEST_F(OptFileArguments, NoneWithoutACommandLine) {
+  char* empty[] = {nullptr};
+  EXPECT_EQ(OptInit(empty, options, stderr), 0);
+  EXPECT_EQ(OptNArgs(), 0);
+  EXPECT_EQ(argindex(0), -1);
+  EXPECT_EQ(OptInit(nullptr, options, stderr), 0);
+  EXPECT_EQ(OptNArgs(), 0);
+  EXPECT_EQ(argindex(0), -1);
+}
+
+using OptTemplateName = OptTest;
+
+TEST_F(OptTemplateName, KeepsAPrivateCopy) {
+  char text[] = "first.js";
+  handle_T_option(text);
+  text[0] = 'X';
+  EXPECT_STREQ(user_templatename, "first.js");
+}
+
+}  // namespace
+}  // namespace vesk
