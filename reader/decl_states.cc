@@ -1,0 +1,314 @@
+// The declaration states: keywords, text arguments with line directives,
+// precedence, destructor, type, fallback, wildcard and token-class lists.
+#include "reader/decl_states.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/support.h"
+#include "core/tables.h"
+#include "reader/char_class.h"
+
+namespace vesk {
+
+namespace {
+
+bool Is(const char* token, const char* text) { return strcmp(token, text) == 0; }
+
+enum class KeywordKind { Text, Prec, Destructor, Type, Fallback, Wildcard, TokenClass };
+
+struct Keyword {
+  const char* word;
+  KeywordKind kind;
+  const char* Grammar::*slot;  // Text only
+  bool lineDirective;          // Text only
+  Assoc assoc;                 // Prec only
+};
+
+constexpr Keyword kKeywords[] = {
+    {"name", KeywordKind::Text, &Grammar::name, false, LEFT},
+    {"include", KeywordKind::Text, &Grammar::include, true, LEFT},
+    {"code", KeywordKind::Text, &Grammar::extraCode, true, LEFT},
+    {"token_destructor", KeywordKind::Text, &Grammar::tokenDest, true, LEFT},
+    {"default_destructor", KeywordKind::Text, &Grammar::defaultDest, true, LEFT},
+    {"token_prefix", KeywordKind::Text, &Grammar::tokenPrefix, false, LEFT},
+    {"syntax_error", KeywordKind::Text, &Grammar::syntaxError, true, LEFT},
+    {"parse_accept", KeywordKind::Text, &Grammar::parseAccept, true, LEFT},
+    {"parse_failure", KeywordKind::Text, &Grammar::parseFailure, true, LEFT},
+    {"stack_overflow", KeywordKind::Text, &Grammar::stackOverflow, true, LEFT},
+    {"extra_argument", KeywordKind::Text, &Grammar::extraArg, false, LEFT},
+    {"token_type", KeywordKind::Text, &Grammar::tokenType, false, LEFT},
+    {"default_type", KeywordKind::Text, &Grammar::defaultType, false, LEFT},
+    {"stack_size", KeywordKind::Text, &Grammar::stackSize, false, LEFT},
+    {"start_symbol", KeywordKind::Text, &Grammar::startSymbol, false, LEFT},
+    {"left", KeywordKind::Prec, nullptr, false, LEFT},
+    {"right", KeywordKind::Prec, nullptr, false, RIGHT},
+    {"nonassoc", KeywordKind::Prec, nullptr, false, NONE},
+    {"destructor", KeywordKind::Destructor, nullptr, false, LEFT},
+    {"type", KeywordKind::Type, nullptr, false, LEFT},
+    {"fallback", KeywordKind::Fallback, nullptr, false, LEFT},
+    {"wildcard", KeywordKind::Wildcard, nullptr, false, LEFT},
+    {"token_class", KeywordKind::TokenClass, nullptr, false, LEFT},
+};
+
+void KeywordToken(ReaderState* rs, const char* token) {
+  if (!IsAlpha(token[0])) {
+    ReaderError(rs, "Illegal declaration keyword: \"%s\".", token);
+    rs->state = RS_RESYNC;
+    return;
+  }
+  rs->declKeyword = token;
+  rs->declTarget = nullptr;
+  rs->declLineTarget = nullptr;
+  rs->addLineDirective = true;
+  rs->state = RS_DECL_ARG;
+  for (const Keyword& k : kKeywords) {
+    if (!Is(token, k.word)) continue;
+    switch (k.kind) {
+      case KeywordKind::Text:
+        rs->declTarget = &(rs->grammar->*k.slot);
+        rs->addLineDirective = k.lineDirective;
+        break;
+      case KeywordKind::Prec:
+        rs->precCounter++;
+        rs->declAssoc = k.assoc;
+        rs->state = RS_PREC_SYMBOLS;
+        break;
+      case KeywordKind::Destructor:
+        rs->state = RS_DESTRUCTOR_SYMBOL;
+        break;
+      case KeywordKind::Type:
+        rs->state = RS_TYPE_SYMBOL;
+        break;
+      case KeywordKind::Fallback:
+        rs->fallbackTarget = nullptr;
+        rs->state = RS_FALLBACK_LIST;
+        break;
+      case KeywordKind::Wildcard:
+        rs->state = RS_WILDCARD_LIST;
+        break;
+      case KeywordKind::TokenClass:
+        rs->state = RS_CLASS_NAME;
+        break;
+    }
+    return;
+  }
+  ReaderError(rs, "Unknown declaration keyword: \"%%%s\".", token);
+  rs->state = RS_RESYNC;
+}
+
+void ArgToken(ReaderState* rs, const char* token) {
+  const char* value;
+  if (token[0] == '{' || token[0] == '"') {
+    value = token + 1;
+  } else if (IsAlnum(token[0])) {
+    value = token;
+  } else {
+    ReaderError(rs, "Illegal argument to %%%s: %s", rs->declKeyword, token);
+    rs->state = RS_RESYNC;
+    return;
+  }
+  AppendDeclValue(rs, value);
+  rs->state = RS_TOP;
+}
+
+void PrecSymbolToken(ReaderState* rs, const char* token) {
+  if (token[0] == '.') {
+    rs->state = RS_TOP;
+  } else if (IsUpper(token[0])) {
+    Symbol* s = Symbol_new(token);
+    if (s->prec >= 0) {
+      ReaderError(rs, "Symbol \"%s\" has already be given a precedence.", token);
+    } else {
+      s->prec = rs->precCounter;
+      s->assoc = rs->declAssoc;
+    }
+  } else {
+    ReaderError(rs, "Can't assign a precedence to \"%s\".", token);
+  }
+}
+
+void DestructorSymbolToken(ReaderState* rs, const char* token) {
+  if (IsAlpha(token[0])) {
+    Symbol* s = Symbol_new(token);
+    rs->declTarget = &s->destructor;
+    rs->declLineTarget = &s->destLine;
+    rs->addLineDirective = true;
+    rs->state = RS_DECL_ARG;
+  } else {
+    ReaderError(rs, "Symbol name missing after %%destructor keyword");
+    rs->state = RS_RESYNC;
+  }
+}
+
+void TypeSymbolToken(ReaderState* rs, const char* token) {
+  if (IsAlpha(token[0])) {
+    Symbol* s = Symbol_find(token);
+    if (s && s->dataType) {
+      ReaderError(rs, "Symbol %%type \"%s\" already defined", token);
+      rs->state = RS_RESYNC;
+      return;
+    }
+    if (!s) s = Symbol_new(token);
+    rs->declTarget = &s->dataType;
+    rs->addLineDirective = false;
+    rs->state = RS_DECL_ARG;
+  } else {
+    ReaderError(rs, "Symbol name missing after %%type keyword");
+    rs->state = RS_RESYNC;
+  }
+}
+
+void FallbackToken(ReaderState* rs, const char* token) {
+  if (token[0] == '.') {
+    rs->state = RS_TOP;
+  } else if (IsUpper(token[0])) {
+    Symbol* s = Symbol_new(token);
+    if (!rs->fallbackTarget) {
+      rs->fallbackTarget = s;
+    } else if (!s->fallback) {
+      s->fallback = rs->fallbackTarget;
+      rs->grammar->hasFallback = 1;
+    } else {
+      ReaderError(rs, "More than one fallback assigned to token %s", token);
+    }
+  } else {
+    ReaderError(rs, "%%fallback argument \"%s\" should be a token", token);
+  }
+}
+
+void WildcardToken(ReaderState* rs, const char* token) {
+  if (token[0] == '.') {
+    rs->state = RS_TOP;
+  } else if (IsUpper(token[0])) {
+    Symbol* s = Symbol_new(token);
+    if (!rs->grammar->wildcard) {
+      rs->grammar->wildcard = s;
+    } else {
+      ReaderError(rs, "Extra wildcard to token: %s", token);
+    }
+  } else {
+    ReaderError(rs, "%%wildcard argument \"%s\" should be a token", token);
+  }
+}
+
+void ClassNameToken(ReaderState* rs, const char* token) {
+  if (IsLower(token[0]) && !Symbol_find(token)) {
+    Symbol* s = Symbol_new(token);
+    s->type = COMPOUND;
+    rs->tokenClass = s;
+    rs->state = RS_CLASS_MEMBERS;
+  } else if (IsLower(token[0])) {
+    ReaderError(rs, "Symbol \"%s\" already used", token);
+    rs->state = RS_RESYNC;
+  } else {
+    ReaderError(rs, "%%token_class must be followed by an identifier: %s", token);
+    rs->state = RS_RESYNC;
+  }
+}
+
+void ClassMemberToken(ReaderState* rs, const char* token) {
+  if (token[0] == '.') {
+    rs->state = RS_TOP;
+  } else if (IsUpper(token[0])) {
+    AddSubsym(rs->tokenClass, Symbol_new(token));
+  } else if ((token[0] == '/' || token[0] == '|') && IsUpper(token[1])) {
+    AddSubsym(rs->tokenClass, Symbol_new(token + 1));
+  } else {
+    ReaderError(rs, "%%token_class argument \"%s\" should be a token", token);
+    rs->state = RS_RESYNC;
+  }
+}
+
+}  // namespace
+
+// Note on declaration texts. A text slot starts null; each value given for it
+// is appended to what it holds. Before the value comes a line directive
+// "// line N \"file\"" (N the line of the argument token, backslashes of the
+// file name doubled, then a newline) unless -l is set, the keyword takes
+// none, or the slot is a destructor's whose first text is still to come: the
+// first destructor text stays bare and records its line in destLine. A
+// directive after earlier text starts on a line of its own. The reader keeps
+// each grown slot's length and capacity so that appending stays linear; the
+// storage comes from the run's arena, as the texts live as long as the
+// grammar.
+void AppendDeclValue(ReaderState* rs, const char* value) {
+  const char** slot = rs->declTarget;
+  if (!slot) return;
+  Grammar* g = rs->grammar;
+  TextSlot& ts = rs->slots[slot];
+  if (ts.text != *slot) {  // not grown by this reader yet
+    ts.text = *slot;
+    ts.length = ts.text ? strlen(ts.text) : 0;
+    ts.capacity = ts.length;
+  }
+  bool directive = !g->noLineNosFlag && rs->addLineDirective &&
+                   (!rs->declLineTarget || *rs->declLineTarget != 0);
+  std::string prefix;
+  if (directive) {
+    if (ts.length > 0 && ts.text[ts.length - 1] != '\n') prefix += '\n';
+    char number[40];
+    vesk_sprintf(number, "// line %d ", rs->tokenLine);
+    prefix += number;
+    prefix += '"';
+    for (const char* p = g->filename; *p; p++) {
+      if (*p == '\\') prefix += '\\';
+      prefix += *p;
+    }
+    prefix += "\"\n";
+  }
+  if (rs->declLineTarget && *rs->declLineTarget == 0)
+    *rs->declLineTarget = rs->tokenLine;
+  size_t valueLength = strlen(value);
+  size_t length = ts.length + prefix.size() + valueLength;
+  if (!ts.text || length > ts.capacity) {
+    size_t capacity = length < 2 * ts.capacity ? 2 * ts.capacity : length;
+    auto grown = static_cast<char*>(arena_alloc(capacity + 1));
+    if (!grown) memory_error();
+    if (ts.length > 0) memcpy(grown, ts.text, ts.length);
+    ts.text = grown;
+    ts.capacity = capacity;
+  }
+  char* text = const_cast<char*>(ts.text);
+  memcpy(text + ts.length, prefix.data(), prefix.size());
+  memcpy(text + ts.length + prefix.size(), value, valueLength);
+  text[length] = 0;
+  ts.length = length;
+  *slot = ts.text;
+}
+
+void HandleDeclToken(ReaderState* rs, const char* token) {
+  switch (rs->state) {
+    case RS_DECL_KEYWORD:
+      KeywordToken(rs, token);
+      break;
+    case RS_DECL_ARG:
+      ArgToken(rs, token);
+      break;
+    case RS_PREC_SYMBOLS:
+      PrecSymbolToken(rs, token);
+      break;
+    case RS_DESTRUCTOR_SYMBOL:
+      DestructorSymbolToken(rs, token);
+      break;
+    case RS_TYPE_SYMBOL:
+      TypeSymbolToken(rs, token);
+      break;
+    case RS_FALLBACK_LIST:
+      FallbackToken(rs, token);
+      break;
+    case RS_WILDCARD_LIST:
+      WildcardToken(rs, token);
+      break;
+    case RS_CLASS_NAME:
+      ClassNameToken(rs, token);
+      break;
+    case RS_CLASS_MEMBERS:
+      ClassMemberToken(rs, token);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vesk

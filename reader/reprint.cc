@@ -1,0 +1,54 @@
+// The -g reprint: a numbered table of the symbols, then every rule on one
+// line without aliases, code or declarations.
+#include <cstdio>
+#include <cstring>
+
+#include "reader/reader.h"
+
+namespace vesk {
+
+namespace {
+
+void PrintRhsSymbol(const Symbol* sp) {
+  if (sp->type != COMPOUND) {
+    printf(" %s", sp->name);
+    return;
+  }
+  // A %token_class without members has no first member to print; its own
+  // name stands for it.
+  if (sp->nSubsym == 0) {
+    printf(" %s", sp->name);
+    return;
+  }
+  printf(" %s", sp->subsym[0]->name);
+  for (int k = 1; k < sp->nSubsym; k++) printf("|%s", sp->subsym[k]->name);
+}
+
+}  // namespace
+
+void Reprint(Grammar* g) {
+  printf("// Reprint of input file \"%s\".\n// Symbols:\n", g->filename);
+  int width = 10;
+  for (int i = 0; i < g->nSymbol; i++) {
+    int len = static_cast<int>(strlen(g->symbols[i]->name));
+    if (len > width) width = len;
+  }
+  int columns = 76 / (width + 5);
+  if (columns < 1) columns = 1;
+  int rows = (g->nSymbol + columns - 1) / columns;
+  for (int r = 0; r < rows; r++) {
+    printf("//");
+    for (int j = r; j < g->nSymbol; j += rows)
+      printf(" %3d %-*.*s", j, width, width, g->symbols[j]->name);
+    printf("\n");
+  }
+  for (Rule* rp = g->rule; rp; rp = rp->next) {
+    printf("%s ::=", rp->lhs->name);
+    for (int i = 0; i < rp->nrhs; i++) PrintRhsSymbol(rp->rhs[i]);
+    printf(".");
+    if (rp->precSym) printf(" [%s]", rp->precSym->name);
+    printf("\n");
+  }
+}
+
+}  // namespace vesk

@@ -1,0 +1,167 @@
+// The grammar tokenizer: whitespace, comments, strings, code blocks,
+// identifiers, the arrow, compound marks and one-byte punctuation.
+#include "reader/tokenizer.h"
+
+#include "core/support.h"
+#include "core/tables.h"
+#include "reader/char_class.h"
+
+namespace vesk {
+
+namespace {
+
+struct Scanner {
+  char* cp;
+  int line = 1;
+  int errors = 0;
+  const char* filename;
+  TokenSink sink;
+  void* ctx;
+
+  // Interns the bytes [start, end) and hands them on with `tokenLine`. The
+  // byte at `end` is NUL-ed only while the copy is made.
+  void Emit(char* start, char* end, int tokenLine) {
+    char saved = *end;
+    *end = 0;
+    const char* token = Strsafe(start);
+    *end = saved;
+    sink(ctx, token, tokenLine);
+  }
+
+  // Skips a comment inside code whose "/*" is at cp. It ends at the first
+  // "/" preceded by a "*" that lies after the opening "/*".
+  void SkipCodeBlockComment() {
+    cp += 2;
+    char prev = 0;
+    while (*cp) {
+      char c = *cp++;
+      if (c == '\n') line++;
+      if (c == '/' && prev == '*') return;
+      prev = c;
+    }
+  }
+
+  // Skips a quoted literal inside code whose opening quote is at cp. A
+  // backslash escapes the byte after it.
+  void SkipCodeLiteral() {
+    char quote = *cp++;
+    while (*cp && *cp != quote) {
+      if (*cp == '\\') {
+        cp++;
+        if (!*cp) return;
+      }
+      if (*cp == '\n') line++;
+      cp++;
+    }
+    if (*cp) cp++;  // the closing quote
+  }
+
+  // Scans a code block whose "{" is at cp; leaves cp on the closing "}", or
+  // on the text's NUL when the block is unterminated.
+  void ScanCodeBlock() {
+    cp++;
+    int depth = 1;
+    while (*cp) {
+      char c = *cp;
+      if (c == '}' && depth == 1) return;
+      if (c == '\n') {
+        line++;
+        cp++;
+      } else if (c == '{') {
+        depth++;
+        cp++;
+      } else if (c == '}') {
+        depth--;
+        cp++;
+      } else if (c == '/' && cp[1] == '*') {
+        SkipCodeBlockComment();
+      } else if (c == '/' && cp[1] == '/') {
+        cp += 2;
+        while (*cp && *cp != '\n') cp++;
+        if (*cp) {
+          line++;
+          cp++;
+        }
+      } else if (c == '\'' || c == '"') {
+        SkipCodeLiteral();
+      } else {
+        cp++;
+      }
+    }
+  }
+
+  void Error(int atLine, const char* message) {
+    ErrorMsg(filename, atLine, "%s", message);
+    errors++;
+  }
+
+  void Run() {
+    while (*cp) {
+      char c = *cp;
+      char* start = cp;
+      int tokenLine = line;
+      if (IsSpace(c)) {
+        if (c == '\n') line++;
+        cp++;
+      } else if (c == '/' && cp[1] == '/') {
+        cp += 2;
+        while (*cp && *cp != '\n') cp++;
+      } else if (c == '/' && cp[1] == '*') {
+        // The star of the opening "/*" counts: "/*/" is a whole comment.
+        cp += 2;
+        while (*cp && !(*cp == '/' && cp[-1] == '*')) {
+          if (*cp == '\n') line++;
+          cp++;
+        }
+        if (*cp) cp++;
+      } else if (c == '"') {
+        cp++;
+        while (*cp && *cp != '"') {
+          if (*cp == '\n') line++;
+          cp++;
+        }
+        if (!*cp) {
+          Error(tokenLine,
+                "String starting on this line is not terminated before the end of the file.");
+          Emit(start, cp, tokenLine);
+          return;
+        }
+        Emit(start, cp, tokenLine);
+        cp++;
+      } else if (c == '{') {
+        ScanCodeBlock();
+        if (!*cp) {
+          Error(tokenLine,
+                "C code starting on this line is not terminated before the end of the file.");
+          Emit(start, cp, tokenLine);
+          return;
+        }
+        Emit(start, cp, tokenLine);
+        cp++;
+      } else if (IsAlnum(c)) {
+        while (IsIdentTail(*cp)) cp++;
+        Emit(start, cp, tokenLine);
+      } else if (c == ':' && cp[1] == ':' && cp[2] == '=') {
+        cp += 3;
+        Emit(start, cp, tokenLine);
+      } else if ((c == '/' || c == '|') && IsAlpha(cp[1])) {
+        cp += 2;
+        while (IsIdentTail(*cp)) cp++;
+        Emit(start, cp, tokenLine);
+      } else {
+        cp++;
+        Emit(start, cp, tokenLine);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+int Tokenize(char* text, const char* filename, TokenSink sink, void* ctx) {
+  Scanner s{text, 1, 0, filename, sink, ctx};
+  s.Run();
+  return s.errors;
+}
+
+}  // namespace vesk
