@@ -1,0 +1,222 @@
+#include "codegen/cases.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "codegen/template.h"
+#include "codegen/translate.h"
+
+namespace vesk {
+
+namespace {
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string trimmed(const char* text) {
+  const char* b = text;
+  while (*b && is_space(*b)) b++;
+  const char* e = b + strlen(b);
+  while (e > b && is_space(e[-1])) e--;
+  return std::string(b, e);
+}
+
+// h = h*53 + c over the bytes taken as signed, unsigned 32-bit.
+unsigned type_hash(const std::string& s) {
+  unsigned h = 0;
+  for (char c : s) h = h * 53u + static_cast<unsigned>(static_cast<signed char>(c));
+  return h;
+}
+
+void write_case_line(LineWriter* out, const Symbol* sp) {
+  lw_printf(out, "    case %d: /* %s */\n", sp->index, sp->name);
+}
+
+}  // namespace
+
+// note [data-type numbers]
+// JavaScript values need no union, but the numbers still decide which
+// destructors may share a case and which labels may share a stack slot:
+// symbols whose (trimmed) value types are equal get the same number, found by
+// open addressing in a table of 2*nSymbol slots.
+void print_stack_union(LineWriter* /*out*/, Grammar* g) {
+  const int N = 2 * g->nSymbol;
+  std::vector<std::string> slots(N);
+  std::vector<char> filled(N, 0);
+  for (int i = 0; i < g->nSymbol; i++) {
+    Symbol* sp = g->symbols[i];
+    if (sp == g->errSym) {
+      sp->dtNum = N + 1;
+      continue;
+    }
+    if (sp->type != NONTERMINAL || (!sp->dataType && !g->defaultType)) {
+      sp->dtNum = 0;
+      continue;
+    }
+    std::string text = trimmed(sp->dataType ? sp->dataType : g->defaultType);
+    if (g->tokenType && text == g->tokenType) {
+      sp->dtNum = 0;
+      continue;
+    }
+    int h = static_cast<int>((type_hash(text) & 0x7fffffffu) % static_cast<unsigned>(N));
+    while (filled[h] && slots[h] != text) h = (h + 1) % N;
+    if (!filled[h]) {
+      filled[h] = 1;
+      slots[h] = text;
+    }
+    sp->dtNum = h + 1;
+  }
+}
+
+void emit_destructor_code(LineWriter* out, Symbol* sp, Grammar* g) {
+  const char* cp;
+  if (sp->type == TERMINAL) {
+    cp = g->tokenDest;
+    if (!cp) return;
+    lw_puts(out, "{\n");
+  } else if (sp->destructor) {
+    cp = sp->destructor;
+    lw_puts(out, "{\n");
+    if (!g->noLineNosFlag) tplt_linedir(out, sp->destLine, g->filename);
+  } else if (g->defaultDest) {
+    cp = g->defaultDest;
+    lw_puts(out, "{\n");
+  } else {
+    return;
+  }
+  // The value being destroyed is the destructor's argument yypminor.
+  const char* start = cp;
+  for (; *cp; cp++) {
+    if (cp[0] == '$' && cp[1] == '$') {
+      lw_write(out, start, cp - start);
+      lw_puts(out, "(yypminor)");
+      cp++;
+      start = cp + 1;
+    }
+  }
+  lw_write(out, start, cp - start);
+  lw_puts(out, "\n");
+  if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
+  lw_puts(out, "}\n");
+}
+
+void emit_code(LineWriter* out, Rule* rp, Grammar* g) {
+  if (rp->codePrefix) lw_printf(out, "{%s", rp->codePrefix);
+  if (rp->code) {
+    if (!g->noLineNosFlag) tplt_linedir(out, rp->line, g->filename);
+    lw_printf(out, "{%s", rp->code);
+    lw_puts(out, "}\n");
+    if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
+  }
+  if (rp->codeSuffix && *rp->codeSuffix) lw_puts(out, rp->codeSuffix);
+  if (rp->codePrefix) lw_puts(out, "}\n");
+}
+
+void writeRuleText(LineWriter* out, const Rule* rp) {
+  lw_printf(out, "%s ::=", rp->lhs->name);
+  for (int j = 0; j < rp->nrhs; j++) {
+    const Symbol* sp = rp->rhs[j];
+    if (sp->type != COMPOUND) {
+      lw_printf(out, " %s", sp->name);
+    } else {
+      lw_printf(out, " %s", sp->subsym[0]->name);
+      for (int k = 1; k < sp->nSubsym; k++) lw_printf(out, "|%s", sp->subsym[k]->name);
+    }
+  }
+}
+
+// note [destructor cases]
+// Three groups: all tokens share the token destructor; the symbols without a
+// destructor of their own share the default destructor; symbols with their
+// own destructor get a case each, merged when both the value type and the
+// destructor text are equal. A group's "break;" is written only after a case
+// label: JavaScript, unlike C, does not allow a statement in a switch before
+// the first label.
+void emit_destructor_cases(LineWriter* out, Grammar* g) {
+  if (g->tokenDest) {
+    Symbol* first = nullptr;
+    for (int i = 0; i < g->nSymbol; i++) {
+      Symbol* sp = g->symbols[i];
+      if (sp->type != TERMINAL) continue;
+      if (!first) lw_puts(out, "      /* TERMINAL Destructor */\n");
+      write_case_line(out, sp);
+      if (!first) first = sp;
+    }
+    if (first) {
+      emit_destructor_code(out, first, g);
+      lw_puts(out, "      break;\n");
+    }
+  }
+  if (g->defaultDest) {
+    Symbol* last = nullptr;
+    for (int i = 0; i < g->nSymbol; i++) {
+      Symbol* sp = g->symbols[i];
+      if (sp->type == TERMINAL || sp->index <= 0 || sp->destructor) continue;
+      if (!last) lw_puts(out, "      /* Default NON-TERMINAL Destructor */\n");
+      write_case_line(out, sp);
+      last = sp;
+    }
+    if (last) {
+      emit_destructor_code(out, last, g);
+      lw_puts(out, "      break;\n");
+    }
+  }
+  for (int i = 0; i < g->nSymbol; i++) {
+    Symbol* sp = g->symbols[i];
+    if (sp->type == TERMINAL || !sp->destructor || sp->destLine < 0) continue;
+    write_case_line(out, sp);
+    for (int j = i + 1; j < g->nSymbol; j++) {
+      Symbol* sp2 = g->symbols[j];
+      if (sp2->type != TERMINAL && sp2->destructor && sp2->dtNum == sp->dtNum &&
+          strcmp(sp->destructor, sp2->destructor) == 0) {
+        write_case_line(out, sp2);
+        sp2->destLine = -1;
+      }
+    }
+    emit_destructor_code(out, sp, g);
+    lw_puts(out, "      break;\n");
+  }
+}
+
+// note [reduce cases]
+// Rules whose translated code, prefix and suffix are the same interned texts
+// share one case. Rules without any code are listed under "default:", with a
+// test-coverage hook when some state reduces by them and an assertion when the
+// table compression folded every reduction by them away.
+void emit_reduce_cases(LineWriter* out, Grammar* g) {
+  for (Rule* rp = g->rule; rp; rp = rp->next) translate_code(g, rp);
+  for (Rule* rp = g->rule; rp; rp = rp->next) {
+    if (rp->codeEmitted || rp->noCode) continue;
+    lw_printf(out, "      case %d: /* ", rp->iRule);
+    writeRuleText(out, rp);
+    lw_puts(out, " */\n");
+    for (Rule* rp2 = rp->next; rp2; rp2 = rp2->next) {
+      if (rp2->code == rp->code && rp2->codePrefix == rp->codePrefix &&
+          rp2->codeSuffix == rp->codeSuffix) {
+        lw_printf(out, "      case %d: /* ", rp2->iRule);
+        writeRuleText(out, rp2);
+        lw_printf(out, " */ this.yytestcase(yyruleno==%d);\n", rp2->iRule);
+        rp2->codeEmitted = 1;
+      }
+    }
+    emit_code(out, rp, g);
+    lw_puts(out, "        break;\n");
+    rp->codeEmitted = 1;
+  }
+  lw_puts(out, "      default:\n");
+  for (Rule* rp = g->rule; rp; rp = rp->next) {
+    if (rp->codeEmitted) continue;
+    lw_printf(out, "      /* (%d) ", rp->iRule);
+    writeRuleText(out, rp);
+    if (rp->doesReduce) {
+      lw_printf(out, " */ this.yytestcase(yyruleno==%d);\n", rp->iRule);
+    } else {
+      lw_printf(out, " (OPTIMIZED OUT) */ assert(yyruleno!=%d);\n", rp->iRule);
+    }
+  }
+  lw_puts(out, "        break;\n");
+}
+
+}  // namespace vesk

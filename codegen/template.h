@@ -1,0 +1,37 @@
+// The driver template: finding and opening it, copying it section by section
+// into the parser file, and the line directives and verbatim texts written there.
+#pragma once
+
+#include <cstdio>
+
+#include "codegen/line_writer.h"
+#include "core/model.h"
+
+namespace vesk {
+
+/// The default template file name.
+extern const char* const templatename;
+
+/// Where the default template `name` is looked for beside the program: the
+/// directory of `argv0` when it holds a "/", else the first PATH entry whose
+/// candidate passes access(`mode`), else the last candidate formed. Null only
+/// when PATH is set but empty. The caller owns the result (free()).
+char* pathsearch(const char* argv0, const char* name, int mode);
+
+/// Finds and opens the driver template (-T, the grammar's ".lt" file,
+/// ./veskpar.js, beside the program). On failure reports it, counts an error
+/// and returns null.
+FILE* tplt_open(Grammar* g);
+
+/// Copies the template up to its next "%%" separator line (or its end) to
+/// `out`, writing `name` for every "Parse" not preceded by a letter.
+void tplt_xfer(const char* name, FILE* in, LineWriter* out);
+
+/// Writes the directive "// line N \"file\"" (backslashes doubled).
+void tplt_linedir(LineWriter* out, int lineno, const char* filename);
+
+/// Writes a declaration text (nothing when absent or empty), ending it with a
+/// line break, then (unless -l) a directive naming the line that follows.
+void tplt_print(LineWriter* out, Grammar* g, const char* text);
+
+}  // namespace vesk
