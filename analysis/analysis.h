@@ -19,6 +19,9 @@ void CompressTables(Grammar* g);
 void ResortStates(Grammar* g, bool resort);
 /// The number the generated tables store for an action, or -1 for none.
 int compute_action(Grammar* g, Action* ap);
+/// The final order of states (qsort comparator on two State pointers): more
+/// nonterminal actions first, then more terminal actions, then higher number.
+int stateResortCompare(const void* a, const void* b);
 
 /// Writes the report file (suffix ".out").
 void ReportOutput(Grammar* g);

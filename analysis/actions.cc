@@ -1,0 +1,160 @@
+// The actions of every state: reduces from the follow sets, the accept
+// action, their order, conflict resolution and the unreducible rules.
+#include "analysis/actions.h"
+
+#include "analysis/analysis.h"
+#include "core/support.h"
+#include "core/tables.h"
+
+namespace vesk {
+
+// Note on the last key of the action order.
+// Two actions of one state that agree on lookahead, type and (for reduce
+// types) rule are ordered with the one created later first. Which actions can
+// agree that far is fixed by where actions come from, and so is their order
+// of creation, which lets the comparison derive it instead of storing it:
+// - Types that come from a shift (SHIFT, ERROR, SSCONFLICT, SH_RESOLVED)
+//   were made by buildshifts, one successor group after another in order of
+//   the groups' first configurations. A group's successor has as its first
+//   basis configuration that first configuration with the dot moved on, and
+//   successors of different groups have disjoint bases, so the action whose
+//   target's first basis configuration sorts later was created later.
+// - Types that come from a reduce (REDUCE, SRCONFLICT, RRCONFLICT,
+//   RD_RESOLVED, NOT_USED) were made by FindActions walking the state's
+//   configurations in order, and a state holds one complete configuration per
+//   rule, so on one lookahead the action whose rule sorts later in the file
+//   was created later.
+// - The two families never share a type, and a state has one ACCEPT.
+// The ordering is only needed among actions on one lookahead of one state,
+// which is all that sorting a state's list ever compares as equal so far.
+
+namespace {
+bool shift_family(ActionType t) {
+  return t == SHIFT || t == ERROR || t == SSCONFLICT || t == SH_RESOLVED;
+}
+
+bool no_prec(const Symbol* sp) { return !sp || sp->prec < 0; }
+}  // namespace
+
+void Action_add(Action** app, ActionType type, Symbol* sp, void* arg) {
+  Action* ap = Action_new();
+  ap->next = *app;
+  *app = ap;
+  ap->type = type;
+  ap->sp = sp;
+  ap->spOpt = nullptr;
+  if (type == SHIFT)
+    ap->x.stp = static_cast<State*>(arg);
+  else
+    ap->x.rp = static_cast<Rule*>(arg);
+}
+
+int actioncmp(const Action* a, const Action* b) {
+  int rc = a->sp->index - b->sp->index;
+  if (rc) return rc;
+  rc = (int)a->type - (int)b->type;
+  if (rc) return rc;
+  if (a->type == REDUCE || a->type == SHIFTREDUCE) {
+    rc = a->x.rp->index - b->x.rp->index;
+    if (rc) return rc;
+  }
+  if (a == b) return 0;
+  // Created later first (see the note above).
+  if (shift_family(a->type) && a->x.stp && b->x.stp && a->x.stp->bp &&
+      b->x.stp->bp) {
+    const Config* x = a->x.stp->bp;
+    const Config* y = b->x.stp->bp;
+    rc = x->rp->index - y->rp->index;
+    if (rc == 0) rc = x->dot - y->dot;
+    if (rc) return -rc;
+  } else if (!shift_family(a->type) && a->type != ACCEPT && a->x.rp &&
+             b->x.rp) {
+    rc = a->x.rp->index - b->x.rp->index;
+    if (rc) return -rc;
+  }
+  return a < b ? 1 : -1;
+}
+
+int resolve_conflict(Action* a, Action* b) {
+  if (a->type == SHIFT && b->type == SHIFT) {
+    b->type = SSCONFLICT;
+    return 1;
+  }
+  if (a->type == SHIFT && b->type == REDUCE) {
+    Symbol* s = a->sp;
+    Symbol* rb = b->x.rp->precSym;
+    if (no_prec(rb) || no_prec(s) || s->assoc == UNSET) {
+      b->type = SRCONFLICT;
+      return 1;
+    }
+    if (s->prec > rb->prec) {
+      b->type = RD_RESOLVED;
+    } else if (s->prec < rb->prec) {
+      a->type = SH_RESOLVED;
+    } else if (s->assoc == RIGHT) {
+      b->type = RD_RESOLVED;
+    } else if (s->assoc == LEFT) {
+      a->type = SH_RESOLVED;
+    } else {
+      a->type = ERROR;
+    }
+    return 0;
+  }
+  if (a->type == REDUCE && b->type == REDUCE) {
+    Symbol* ra = a->x.rp->precSym;
+    Symbol* rb = b->x.rp->precSym;
+    if (no_prec(ra) || no_prec(rb) || ra->prec == rb->prec) {
+      b->type = RRCONFLICT;
+      return 1;
+    }
+    if (ra->prec > rb->prec)
+      b->type = RD_RESOLVED;
+    else
+      a->type = RD_RESOLVED;
+    return 0;
+  }
+  // Every other pair stays as it is: pairs with an action that already lost
+  // or stands in a conflict, a shift on the start symbol beside the ACCEPT
+  // in state 0, and an ERROR left by a non-associative tie beside a further
+  // reduce (the reduces are then resolved among themselves).
+  return 0;
+}
+
+void FindActions(Grammar* g) {
+  for (int i = 0; i < g->nState; i++) {
+    State* stp = g->sorted[i];
+    for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+      if (cfp->rp->nrhs != cfp->dot) continue;
+      for (int j = 0; j < g->nTerminal; j++) {
+        if (SetFind(cfp->fws, j))
+          Action_add(&stp->ap, REDUCE, g->symbols[j], cfp->rp);
+      }
+    }
+  }
+
+  Symbol* sp = g->startSymbol ? Symbol_find(g->startSymbol) : nullptr;
+  if (!sp) sp = g->startRule->lhs;
+  Action_add(&g->sorted[0]->ap, ACCEPT, sp, nullptr);
+
+  for (int i = 0; i < g->nState; i++) {
+    State* stp = g->sorted[i];
+    stp->ap = msort(stp->ap, &Action::next, actioncmp);
+    for (Action* ap = stp->ap; ap && ap->next; ap = ap->next) {
+      for (Action* nap = ap->next; nap && nap->sp == ap->sp; nap = nap->next)
+        g->nConflict += resolve_conflict(ap, nap);
+    }
+  }
+
+  for (Rule* rp = g->rule; rp; rp = rp->next) rp->canReduce = 0;
+  for (int i = 0; i < g->nState; i++) {
+    for (Action* ap = g->sorted[i]->ap; ap; ap = ap->next)
+      if (ap->type == REDUCE) ap->x.rp->canReduce = 1;
+  }
+  for (Rule* rp = g->rule; rp; rp = rp->next) {
+    if (rp->canReduce) continue;
+    ErrorMsg(g->filename, rp->ruleLine, "This rule can not be reduced.\n");
+    g->errorCnt++;
+  }
+}
+
+}  // namespace vesk

@@ -1,0 +1,19 @@
+// Action lists of the states: adding actions, their order within a state,
+// and the resolution of two actions on one lookahead.
+#pragma once
+
+#include "core/model.h"
+
+namespace vesk {
+
+/// Pushes a new action at the front of `*app`; `arg` is the target state of
+/// a SHIFT, else the rule.
+void Action_add(Action** app, ActionType type, Symbol* sp, void* arg);
+/// Lookahead index, then type, then (reduce-like) rule position, then the
+/// action created later first.
+int actioncmp(const Action* a, const Action* b);
+/// Resolves `a` against the later action `b` on the same lookahead by
+/// precedence and associativity; returns the number of new conflicts (0/1).
+int resolve_conflict(Action* a, Action* b);
+
+}  // namespace vesk

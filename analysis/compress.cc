@@ -1,0 +1,160 @@
+// Table compression: default reduces and auto-reduce states, shifts into
+// such states made shift-reduces, and gotos collapsed through unit rules.
+#include <vector>
+
+#include "analysis/actions.h"
+#include "analysis/analysis.h"
+#include "core/support.h"
+#include "core/tables.h"
+
+namespace vesk {
+
+// Note on choosing the default rule.
+// The rule with the most REDUCE actions in the state becomes the default; of
+// rules with equal counts, the one whose first REDUCE comes first wins. The
+// count of a rule at its first REDUCE is its total count, and at any later
+// REDUCE it is smaller, so one counting pass over the list followed by one
+// pass that keeps the first rule to beat the best total gives that choice in
+// linear time.
+//
+// Note on unit-rule chains.
+// A goto whose action became a shift-reduce by a unit rule without code takes
+// over the action of the state's goto on that rule's left-hand side, and
+// again while the result is such a shift-reduce. Two cases leave the action
+// as it stands: the state has no other action on that left-hand side (a rule
+// such as a ::= a whose own goto auto-reduces by it), and a rule already met
+// on this action's chain (gotos of a cyclic grammar that would hand the same
+// actions round for ever).
+
+namespace {
+bool is_unit_shiftreduce(Grammar* g, const Action* ap) {
+  return ap->type == SHIFTREDUCE && ap->x.rp->noCode &&
+         ap->x.rp->nrhs == 1 && ap->sp->index >= g->nTerminal;
+}
+
+// Per-rule scratch of the default choice, indexed by rule position.
+std::vector<int> reduceCount;
+// Per-rule marks of the unit chain walk, valid while equal to chainStamp.
+std::vector<unsigned> chainMark;
+unsigned chainStamp = 0;
+
+void choose_default(Grammar* g, State* stp) {
+  bool usesWildcard = false;
+  for (Action* ap = stp->ap; ap; ap = ap->next) {
+    if (ap->type == SHIFT && ap->sp == g->wildcard) usesWildcard = true;
+    if (ap->type == REDUCE) reduceCount[ap->x.rp->index]++;
+  }
+  Rule* best = nullptr;
+  int nbest = 0;
+  for (Action* ap = stp->ap; ap; ap = ap->next) {
+    if (ap->type != REDUCE) continue;
+    Rule* rp = ap->x.rp;
+    if (rp->lhsStart || rp == best) continue;
+    if (reduceCount[rp->index] > nbest) {
+      nbest = reduceCount[rp->index];
+      best = rp;
+    }
+  }
+  for (Action* ap = stp->ap; ap; ap = ap->next)
+    if (ap->type == REDUCE) reduceCount[ap->x.rp->index] = 0;
+  if (!best || usesWildcard) return;
+
+  bool first = true;
+  for (Action* ap = stp->ap; ap; ap = ap->next) {
+    if (ap->type != REDUCE || ap->x.rp != best) continue;
+    if (first) {
+      ap->sp = Symbol_new("{default}");
+      first = false;
+    } else {
+      ap->type = NOT_USED;
+    }
+  }
+  stp->ap = msort(stp->ap, &Action::next, actioncmp);
+
+  for (Action* ap = stp->ap; ap; ap = ap->next) {
+    if (ap->type == SHIFT) return;
+    if (ap->type == REDUCE && ap->x.rp != best) return;
+  }
+  stp->autoReduce = 1;
+  stp->pDfltReduce = best;
+}
+
+// The first action of the state's list other than `self` on `sp`.
+Action* other_action_on(State* stp, const Action* self, const Symbol* sp) {
+  for (Action* ap = stp->ap; ap; ap = ap->next)
+    if (ap != self && ap->sp == sp) return ap;
+  return nullptr;
+}
+
+void collapse_unit_gotos(Grammar* g, State* stp) {
+  // The state's first action on each nonterminal, found once: lookaheads do
+  // not change here.
+  static std::vector<Action*> firstOn;
+  static std::vector<unsigned> firstOnMark;
+  static unsigned firstOnStamp = 0;
+  if (firstOn.size() < (size_t)g->nSymbol) {
+    firstOn.resize(g->nSymbol, nullptr);
+    firstOnMark.resize(g->nSymbol, 0);
+  }
+  bool any = false;
+  for (Action* ap = stp->ap; ap && !any; ap = ap->next)
+    any = is_unit_shiftreduce(g, ap);
+  if (!any) return;
+  if (++firstOnStamp == 0) {
+    firstOnMark.assign(firstOnMark.size(), 0);
+    firstOnStamp = 1;
+  }
+  for (Action* ap = stp->ap; ap; ap = ap->next) {
+    int ix = ap->sp->index;
+    if (ix >= g->nTerminal && ix < g->nSymbol && firstOnMark[ix] != firstOnStamp) {
+      firstOnMark[ix] = firstOnStamp;
+      firstOn[ix] = ap;
+    }
+  }
+
+  for (Action* ap = stp->ap; ap; ap = ap->next) {
+    if (!is_unit_shiftreduce(g, ap)) continue;
+    if (++chainStamp == 0) {
+      chainMark.assign(chainMark.size(), 0);
+      chainStamp = 1;
+    }
+    while (is_unit_shiftreduce(g, ap)) {
+      Rule* rp = ap->x.rp;
+      if (chainMark[rp->index] == chainStamp) break;
+      chainMark[rp->index] = chainStamp;
+      Symbol* lhs = rp->lhs;
+      Action* from = nullptr;
+      if (lhs->index < g->nSymbol && firstOnMark[lhs->index] == firstOnStamp)
+        from = firstOn[lhs->index];
+      if (from == ap) from = other_action_on(stp, ap, lhs);
+      if (!from) break;
+      ap->spOpt = lhs;
+      ap->type = from->type;
+      ap->x = from->x;
+    }
+  }
+}
+}  // namespace
+
+void CompressTables(Grammar* g) {
+  reduceCount.assign(g->nRule, 0);
+  chainMark.assign(g->nRule, 0);
+  chainStamp = 0;
+
+  for (int i = 0; i < g->nState; i++) choose_default(g, g->sorted[i]);
+
+  for (int i = 0; i < g->nState; i++) {
+    for (Action* ap = g->sorted[i]->ap; ap; ap = ap->next) {
+      if (ap->type != SHIFT) continue;
+      State* next = ap->x.stp;
+      if (next->autoReduce && next->pDfltReduce) {
+        ap->type = SHIFTREDUCE;
+        ap->x.rp = next->pDfltReduce;
+      }
+    }
+  }
+
+  for (int i = 0; i < g->nState; i++) collapse_unit_gotos(g, g->sorted[i]);
+}
+
+}  // namespace vesk

@@ -1,0 +1,164 @@
+// The workspace that gathers the configurations of one state at a time, its
+// closure step, and the propagation-link list helpers.
+#include "analysis/configlist.h"
+
+#include "analysis/setops.h"
+#include "core/support.h"
+#include "core/tables.h"
+
+namespace vesk {
+
+namespace {
+// The state under construction: all its configurations (through next) and
+// its basis (through bp); the *end pointers are null while a list is closed.
+Config* current = nullptr;
+Config** currentend = nullptr;
+Config* basis = nullptr;
+Config** basisend = nullptr;
+
+void open_lists() {
+  current = nullptr;
+  currentend = &current;
+  basis = nullptr;
+  basisend = &basis;
+}
+}  // namespace
+
+int Configcmp(const Config* a, const Config* b) {
+  int x = a->rp->index - b->rp->index;
+  if (x == 0) x = a->dot - b->dot;
+  return x;
+}
+
+void Configlist_init() {
+  open_lists();
+  Configtable_init();
+  // In one run the table is still empty here; clearing it keeps a second
+  // analysis in the same process from finding records of the first.
+  Configtable_clear(nullptr);
+}
+
+void Configlist_reset() {
+  open_lists();
+  Configtable_clear(nullptr);
+}
+
+namespace {
+// Finds (rp, dot) among the state's configurations or appends a new record
+// to the current list and, for a basis record, to the basis list.
+Config* add_config(Rule* rp, int dot, bool toBasis) {
+  Config key;
+  key.rp = rp;
+  key.dot = dot;
+  Config* cfp = Configtable_find(&key);
+  if (cfp) return cfp;
+  cfp = newconfig();
+  cfp->rp = rp;
+  cfp->dot = dot;
+  cfp->fws = SetNew();
+  cfp->stp = nullptr;
+  cfp->fplp = nullptr;
+  cfp->bplp = nullptr;
+  cfp->next = nullptr;
+  cfp->bp = nullptr;
+  *currentend = cfp;
+  currentend = &cfp->next;
+  if (toBasis) {
+    *basisend = cfp;
+    basisend = &cfp->bp;
+  }
+  if (!Configtable_insert(cfp)) memory_error();
+  return cfp;
+}
+}  // namespace
+
+Config* Configlist_add(Rule* rp, int dot) { return add_config(rp, dot, false); }
+
+Config* Configlist_addbasis(Rule* rp, int dot) {
+  return add_config(rp, dot, true);
+}
+
+void Configlist_closure(Grammar* g) {
+  for (Config* cfp = current; cfp; cfp = cfp->next) {
+    Rule* rp = cfp->rp;
+    int dot = cfp->dot;
+    if (dot >= rp->nrhs) continue;
+    Symbol* sp = rp->rhs[dot];
+    if (sp->type == COMPOUND || sp->index < g->nTerminal) continue;
+    if (!sp->rule && sp != g->errSym) {
+      ErrorMsg(g->filename, rp->line, "Nonterminal \"%s\" has no rules.",
+               sp->name);
+      g->errorCnt++;
+    }
+    for (Rule* newrp = sp->rule; newrp; newrp = newrp->nextLhs) {
+      Config* newcfp = Configlist_add(newrp, 0);
+      int i = dot + 1;
+      for (; i < rp->nrhs; i++) {
+        Symbol* xsp = rp->rhs[i];
+        if (xsp->type == COMPOUND) {
+          for (int k = 0; k < xsp->nSubsym; k++)
+            SetAdd(newcfp->fws, xsp->subsym[k]->index);
+          break;
+        }
+        if (xsp->index < g->nTerminal) {
+          SetAdd(newcfp->fws, xsp->index);
+          break;
+        }
+        SetUnionFast(newcfp->fws, xsp->firstSet);
+        if (!xsp->lambda) break;
+      }
+      if (i == rp->nrhs) Plink_add(&cfp->fplp, newcfp);
+    }
+  }
+}
+
+void Configlist_sort() {
+  current = msort(current, &Config::next, Configcmp);
+  currentend = nullptr;
+}
+
+void Configlist_sortbasis() {
+  basis = msort(basis, &Config::bp, Configcmp);
+  basisend = nullptr;
+}
+
+Config* Configlist_return() {
+  Config* old = current;
+  current = nullptr;
+  currentend = nullptr;
+  return old;
+}
+
+Config* Configlist_basis() {
+  Config* old = basis;
+  basis = nullptr;
+  basisend = nullptr;
+  return old;
+}
+
+void Configlist_eat(Config* cfp) {
+  while (cfp) {
+    Config* next = cfp->next;
+    SetFree(cfp->fws);
+    deleteconfig(cfp);
+    cfp = next;
+  }
+}
+
+void Plink_add(Plink** plpp, Config* cfp) {
+  Plink* plp = Plink_new();
+  plp->next = *plpp;
+  *plpp = plp;
+  plp->cfp = cfp;
+}
+
+void Plink_copy(Plink** to, Plink* from) {
+  while (from) {
+    Plink* next = from->next;
+    from->next = *to;
+    *to = from;
+    from = next;
+  }
+}
+
+}  // namespace vesk

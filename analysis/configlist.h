@@ -1,0 +1,37 @@
+// The configuration-list workspace used while states are built, and the
+// propagation-link lists that carry follow sets between configurations.
+#pragma once
+
+#include "core/model.h"
+
+namespace vesk {
+
+/// Order of configurations: rule position in the file, then dot.
+int Configcmp(const Config* a, const Config* b);
+
+/// Empties and opens the current and basis lists and forgets the
+/// configurations of any earlier state (creating the table on first use).
+void Configlist_init();
+/// Empties and opens both lists and the configuration table.
+void Configlist_reset();
+/// The configuration (rp, dot) of the state being gathered, new or existing.
+Config* Configlist_add(Rule* rp, int dot);
+/// Like Configlist_add; a new record also joins the basis list.
+Config* Configlist_addbasis(Rule* rp, int dot);
+/// Adds the closure of the current list to it, seeding follow sets and
+/// recording forward links; reports nonterminals without rules.
+void Configlist_closure(Grammar* g);
+void Configlist_sort();
+void Configlist_sortbasis();
+/// Hands out the current (basis) list and empties it in the workspace.
+Config* Configlist_return();
+Config* Configlist_basis();
+/// Returns a list (linked by next) of link-free records to the pool.
+void Configlist_eat(Config* cfp);
+
+/// Pushes a link to `cfp` at the front of `*plpp`.
+void Plink_add(Plink** plpp, Config* cfp);
+/// Moves every link of `from` to the front of `*to`, one at a time.
+void Plink_copy(Plink** to, Plink* from);
+
+}  // namespace vesk

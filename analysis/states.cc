@@ -1,0 +1,252 @@
+// LR(0) state construction: the start state, getstate and buildshifts.
+#include "analysis/states.h"
+
+#include <vector>
+
+#include "analysis/actions.h"
+#include "analysis/analysis.h"
+#include "analysis/configlist.h"
+#include "core/support.h"
+#include "core/tables.h"
+
+namespace vesk {
+
+// Note on the construction order.
+// States are numbered in depth-first pre-order: a new state takes the next
+// number, and its successors are then requested in the order in which their
+// symbols first follow a dot in its sorted configuration list, each new
+// successor's whole subtree being finished before the next request. Grammars
+// with long chains of states would make a recursive getstate/buildshifts
+// exhaust the stack, so buildshifts keeps the states being expanded on an
+// explicit stack of frames instead. Each frame lists the state's successor
+// groups (the configurations that move over one symbol, in list order) on a
+// shared stack `pending`, a null entry ending each group. A frame whose next
+// group leads to a new state is suspended while that state's frame runs; when
+// the new state's frame is done, the suspended frame adds its SHIFT actions,
+// exactly where the recursive form would do so after getstate returns.
+//
+// Grouping all configurations of a state by their symbol after the dot in one
+// pass yields the same groups, in the same order and with the same members in
+// the same order, as scanning the rest of the list for each unmarked
+// configuration, without the quadratic scan.
+
+namespace {
+struct Frame {
+  State* stp;
+  size_t begin;  // first entry of this frame's groups in `pending`
+  size_t pos;    // first entry of the next group to request
+  Symbol* sym;   // symbol of the group whose new successor is being built
+};
+
+std::vector<Config*> pending;
+std::vector<Frame> frames;
+
+// Scratch of group_successors: the group of each plain symbol in the state
+// being laid out, valid while its stamp equals `stamp`.
+struct Group {
+  Symbol* sym;
+  size_t count;
+  size_t fill;
+};
+std::vector<Group> groups;
+std::vector<int> groupOfSymbol;
+std::vector<unsigned> stampOfSymbol;
+unsigned stamp = 0;
+std::vector<Config*> movable;
+std::vector<int> groupOfMovable;
+
+int group_of(Symbol* sp) {
+  if (sp->type == COMPOUND) {
+    for (size_t i = 0; i < groups.size(); i++)
+      if (groups[i].sym->type == COMPOUND && same_symbol(groups[i].sym, sp))
+        return (int)i;
+  } else {
+    size_t ix = (size_t)sp->index;
+    if (ix >= stampOfSymbol.size()) {
+      stampOfSymbol.resize(ix + 1, 0);
+      groupOfSymbol.resize(ix + 1, 0);
+    }
+    if (stampOfSymbol[ix] == stamp) return groupOfSymbol[ix];
+    stampOfSymbol[ix] = stamp;
+    groupOfSymbol[ix] = (int)groups.size();
+  }
+  groups.push_back(Group{sp, 0, 0});
+  return (int)groups.size() - 1;
+}
+
+// Marks every configuration of the new state INCOMPLETE and pushes its frame
+// with the successor groups laid out on `pending`.
+void push_frame(State* stp) {
+  if (++stamp == 0) {
+    stampOfSymbol.assign(stampOfSymbol.size(), 0);
+    stamp = 1;
+  }
+  groups.clear();
+  movable.clear();
+  groupOfMovable.clear();
+  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+    cfp->status = INCOMPLETE;
+    if (cfp->dot >= cfp->rp->nrhs) continue;
+    int gi = group_of(cfp->rp->rhs[cfp->dot]);
+    groups[gi].count++;
+    movable.push_back(cfp);
+    groupOfMovable.push_back(gi);
+  }
+  size_t begin = pending.size();
+  size_t at = begin;
+  for (Group& gr : groups) {
+    gr.fill = at;
+    at += gr.count + 1;
+  }
+  pending.resize(at);
+  for (Group& gr : groups) pending[gr.fill + gr.count] = nullptr;
+  for (size_t k = 0; k < movable.size(); k++)
+    pending[groups[groupOfMovable[k]].fill++] = movable[k];
+  frames.push_back(Frame{stp, begin, begin, nullptr});
+}
+
+void add_shifts(State* from, Symbol* sp, State* to) {
+  if (sp->type == COMPOUND) {
+    for (int i = 0; i < sp->nSubsym; i++)
+      Action_add(&from->ap, SHIFT, sp->subsym[i], to);
+  } else {
+    Action_add(&from->ap, SHIFT, sp, to);
+  }
+}
+
+// getstate without the expansion: returns the state for the gathered basis,
+// setting *isNew when it was made (closed, numbered and filed) just now.
+State* find_or_make_state(Grammar* g, bool* isNew) {
+  Configlist_sortbasis();
+  Config* bp = Configlist_basis();
+  State* stp = State_find(bp);
+  if (stp) {
+    // The existing state inherits the new basis's incoming links.
+    for (Config *x = bp, *y = stp->bp; x && y; x = x->bp, y = y->bp) {
+      Plink_copy(&y->bplp, x->bplp);
+      Plink_delete(x->fplp);
+      x->fplp = nullptr;
+      x->bplp = nullptr;
+    }
+    Configlist_eat(Configlist_return());
+    *isNew = false;
+    return stp;
+  }
+  Configlist_closure(g);
+  Configlist_sort();
+  Config* cfp = Configlist_return();
+  stp = State_new();
+  stp->bp = bp;
+  stp->cfp = cfp;
+  stp->statenum = g->nState++;
+  stp->ap = nullptr;
+  if (!State_insert(stp, stp->bp)) memory_error();
+  *isNew = true;
+  return stp;
+}
+}  // namespace
+
+bool same_symbol(const Symbol* a, const Symbol* b) {
+  if (a == b) return true;
+  if (a->type != COMPOUND || b->type != COMPOUND) return false;
+  if (a->nSubsym != b->nSubsym) return false;
+  for (int i = 0; i < a->nSubsym; i++)
+    if (a->subsym[i] != b->subsym[i]) return false;
+  return true;
+}
+
+State* getstate(Grammar* g) {
+  bool isNew;
+  State* stp = find_or_make_state(g, &isNew);
+  if (isNew) buildshifts(g, stp);
+  return stp;
+}
+
+void buildshifts(Grammar* g, State* stp) {
+  size_t base = frames.size();
+  push_frame(stp);
+  while (frames.size() > base) {
+    size_t top = frames.size() - 1;
+    // The top frame's groups always end the pending stack.
+    if (frames[top].pos == pending.size()) {
+      // Every group of this state is served: the state is complete.
+      State* done = frames[top].stp;
+      pending.resize(frames[top].begin);
+      frames.pop_back();
+      if (frames.size() > base) {
+        Frame& parent = frames.back();
+        add_shifts(parent.stp, parent.sym, done);
+      }
+      continue;
+    }
+    Configlist_reset();
+    size_t pos = frames[top].pos;
+    Config* first = pending[pos];
+    Symbol* sym = first->rp->rhs[first->dot];
+    for (; pending[pos]; pos++) {
+      Config* cfp = pending[pos];
+      cfp->status = COMPLETE;
+      Config* newcfp = Configlist_addbasis(cfp->rp, cfp->dot + 1);
+      Plink_add(&newcfp->bplp, cfp);
+    }
+    frames[top].pos = pos + 1;
+    bool isNew;
+    State* next = find_or_make_state(g, &isNew);
+    if (isNew) {
+      frames[top].sym = sym;
+      push_frame(next);
+    } else {
+      add_shifts(frames[top].stp, sym, next);
+    }
+  }
+}
+
+void FindStates(Grammar* g) {
+  Configlist_init();
+  frames.clear();
+  pending.clear();
+
+  Symbol* sp = nullptr;
+  if (g->startSymbol) {
+    sp = Symbol_find(g->startSymbol);
+    if (!sp) {
+      ErrorMsg(g->filename, 0,
+               "The specified start symbol \"%s\" is not in a nonterminal of "
+               "the grammar.  \"%s\" will be used as the start symbol "
+               "instead.",
+               g->startSymbol, g->startRule->lhs->name);
+      g->errorCnt++;
+      sp = g->startRule->lhs;
+    }
+  } else {
+    sp = g->startRule->lhs;
+  }
+
+  for (Rule* rp = g->rule; rp; rp = rp->next) {
+    for (int i = 0; i < rp->nrhs; i++) {
+      if (rp->rhs[i] == sp) {
+        ErrorMsg(g->filename, 0,
+                 "The start symbol \"%s\" occurs on the right-hand side of a "
+                 "rule. This will result in a parser which does not work "
+                 "properly.",
+                 sp->name);
+        g->errorCnt++;
+      }
+    }
+  }
+
+  for (Rule* rp = sp->rule; rp; rp = rp->nextLhs) {
+    rp->lhsStart = 1;
+    Config* cfp = Configlist_addbasis(rp, 0);
+    SetAdd(cfp->fws, 0);
+  }
+
+  getstate(g);
+
+  pending.clear();
+  pending.shrink_to_fit();
+  frames.clear();
+  frames.shrink_to_fit();
+}
+
+}  // namespace vesk

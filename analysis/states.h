@@ -1,0 +1,18 @@
+// LR(0) state construction: turning gathered bases into states and building
+// each new state's successors and shift actions.
+#pragma once
+
+#include "core/model.h"
+
+namespace vesk {
+
+/// The same symbol, or two classes with the same members in the same order.
+bool same_symbol(const Symbol* a, const Symbol* b);
+/// The state for the basis in the workspace: an existing one (whose links
+/// absorb the new basis's) or a new one, numbered and fully expanded.
+State* getstate(Grammar* g);
+/// Creates the successors of the new state `stp` and its SHIFT actions, and
+/// in turn those of every new successor (depth first).
+void buildshifts(Grammar* g, State* stp);
+
+}  // namespace vesk
