@@ -1,0 +1,143 @@
+// Tests of reading the grammar file and of the %ifdef/%ifndef/%endif pass.
+#include "reader/loader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/tables.h"
+#include "reader/reader.h"
+#include "tests/fixture/grammar_fixture.h"
+
+namespace vesk {
+namespace {
+
+struct PreCase {
+  const char* input;
+  const char* output;  // the text after the pass
+  int open;            // line of an unterminated %ifdef, or 0
+};
+
+TEST(Preprocess, BlanksRegionsAndDirectiveLines) {
+  const PreCase cases[] = {
+      // %ifdef regions are dropped whatever the name, %ifndef ones kept.
+      {"%ifdef X\na\n%endif\nb", "        \n \n      \nb", 0},
+      {"%ifndef X\na\n%endif\n", "         \na\n      \n", 0},
+      // Both kinds nest inside a dropped region.
+      {"%ifdef A\nx\n%ifndef B\ny\n%endif\nz\n%endif\nw",
+       "        \n \n         \n \n      \n \n      \nw", 0},
+      {"%ifndef A\nx\n%ifdef B\ny\n%endif\nz\n%endif\n",
+       "         \nx\n        \n \n      \nz\n      \n", 0},
+      // An %endif without a region is blanked and ignored.
+      {"%endif x\na", "        \na", 0},
+      // Only a "%" at the start of a line followed by the word and a blank.
+      {" %ifdef X\na", " %ifdef X\na", 0},
+      {"a %ifdef X\nb", "a %ifdef X\nb", 0},
+      {"%ifdefX\n%ifdef", "%ifdefX\n%ifdef", 0},
+      {"%ifdef X\na\n%endif", "        \na\n%endif", 1},
+      {"a\n\n%ifdef X\nb\n", "a\n\n        \nb\n", 3},
+      // Carriage returns are the blank after a directive and get blanked.
+      {"%ifdef\tX\r\na\r\n%endif\r\nb\r\n", "         \n  \n       \nb\r\n", 0},
+      // Directives are honoured inside code blocks and comments too.
+      {"{\n%ifdef X\ncode\n%endif\n}", "{\n        \n    \n      \n}", 0},
+  };
+  for (const PreCase& c : cases) {
+    std::string text = c.input;
+    EXPECT_EQ(Preprocess(text.data()), c.open) << "input: " << c.input;
+    if (c.open == 0) {
+      EXPECT_EQ(text, c.output) << "input: " << c.input;
+    }
+  }
+}
+
+TEST(Preprocess, LineNumbersSurviveDroppedRegions) {
+  ::testing::internal::CaptureStderr();
+  Grammar* g = testing::ReadGrammar("%ifdef A\na ::= B.\n\n%endif\n%ifndef B\nb ::= C.\n%endif\n9\n");
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, std::string(g->filename) +
+                     ":8: Token \"9\" should be either \"%\" or a nonterminal name.\n");
+  EXPECT_EQ(g->nRule, 1);
+  EXPECT_EQ(Symbol_find("a"), nullptr);
+  EXPECT_NE(Symbol_find("b"), nullptr);
+}
+
+TEST(PreprocessDeathTest, UnterminatedRegionEndsTheRun) {
+  EXPECT_EXIT(testing::ReadGrammar("a ::= B.\n%ifdef X\nb ::= C.\n%endif"),
+              ::testing::ExitedWithCode(1), "^unterminated %ifdef starting on line 2\n$");
+}
+
+// Reads `path` with a fresh Grammar (the tables set up by ReadGrammar).
+Grammar ParseFile(const std::string& path, std::string* err, int errorsBefore = 0) {
+  testing::ReadGrammar("");
+  Grammar g;
+  g.filename = Strsafe(path.c_str());
+  g.errorCnt = errorsBefore;
+  ::testing::internal::CaptureStderr();
+  Parse(&g);
+  *err = ::testing::internal::GetCapturedStderr();
+  return g;
+}
+
+TEST(LoadGrammarFile, ReadingErrors) {
+  std::string dir = testing::MakeTempDir();
+  std::string err;
+
+  Grammar g = ParseFile(dir + "/missing.y", &err);
+  EXPECT_EQ(err, dir + "/missing.y:0: Can't open this file for reading.\n");
+  EXPECT_EQ(g.errorCnt, 1);
+  EXPECT_EQ(g.rule, nullptr);
+
+  // The limit is 100000000 bytes; sparse files cost no disk.
+  std::string big = dir + "/big.y";
+  testing::WriteFile(big, "");
+  ASSERT_EQ(truncate(big.c_str(), 100000001), 0);
+  g = ParseFile(big, &err, 2);
+  EXPECT_EQ(err, big + ":0: Input file too large.\n");
+  EXPECT_EQ(g.errorCnt, 3);
+}
+
+TEST(LoadGrammarFile, ShortReadReportsTheSize) {
+  // Attribute files of sysfs claim a size of 4096 bytes but yield fewer.
+  const char* path = "/sys/devices/system/cpu/online";
+  if (access(path, R_OK) != 0) GTEST_SKIP() << path << " is not readable here";
+  std::string err;
+  Grammar g = ParseFile(path, &err);
+  EXPECT_EQ(err, std::string(path) + ":0: Can't read in all 4096 bytes of this file.\n");
+  EXPECT_EQ(g.errorCnt, 1);
+}
+
+TEST(LoadGrammarFile, FileAtTheLimitIsRead) {
+  std::string dir = testing::MakeTempDir();
+  std::string path = dir + "/limit.y";
+  testing::WriteFile(path, "");
+  ASSERT_EQ(truncate(path.c_str(), 100000000), 0);
+  std::string err;
+  Grammar g = ParseFile(path, &err, 4);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(g.errorCnt, 0);  // the reader's count replaces the earlier one
+  EXPECT_EQ(g.rule, nullptr);
+  unlink(path.c_str());
+}
+
+TEST(LoadGrammarFile, TextEndsAtTheFirstNul) {
+  struct {
+    std::string text;
+    int rules;
+  } cases[] = {
+      {"", 0},
+      {std::string("\0a ::= B.", 9), 0},
+      {std::string("a ::= B.\0 b ::= C. ]]]", 22), 1},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    Grammar* g = testing::ReadGrammar(c.text);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(g->errorCnt, 0);
+    EXPECT_EQ(g->nRule, c.rules);
+  }
+}
+
+}  // namespace
+}  // namespace vesk
