@@ -1,0 +1,126 @@
+#include "codegen/acttab.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vesk {
+namespace {
+
+using Row = std::initializer_list<std::pair<int, int>>;
+
+int Insert(acttab* p, Row row) {
+  for (auto [lookahead, action] : row) acttab_action(p, lookahead, action);
+  return acttab_insert(p);
+}
+
+// The used part of the table as "la:action" per slot, "-" for an empty one.
+std::string Slots(const acttab* p) {
+  std::string s;
+  for (int i = 0; i < p->nAction; i++) {
+    if (!s.empty()) s += ' ';
+    const acttab_pair& a = p->aAction[i];
+    s += a.lookahead < 0 ? "-" : std::to_string(a.lookahead) + ":" + std::to_string(a.action);
+  }
+  return s;
+}
+
+struct Packer : ::testing::Test {
+  acttab* p = acttab_alloc();
+  ~Packer() override { acttab_free(p); }
+};
+
+TEST_F(Packer, FirstRowGoesToIndexZeroLeavingGaps) {
+  EXPECT_EQ(-3, Insert(p, {{3, 7}, {5, 9}}));
+  EXPECT_EQ(3, p->nAction);
+  EXPECT_EQ("3:7 - 5:9", Slots(p));
+  EXPECT_EQ(5 + 21, p->nActionAlloc);
+  EXPECT_EQ(0, p->nLookahead);
+}
+
+TEST_F(Packer, IdenticalRowReusesThePlacement) {
+  Insert(p, {{3, 7}, {5, 9}});
+  EXPECT_EQ(-3, Insert(p, {{5, 9}, {3, 7}}));
+  EXPECT_EQ("3:7 - 5:9", Slots(p));
+}
+
+TEST_F(Packer, NoReuseWhenTheWindowHoldsAnEntryALookupWouldAccept) {
+  // With offset -1 a lookup of lookahead 3 would find (3, 6), which is not
+  // part of the second row.
+  EXPECT_EQ(-1, Insert(p, {{1, 5}, {3, 6}}));
+  EXPECT_EQ(0, Insert(p, {{1, 5}}));
+  EXPECT_EQ("1:5 1:5 3:6", Slots(p));
+}
+
+TEST_F(Packer, EqualLookaheadsWithOtherActionsAreNotReused) {
+  Insert(p, {{3, 7}, {5, 9}});
+  EXPECT_NE(-3, Insert(p, {{3, 7}, {5, 8}}));
+}
+
+TEST_F(Packer, RowStartingAtLookaheadZeroFitsAtOrBelowTheEnd) {
+  Insert(p, {{3, 7}, {5, 9}});
+  EXPECT_EQ(3, Insert(p, {{0, 1}, {1, 2}}));
+  EXPECT_EQ("3:7 - 5:9 0:1 1:2", Slots(p));
+}
+
+TEST_F(Packer, EmptySlotBeforeTheRowRulesOutAnIndex) {
+  Insert(p, {{3, 7}, {5, 9}});
+  // Index 3 has free slots for both pairs, but the empty slot 1 sits at
+  // 3 - 1 - 1 and its lookahead -1 counts as a foreign entry; index 4 is next.
+  EXPECT_EQ(3, Insert(p, {{1, 4}, {2, 4}}));
+  EXPECT_EQ("3:7 - 5:9 - 1:4 2:4", Slots(p));
+}
+
+TEST_F(Packer, SmallestLookaheadKeepsTheActionOfItsFirstPair) {
+  acttab_action(p, 4, 1);
+  acttab_action(p, 2, 7);
+  acttab_action(p, 2, 8);
+  EXPECT_EQ(2, p->mnLookahead);
+  EXPECT_EQ(7, p->mnAction);
+  EXPECT_EQ(4, p->mxLookahead);
+}
+
+TEST_F(Packer, RowsOfTheExpressionGrammar) {
+  // Rows of s ::= e. e ::= e PLUS t. e ::= t. t ::= ID. in packing order.
+  EXPECT_EQ(-4, Insert(p, {{4, 15}, {5, 2}, {6, 2}}));  // state 0, nonterminals
+  EXPECT_EQ(3, Insert(p, {{0, 10}, {1, 1}}));           // state 2, terminals
+  EXPECT_EQ(4, Insert(p, {{2, 9}}));                    // state 0, terminals
+  EXPECT_EQ(4, Insert(p, {{2, 9}}));                    // state 1 reuses it
+  EXPECT_EQ(-1, Insert(p, {{6, 7}}));                   // state 1, nonterminals
+  EXPECT_EQ("4:15 5:2 6:2 0:10 1:1 6:7 2:9", Slots(p));
+}
+
+TEST_F(Packer, EveryLookupFindsExactlyItsOwnRow) {
+  // Many rows of spread-out lookaheads, some repeated; afterwards a lookup of
+  // any lookahead in any row's window hits exactly when the pair is the row's.
+  std::vector<std::vector<std::pair<int, int>>> rows;
+  std::vector<int> offsets;
+  for (int r = 0; r < 60; r++) {
+    std::vector<std::pair<int, int>> row = {
+        {r % 7, 100 + r % 20}, {10 + r % 13, 200 + r % 20}, {30 + r % 5, 300 + r % 20}};
+    for (auto [la, act] : row) acttab_action(p, la, act);
+    rows.push_back(row);
+    offsets.push_back(acttab_insert(p));
+  }
+  ASSERT_LE(p->nAction, p->nActionAlloc);
+  for (size_t r = 0; r < rows.size(); r++) {
+    for (int la = 0; la < 40; la++) {
+      int slot = offsets[r] + la;
+      bool hit = slot >= 0 && slot < p->nAction && p->aAction[slot].lookahead == la;
+      int want = -1;
+      for (auto [l, act] : rows[r]) {
+        if (l == la) want = act;
+      }
+      EXPECT_EQ(want >= 0, hit) << "row " << r << " lookahead " << la;
+      if (hit) {
+        EXPECT_EQ(want, p->aAction[slot].action) << "row " << r;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,279 @@
+#include "codegen/template.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "codegen/test_output.h"
+#include "tests/fixture/grammar_fixture.h"
+
+namespace vesk {
+namespace {
+
+using testing::MemoryOutput;
+
+// A template read from a string.
+struct TemplateText {
+  FILE* fp;
+  explicit TemplateText(const std::string& text) {
+    fp = fmemopen(nullptr, text.size() + 1, "w+");
+    fwrite(text.data(), 1, text.size(), fp);
+    rewind(fp);
+  }
+  ~TemplateText() { fclose(fp); }
+};
+
+TEST(TemplateCopy, EachCallCopiesOneSectionAndConsumesItsSeparator) {
+  TemplateText t("one\n%%\ntwo\n% single percent\n%% with words\n%%\nlast\nno newline");
+  MemoryOutput m;
+  tplt_xfer(nullptr, t.fp, m.out());
+  EXPECT_EQ("one\n", m.text());
+  tplt_xfer(nullptr, t.fp, m.out());
+  EXPECT_EQ("one\ntwo\n% single percent\n", m.text());
+  tplt_xfer(nullptr, t.fp, m.out());  // an empty section
+  tplt_xfer(nullptr, t.fp, m.out());
+  EXPECT_EQ("one\ntwo\n% single percent\nlast\nno newline", m.text());
+  EXPECT_EQ(5, m.out()->lineno);  // four line breaks written
+  tplt_xfer(nullptr, t.fp, m.out());  // past the end: nothing
+  EXPECT_EQ("one\ntwo\n% single percent\nlast\nno newline", m.text());
+}
+
+TEST(TemplateCopy, ParserNameReplacesParseUnlessALetterPrecedesIt) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* want;
+  } cases[] = {
+      {"Calc", "ParseAlloc(yyParse, Parse);\n", "CalcAlloc(yyParse, Calc);\n"},
+      {"Calc", "_Parse 2Parse xParse XParse\n", "_Calc 2Calc xParse XParse\n"},
+      {"Calc", "ParseParse Parse\n", "CalcParse Calc\n"},
+      {"Calc", "Pars parse PARSE\n", "Pars parse PARSE\n"},
+      {"Calc", "at the end: Parse", "at the end: Calc"},
+      {nullptr, "Parse stays\n", "Parse stays\n"},
+      {"A_b9", "new Parse()\n", "new A_b9()\n"},
+  };
+  for (const Case& c : cases) {
+    TemplateText t(c.line);
+    MemoryOutput m;
+    tplt_xfer(c.name, t.fp, m.out());
+    EXPECT_EQ(c.want, m.text()) << c.line;
+  }
+}
+
+TEST(TemplateCopy, LongLinesAreCopiedWholeWithEveryParseReplaced) {
+  std::string pad(1500, 'x');
+  std::string line = "Parse " + pad + " Parse " + pad + " %% Parse\n";
+  TemplateText t(line + "%%\n");
+  MemoryOutput m;
+  tplt_xfer("P", t.fp, m.out());
+  EXPECT_EQ("P " + pad + " P " + pad + " %% P\n", m.text());
+  EXPECT_EQ(2, m.out()->lineno);
+}
+
+TEST(LineDirective, DoublesBackslashesInTheFileName) {
+  MemoryOutput m;
+  tplt_linedir(m.out(), 12, "a\\b.y");
+  EXPECT_EQ("// line 12 \"a\\\\b.y\"\n", m.text());
+  EXPECT_EQ(2, m.out()->lineno);
+}
+
+TEST(DeclarationText, EndsWithALineBreakAndADirectiveNamingTheNextLine) {
+  Grammar g;
+  g.outname = const_cast<char*>("gram.js");
+  struct Case {
+    const char* text;
+    int noLineNos;
+    const char* want;
+  } cases[] = {
+      {nullptr, 0, ""},
+      {"", 0, ""},
+      {"x = 1;", 0, "x = 1;\n// line 3 \"gram.js\"\n"},
+      {"a\nb\n", 0, "a\nb\n// line 4 \"gram.js\"\n"},
+      {"a\nb", 1, "a\nb\n"},
+  };
+  for (const Case& c : cases) {
+    g.noLineNosFlag = c.noLineNos;
+    MemoryOutput m;
+    tplt_print(m.out(), &g, c.text);
+    EXPECT_EQ(c.want, m.text()) << (c.text ? c.text : "(none)");
+  }
+  g.outname = nullptr;
+}
+
+// Runs a test body in a fresh directory with PATH set, restoring both.
+struct InTempDir : ::testing::Test {
+  std::string dir = testing::MakeTempDir();
+  std::string oldCwd;
+  std::string oldPath;
+  bool hadPath = false;
+  Grammar g;
+
+  void SetUp() override {
+    char buf[4096];
+    oldCwd = getcwd(buf, sizeof buf) ? buf : "/";
+    if (const char* p = getenv("PATH")) {
+      hadPath = true;
+      oldPath = p;
+    }
+    ASSERT_EQ(0, chdir(dir.c_str()));
+    g.filename = "gram.y";
+    g.argv0 = "vesk";
+    user_templatename = nullptr;
+  }
+  void TearDown() override {
+    user_templatename = nullptr;
+    if (chdir(oldCwd.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldCwd;
+    if (hadPath) setenv("PATH", oldPath.c_str(), 1); else unsetenv("PATH");
+  }
+  void MakeDir(const std::string& d) { ASSERT_EQ(0, mkdir(d.c_str(), 0755)); }
+  void Put(const std::string& path, const std::string& text) { testing::WriteFile(path, text); }
+
+  // The first line of the template that tplt_open picks, and its messages.
+  std::string Open(std::string* err) {
+    ::testing::internal::CaptureStderr();
+    FILE* fp = tplt_open(&g);
+    *err = ::testing::internal::GetCapturedStderr();
+    if (!fp) return "(none)";
+    char line[256] = "";
+    if (!fgets(line, sizeof line, fp)) line[0] = 0;
+    fclose(fp);
+    std::string s = line;
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+};
+
+using PathSearch = InTempDir;
+
+TEST_F(PathSearch, InvocationWithASlashLooksOnlyBesideTheProgram) {
+  char* p = pathsearch("./tools/gen", "veskpar.js", F_OK);
+  EXPECT_STREQ("./tools/veskpar.js", p);  // no access check on this path
+  free(p);
+  p = pathsearch("/opt/x/bin/vesk", "veskpar.js", F_OK);
+  EXPECT_STREQ("/opt/x/bin/veskpar.js", p);
+  free(p);
+}
+
+TEST_F(PathSearch, BareNameWalksPathToTheFirstHitOrTheLastCandidate) {
+  MakeDir("b");
+  MakeDir("c");
+  Put("b/veskpar.js", "");
+  Put("c/veskpar.js", "");
+  struct Case {
+    const char* path;
+    const char* want;
+  } cases[] = {
+      {"a:b:c", "b/veskpar.js"},
+      {"/x:/y", "/y/veskpar.js"},
+      {"a::x", "x/veskpar.js"},   // the empty entry gives "/veskpar.js"
+      {"a:x:", "x/veskpar.js"},   // nothing after the final ":" is tried
+      {"c", "c/veskpar.js"},
+      {":", "/veskpar.js"},
+  };
+  for (const Case& c : cases) {
+    setenv("PATH", c.path, 1);
+    char* p = pathsearch("vesk", "veskpar.js", F_OK);
+    EXPECT_STREQ(c.want, p) << c.path;
+    free(p);
+  }
+}
+
+TEST_F(PathSearch, UnsetPathSearchesTheDefaultListAndEmptyPathGivesNothing) {
+  unsetenv("PATH");
+  char* p = pathsearch("vesk", "no-such-template.js", F_OK);
+  EXPECT_STREQ("/usr/bin/no-such-template.js", p);
+  free(p);
+  Put("here.js", "");
+  p = pathsearch("vesk", "here.js", F_OK);
+  EXPECT_STREQ("./here.js", p);
+  free(p);
+  setenv("PATH", "", 1);
+  EXPECT_EQ(nullptr, pathsearch("vesk", "here.js", F_OK));
+}
+
+using TemplateSearch = InTempDir;
+
+TEST_F(TemplateSearch, OptionTNamesTheTemplateAndAMissingOneIsAnError) {
+  Put("mine.js", "mine\n");
+  Put("veskpar.js", "default\n");
+  std::string err;
+  user_templatename = const_cast<char*>("mine.js");
+  EXPECT_EQ("mine", Open(&err));
+  EXPECT_EQ("", err);
+  EXPECT_EQ(0, g.errorCnt);
+
+  user_templatename = const_cast<char*>("missing.js");
+  EXPECT_EQ("(none)", Open(&err));
+  EXPECT_EQ("Can't find the parser driver template file \"missing.js\".\n", err);
+  EXPECT_EQ(1, g.errorCnt);
+
+  user_templatename = const_cast<char*>("");  // -T alone
+  EXPECT_EQ("(none)", Open(&err));
+  EXPECT_EQ("Can't find the parser driver template file \"\".\n", err);
+  EXPECT_EQ(2, g.errorCnt);
+}
+
+TEST_F(TemplateSearch, GrammarTemplateComesBeforeTheDefaultOne) {
+  Put("veskpar.js", "default\n");
+  Put("gram.lt", "grammar's own\n");
+  std::string err;
+  EXPECT_EQ("grammar's own", Open(&err));
+  g.filename = "gram";  // no extension: gram.lt all the same
+  EXPECT_EQ("grammar's own", Open(&err));
+  g.filename = "my.dir/gram";  // the last dot counts, even in a directory
+  Put("my.lt", "my\n");
+  EXPECT_EQ("my", Open(&err));
+  g.filename = "other.y";
+  EXPECT_EQ("default", Open(&err));
+  EXPECT_EQ("", err);
+  EXPECT_EQ(0, g.errorCnt);
+}
+
+TEST_F(TemplateSearch, ProgramWithASlashLooksOnlyInItsOwnDirectory) {
+  MakeDir("tools");
+  MakeDir("onpath");
+  Put("onpath/veskpar.js", "on path\n");
+  setenv("PATH", (dir + "/onpath").c_str(), 1);
+  g.argv0 = "./tools/gen";
+  std::string err;
+  EXPECT_EQ("(none)", Open(&err));
+  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n", err);
+  EXPECT_EQ(1, g.errorCnt);
+
+  Put("tools/veskpar.js", "beside\n");
+  EXPECT_EQ("beside", Open(&err));
+  EXPECT_EQ(1, g.errorCnt);
+}
+
+TEST_F(TemplateSearch, ProgramByBareNameSearchesPath) {
+  MakeDir("bin2");
+  setenv("PATH", "/x:/y", 1);
+  std::string err;
+  EXPECT_EQ("(none)", Open(&err));
+  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n", err);
+
+  setenv("PATH", ("/x:" + dir + "/bin2").c_str(), 1);
+  Put("bin2/veskpar.js", "on path\n");
+  EXPECT_EQ("on path", Open(&err));
+  EXPECT_EQ("", err);
+
+  setenv("PATH", "", 1);
+  EXPECT_EQ("(none)", Open(&err));
+  EXPECT_EQ("Can't find the parser driver template file \"veskpar.js\".\n", err);
+  EXPECT_EQ(2, g.errorCnt);
+}
+
+TEST_F(TemplateSearch, CurrentDirectoryTemplateComesBeforeTheProgramsOwn) {
+  MakeDir("tools");
+  Put("tools/veskpar.js", "beside\n");
+  Put("veskpar.js", "here\n");
+  g.argv0 = "./tools/gen";
+  std::string err;
+  EXPECT_EQ("here", Open(&err));
+}
+
+}  // namespace
+}  // namespace vesk
