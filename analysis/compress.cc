@@ -71,8 +71,11 @@ void choose_default(Grammar* g, State* stp) {
   }
   stp->ap = msort(stp->ap, &Action::next, actioncmp);
 
+  // An ERROR left by a non-associative tie also keeps the state: shifting
+  // into it as a shift-reduce would reduce without looking at the next token,
+  // and a chain such as a == b == c would be accepted.
   for (Action* ap = stp->ap; ap; ap = ap->next) {
-    if (ap->type == SHIFT) return;
+    if (ap->type == SHIFT || ap->type == ERROR) return;
     if (ap->type == REDUCE && ap->x.rp != best) return;
   }
   stp->autoReduce = 1;

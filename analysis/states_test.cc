@@ -1,0 +1,171 @@
+// LR(0) states: numbering and contents, successor grouping, compound
+// symbols, the start-symbol and "has no rules" diagnostics, long chains.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/test_probe.h"
+#include "tests/fixture/grammar_fixture.h"
+
+namespace vesk::testing {
+namespace {
+
+using Items_t = std::vector<std::string>;
+
+const char* const kWorked =
+    "s ::= e.\n"
+    "e ::= e PLUS t.\n"
+    "e ::= t.\n"
+    "t ::= ID.\n";
+
+TEST(States, WorkedExampleNumbersAndContents) {
+  Grammar* g = AnalyseGrammar(kWorked, true, false);
+  ASSERT_EQ(g->nState, 6);
+  const std::vector<Items_t> want = {
+      {"s ::= * e", "e ::= * e PLUS t", "e ::= * t", "t ::= * ID"},
+      {"s ::= e *", "e ::= e * PLUS t"},
+      {"e ::= e PLUS * t", "t ::= * ID"},
+      {"e ::= e PLUS t *"},
+      {"t ::= ID *"},
+      {"e ::= t *"},
+  };
+  for (int i = 0; i < 6; i++) {
+    EXPECT_EQ(g->sorted[i]->statenum, i);
+    EXPECT_EQ(Items(g->sorted[i]->cfp, false), want[i]) << "state " << i;
+  }
+  EXPECT_EQ(Items(g->sorted[0]->bp, true), Items_t({"s ::= * e"}));
+  EXPECT_EQ(Items(g->sorted[2]->bp, true), Items_t({"e ::= e PLUS * t"}));
+  // The shift on ID from state 0 reuses state 4.
+  Grammar* u = AnalyseGrammar(kWorked, false, false);
+  std::vector<std::string> lines = ActionLines(u->sorted[0]);
+  EXPECT_EQ(lines, Items_t({"ID SHIFT 4", "s ACCEPT", "e SHIFT 1", "t SHIFT 5"}));
+  EXPECT_EQ(ActionLines(u->sorted[2]), Items_t({"ID SHIFT 4", "t SHIFT 3"}));
+}
+
+TEST(States, GroupsBySymbolAndNumbersDepthFirst) {
+  Grammar* g = AnalyseGrammar(
+      "s ::= a X.\n"
+      "s ::= b Y.\n"
+      "s ::= a Z.\n"
+      "a ::= W.\n"
+      "b ::= W.\n",
+      false, false);
+  ASSERT_EQ(g->nState, 7);
+  const std::vector<Items_t> basis = {
+      {"s ::= * a X", "s ::= * b Y", "s ::= * a Z"},
+      {"s ::= a * X", "s ::= a * Z"},
+      {"s ::= a X *"},
+      {"s ::= a Z *"},
+      {"s ::= b * Y"},
+      {"s ::= b Y *"},
+      {"a ::= W *", "b ::= W *"},
+  };
+  for (int i = 0; i < 7; i++)
+    EXPECT_EQ(Items(g->sorted[i]->bp, true), basis[i]) << "state " << i;
+  EXPECT_EQ(g->nConflict, 0);
+}
+
+TEST(States, ClassesWithTheSameMembersShareASuccessor) {
+  Grammar* g = AnalyseGrammar(
+      "s ::= A|B C.\n"
+      "s ::= A|B D.\n",
+      false, false);
+  ASSERT_EQ(g->nState, 4);
+  EXPECT_EQ(Items(g->sorted[1]->bp, true),
+            Items_t({"s ::= A|B * C", "s ::= A|B * D"}));
+  EXPECT_EQ(ActionLines(g->sorted[0]),
+            Items_t({"A SHIFT 1", "B SHIFT 1", "s ACCEPT"}));
+}
+
+TEST(States, ClosureItemOncePerStateWithUnitedFollowSet) {
+  Grammar* g = AnalyseGrammar(
+      "s ::= x A.\n"
+      "s ::= x B.\n"
+      "x ::= C.\n",
+      false, false);
+  Config* cfp = ConfigByItem(g->sorted[0], "x ::= * C");
+  ASSERT_NE(cfp, nullptr);
+  EXPECT_EQ(SetNames(g, cfp->fws), Items_t({"A", "B"}));
+  int n = 0;
+  for (Config* c = g->sorted[0]->cfp; c; c = c->next) n += ItemText(c->rp, c->dot) == "x ::= * C";
+  EXPECT_EQ(n, 1);
+  for (Config* c = g->sorted[0]->bp; c; c = c->bp)
+    EXPECT_TRUE(c->fws[0]) << ItemText(c->rp, c->dot);
+}
+
+struct DiagCase {
+  const char* name;
+  const char* grammar;
+  int errors;
+  std::vector<std::string> messages;  // each after "file:"
+};
+
+TEST(States, Diagnostics) {
+  const std::vector<DiagCase> cases = {
+      {"undeclared start symbol",
+       "%start_symbol nosuch\ns ::= A.\n",
+       1,
+       {"0: The specified start symbol \"nosuch\" is not in a nonterminal of "
+        "the grammar.  \"s\" will be used as the start symbol instead."}},
+      {"start symbol twice on one right-hand side",
+       "s ::= s s X.\ns ::= Y.\n",
+       2,
+       {"0: The start symbol \"s\" occurs on the right-hand side of a rule. "
+        "This will result in a parser which does not work properly.",
+        "0: The start symbol \"s\" occurs on the right-hand side of a rule. "
+        "This will result in a parser which does not work properly."}},
+      {"nonterminal without rules in three states",
+       "s ::= A n. {}\ns ::= B n. {}\ns ::= C n. {}\ns ::= error D.\n",
+       3,
+       {"1: Nonterminal \"n\" has no rules.", "2: Nonterminal \"n\" has no rules.",
+        "3: Nonterminal \"n\" has no rules."}},
+  };
+  for (const DiagCase& c : cases) {
+    ::testing::internal::CaptureStderr();
+    Grammar* g = AnalyseGrammar(c.grammar);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g->errorCnt, c.errors) << c.name;
+    std::string want;
+    for (const std::string& m : c.messages)
+      want += std::string(g->filename) + ":" + m + "\n";
+    EXPECT_EQ(err, want) << c.name;
+  }
+}
+
+TEST(States, StartSymbolWithoutRulesGivesEmptyStartState) {
+  ::testing::internal::CaptureStderr();
+  Grammar* g = AnalyseGrammar("%start_symbol n\n%type n {int}\ns ::= A.\n");
+  std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_GE(g->nState, 1);
+  EXPECT_EQ(g->sorted[0]->bp, nullptr);
+  EXPECT_EQ(g->sorted[0]->cfp, nullptr);
+  EXPECT_NE(err.find("This rule can not be reduced."), std::string::npos);
+  EXPECT_EQ(err.find("start symbol"), std::string::npos);
+}
+
+TEST(States, LongChainOfStates) {
+  // 100 rules of 1000 symbols each, the last being the next rule's
+  // left-hand side: each new state is found while its predecessor is being
+  // expanded, a chain of about 100000 states.
+  const int rules = 100, len = 999;
+  std::string text;
+  for (int r = 0; r < rules; r++) {
+    text += r == 0 ? "s ::=" : "x" + std::to_string(r) + " ::=";
+    for (int i = 0; i < len; i++) text += " A";
+    if (r + 1 < rules) text += " x" + std::to_string(r + 1);
+    text += ".\n";
+  }
+  Grammar* g = AnalyseGrammar(text, true, false);
+  // Per rule: 999 states of the shifts on A, and the goto on the next rule's
+  // left-hand side; the last rule has no goto.
+  ASSERT_EQ(g->nState, 1 + rules * len + (rules - 1));
+  State* last = g->sorted[g->nState - 1];
+  EXPECT_EQ(last->statenum, g->nState - 1);
+  EXPECT_EQ(ItemText(last->bp->rp, -1).substr(0, 7), "x99 ::=");
+  EXPECT_EQ(g->nConflict, 0);
+  EXPECT_EQ(g->errorCnt, 0);
+}
+
+}  // namespace
+}  // namespace vesk::testing

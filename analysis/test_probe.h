@@ -1,0 +1,94 @@
+// Test helpers for the analysis: items, states and actions of an analysed
+// grammar looked up and printed by name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/model.h"
+
+namespace vesk::testing {
+
+/// "lhs ::= a * b" for a configuration (compound members joined by "|").
+inline std::string ItemText(const Rule* rp, int dot) {
+  std::string s = std::string(rp->lhs->name) + " ::=";
+  for (int i = 0; i <= rp->nrhs; i++) {
+    if (i == dot) s += " *";
+    if (i == rp->nrhs) break;
+    const Symbol* sp = rp->rhs[i];
+    s += " ";
+    if (sp->type == COMPOUND) {
+      for (int k = 0; k < sp->nSubsym; k++)
+        s += (k ? "|" : "") + std::string(sp->subsym[k]->name);
+    } else {
+      s += sp->name;
+    }
+  }
+  return s;
+}
+
+/// The items of a list linked through `next` (full) or `bp` (basis).
+inline std::vector<std::string> Items(const Config* cfp, bool basisOnly) {
+  std::vector<std::string> v;
+  for (; cfp; cfp = basisOnly ? cfp->bp : cfp->next)
+    v.push_back(ItemText(cfp->rp, cfp->dot));
+  return v;
+}
+
+/// The first state whose basis holds the item `item`, or null.
+inline State* StateByBasis(Grammar* g, const std::string& item) {
+  for (int i = 0; i < g->nState; i++)
+    for (Config* cfp = g->sorted[i]->bp; cfp; cfp = cfp->bp)
+      if (ItemText(cfp->rp, cfp->dot) == item) return g->sorted[i];
+  return nullptr;
+}
+
+/// The configuration of `stp` printed as `item`, or null.
+inline Config* ConfigByItem(State* stp, const std::string& item) {
+  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
+    if (ItemText(cfp->rp, cfp->dot) == item) return cfp;
+  return nullptr;
+}
+
+/// Names of the terminals in a set, ascending by index.
+inline std::vector<std::string> SetNames(Grammar* g, const char* set) {
+  std::vector<std::string> v;
+  for (int i = 0; i < g->nTerminal; i++)
+    if (set[i]) v.push_back(g->symbols[i]->name);
+  return v;
+}
+
+inline const char* TypeName(ActionType t) {
+  static const char* const names[] = {
+      "SHIFT",      "ACCEPT",      "REDUCE",      "ERROR",
+      "SSCONFLICT", "SRCONFLICT",  "RRCONFLICT",  "SH_RESOLVED",
+      "RD_RESOLVED", "NOT_USED",   "SHIFTREDUCE"};
+  return names[t];
+}
+
+/// One line per action: "lookahead TYPE target" where the target is the
+/// state number or the rule's left-hand side and position ("r2"), and
+/// " (via e)" marks a copied action.
+inline std::vector<std::string> ActionLines(const State* stp) {
+  std::vector<std::string> v;
+  for (const Action* ap = stp->ap; ap; ap = ap->next) {
+    std::string s = std::string(ap->sp->name) + " " + TypeName(ap->type);
+    switch (ap->type) {
+      case SHIFT:
+      case ERROR:
+      case SSCONFLICT:
+      case SH_RESOLVED:
+        s += " " + std::to_string(ap->x.stp->statenum);
+        break;
+      case ACCEPT:
+        break;
+      default:
+        s += " r" + std::to_string(ap->x.rp->index);
+    }
+    if (ap->spOpt) s += std::string(" (via ") + ap->spOpt->name + ")";
+    v.push_back(s);
+  }
+  return v;
+}
+
+}  // namespace vesk::testing
