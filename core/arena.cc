@@ -17,7 +17,9 @@ struct Arena {
   char* next = nullptr;
   unsigned long left = 0;
 };
-Arena arena;
+// Never destroyed: the chunks must stay reachable after static destructors
+// have run, when the leak checker of the sanitizer build looks at them.
+Arena& arena = *new Arena();
 }  // namespace
 
 void memory_error() {
