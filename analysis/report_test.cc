@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "analysis/analysis.h"
+#include "core/model.h"
+#include "tests/fixture/grammar_fixture.h"
+
+namespace vesk {
+namespace {
+
+const char* kExpressions = "s ::= e.\ne ::= e PLUS t.\ne ::= t.\nt ::= ID.\n";
+
+// Writes the report of an analysed grammar and returns its text.
+std::string Report(Grammar* g) {
+  ReportOutput(g);
+  std::string name = g->outname;
+  free(g->outname);
+  g->outname = nullptr;
+  return testing::ReadFile(name);
+}
+
+// What PrintAction and RulePrint write, as a string.
+template <class F>
+std::string Printed(F print) {
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* fp = open_memstream(&buf, &len);
+  print(fp);
+  fclose(fp);
+  std::string s(buf, len);
+  free(buf);
+  return s;
+}
+
+TEST(Report, ExpressionGrammar) {
+  Grammar* g = testing::AnalyseGrammar(kExpressions);
+  ASSERT_EQ(0, g->errorCnt);
+  const std::string pad28(28, ' '), pad29(29, ' ');
+  EXPECT_EQ("State 0:\n"
+            "          s ::= * e\n"
+            "          e ::= * e PLUS t\n"
+            "          e ::= * t\n"
+            "          t ::= * ID\n"
+            "\n" +
+                pad28 + "ID shift-reduce 3      t ::= ID\n" +
+                pad29 + "s accept\n" +
+                pad29 + "e shift        2      \n" +
+                pad29 + "t shift        2        /* because t==e */\n"
+            "\n"
+            "State 1:\n"
+            "          e ::= e PLUS * t\n"
+            "          t ::= * ID\n"
+            "\n" +
+                pad28 + "ID shift-reduce 3      t ::= ID\n" +
+                pad29 + "t shift-reduce 1      e ::= e PLUS t\n"
+            "\n"
+            "State 2:\n"
+            "      (0) s ::= e *\n"
+            "          e ::= e * PLUS t\n"
+            "\n" +
+                pad29 + "$ reduce       0      s ::= e\n" +
+                std::string(26, ' ') + "PLUS shift        1      \n"
+            "\n"
+            "----------------------------------------------------\n"
+            "Symbols:\n"
+            "    0: $:\n"
+            "    1: PLUS\n"
+            "    2: ID\n"
+            "    3: error:\n"
+            "    4: s: ID\n"
+            "    5: e: ID\n"
+            "    6: t: ID\n",
+            Report(g));
+}
+
+TEST(Report, BasisOnlyShowsTheKernelItems) {
+  Grammar* g = testing::AnalyseGrammar(kExpressions);
+  g->basisFlag = 1;
+  std::string report = Report(g);
+  std::string states = report.substr(0, report.find("-----"));
+  const std::string pad28(28, ' '), pad29(29, ' ');
+  EXPECT_EQ("State 0:\n"
+            "          s ::= * e\n"
+            "\n" +
+                pad28 + "ID shift-reduce 3      t ::= ID\n" +
+                pad29 + "s accept\n" +
+                pad29 + "e shift        2      \n" +
+                pad29 + "t shift        2        /* because t==e */\n"
+            "\n"
+            "State 1:\n"
+            "          e ::= e PLUS * t\n"
+            "\n" +
+                pad28 + "ID shift-reduce 3      t ::= ID\n" +
+                pad29 + "t shift-reduce 1      e ::= e PLUS t\n"
+            "\n"
+            "State 2:\n"
+            "      (0) s ::= e *\n"
+            "          e ::= e * PLUS t\n"
+            "\n" +
+                pad29 + "$ reduce       0      s ::= e\n" +
+                std::string(26, ' ') + "PLUS shift        1      \n"
+            "\n",
+            states);
+}
+
+TEST(Report, SymbolListShowsNullableSymbolsAndEmptyFirstSets) {
+  // $ 0, B 1, C 2, error 3, s 4, a 5, x 6; x has no rules.
+  ::testing::internal::CaptureStderr();
+  Grammar* g = testing::AnalyseGrammar("s ::= a B x.\na ::= .\na ::= C.\n");
+  EXPECT_NE("", ::testing::internal::GetCapturedStderr());  // x has no rules
+  std::string report = Report(g);
+  std::string symbols = report.substr(report.find("Symbols:\n"));
+  EXPECT_EQ("Symbols:\n"
+            "    0: $:\n"
+            "    1: B\n"
+            "    2: C\n"
+            "    3: error:\n"
+            "    4: s: B C\n"
+            "    5: a: <lambda> C\n"
+            "    6: x:\n",
+            symbols);
+}
+
+TEST(Report, RulePrintMarksTheCursorAndJoinsCompoundMembers) {
+  Symbol a{.name = "a", .type = NONTERMINAL};
+  Symbol b{.name = "B"}, c{.name = "C"}, d{.name = "d", .type = NONTERMINAL};
+  Symbol* members[] = {&b, &c};
+  Symbol bc{.name = "B", .type = COMPOUND, .nSubsym = 2, .subsym = members};
+  Symbol* rhs[] = {&bc, &d};
+  Rule r{.lhs = &a, .nrhs = 2, .rhs = rhs};
+  const char* want[] = {"a ::= * B|C d", "a ::= B|C * d", "a ::= B|C d *"};
+  for (int cursor = 0; cursor <= 2; cursor++) {
+    EXPECT_EQ(want[cursor], Printed([&](FILE* fp) { RulePrint(fp, &r, cursor); }));
+  }
+  EXPECT_EQ("a ::= B|C d", Printed([&](FILE* fp) { RulePrint(fp, &r, -1); }));
+  EXPECT_EQ("a ::= B|C d", Printed([&](FILE* fp) { RulePrint(fp, &r, 3); }));
+  Rule empty{.lhs = &a};
+  EXPECT_EQ("a ::= *", Printed([&](FILE* fp) { RulePrint(fp, &empty, 0); }));
+  Config cfg{.rp = &r, .dot = 1};
+  EXPECT_EQ("a ::= B|C * d", Printed([&](FILE* fp) { ConfigPrint(fp, &cfg); }));
+}
+
+TEST(Report, EveryKindOfActionLine) {
+  Symbol a{.name = "a", .type = NONTERMINAL};
+  Symbol x{.name = "X"};
+  Symbol* rhs[] = {&x};
+  Rule r{.lhs = &a, .nrhs = 1, .rhs = rhs, .iRule = 12};
+  State st{.statenum = 34};
+  std::string pad(29, ' ');
+  struct Case {
+    ActionType type;
+    int showPrec;
+    const char* text;  // after the right-aligned lookahead; null: not shown
+  } cases[] = {
+      {SHIFT, 0, " shift        34     "},
+      {ACCEPT, 0, " accept"},
+      {REDUCE, 0, " reduce       12     a ::= X"},
+      {SHIFTREDUCE, 0, " shift-reduce 12     a ::= X"},
+      {ERROR, 0, " error"},
+      {SSCONFLICT, 0, " shift        34      ** Parsing conflict **"},
+      {SRCONFLICT, 0, " reduce       12      ** Parsing conflict **"},
+      {RRCONFLICT, 0, " reduce       12      ** Parsing conflict **"},
+      {SH_RESOLVED, 0, nullptr},
+      {SH_RESOLVED, 1, " shift        34      -- dropped by precedence"},
+      {RD_RESOLVED, 0, nullptr},
+      {RD_RESOLVED, 1, " reduce 12      -- dropped by precedence"},
+      {NOT_USED, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    Action ap{.sp = &x, .type = c.type};
+    if (c.type == SHIFT || c.type == SSCONFLICT || c.type == SH_RESOLVED) {
+      ap.x.stp = &st;
+    } else {
+      ap.x.rp = &r;
+    }
+    showPrecedenceConflict = c.showPrec;
+    int shown = 0;
+    std::string out = Printed([&](FILE* fp) { shown = PrintAction(&ap, fp, 30); });
+    EXPECT_EQ(c.text ? pad + "X" + c.text : "", out) << c.type;
+    EXPECT_EQ(c.text ? 1 : 0, shown) << c.type;
+  }
+  showPrecedenceConflict = 0;
+
+  // A collapsed goto names the symbol it stands for; a long name is whole.
+  Symbol longName{.name = "a_nonterminal_with_a_very_long_name", .type = NONTERMINAL};
+  Action ap{.sp = &longName, .type = SHIFT, .spOpt = &a};
+  ap.x.stp = &st;
+  EXPECT_EQ("a_nonterminal_with_a_very_long_name shift        34       /* because "
+            "a_nonterminal_with_a_very_long_name==a */",
+            Printed([&](FILE* fp) { PrintAction(&ap, fp, 30); }));
+}
+
+// The line of `report` that holds `part`, or "" when none does.
+std::string LineWith(const std::string& report, const std::string& part) {
+  size_t at = report.find(part);
+  if (at == std::string::npos) return "";
+  size_t begin = report.rfind('\n', at) + 1;
+  return report.substr(begin, report.find('\n', at) - begin);
+}
+
+TEST(Report, ConflictsAndPrecedenceResolutions) {
+  // e ::= e PLUS e is ambiguous: without precedence a conflict, with %right
+  // the reduce on PLUS is dropped.
+  const char* ambiguous = "s ::= e.\ne ::= e PLUS e.\ne ::= ID.\n";
+  Grammar* g = testing::AnalyseGrammar(ambiguous);
+  EXPECT_EQ(1, g->nConflict);
+  std::string line = LineWith(Report(g), "** Parsing conflict **");
+  EXPECT_EQ(std::string(26, ' ') + "PLUS reduce       1       ** Parsing conflict **", line);
+
+  g = testing::AnalyseGrammar((std::string("%right PLUS.\n") + ambiguous).c_str());
+  EXPECT_EQ(0, g->nConflict);
+  std::string report = Report(g);
+  EXPECT_EQ("", LineWith(report, "dropped by precedence"));
+  showPrecedenceConflict = 1;
+  report = Report(g);
+  showPrecedenceConflict = 0;
+  line = LineWith(report, "dropped by precedence");
+  EXPECT_EQ(std::string(26, ' ') + "PLUS reduce 1       -- dropped by precedence", line);
+}
+
+}  // namespace
+}  // namespace vesk
