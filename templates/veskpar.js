@@ -404,6 +404,13 @@ Parse.prototype.trace = function (fn, prefix) {
   this.yytraceprefix = prefix === undefined || prefix === null ? '' : String(prefix);
 };
 
+/* Ends error recovery at once (for the code of a rule that has recovered):
+** the next syntax error is reported even if fewer than three tokens were
+** shifted since the last one. */
+Parse.prototype.yyerrok = function () {
+  this.yyerrcnt = 0;
+};
+
 /* The name of a symbol code, as written in the grammar. */
 Parse.prototype.tokenName = function (yycode) {
   return yyName(yycode);

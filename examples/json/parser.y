@@ -1,0 +1,44 @@
+// JSON (RFC 8259) as plain JavaScript values.  The lexer is json.js; the
+// extra argument of every parse call is that lexer, which knows where the
+// current token starts.
+
+%name JsonParser
+%include {
+// Sets a member the way JSON.parse does: as an own data property, also for
+// the key "__proto__".
+function setMember(object, key, value) {
+  if (key === '__proto__') {
+    Object.defineProperty(object, key, { value, writable: true, enumerable: true, configurable: true });
+  } else {
+    object[key] = value;
+  }
+  return object;
+}
+}
+
+// Nesting is limited only by memory.
+%stack_size 0
+
+%syntax_error {
+  throw this.yyextra.error(yymajor === 0 ? 'Unexpected end of input' : 'Unexpected ' + this.yyextra.describe(yymajor, TOKEN));
+}
+
+document(D) ::= value(V).                      { D = V; }
+
+value(A) ::= object(O).                        { A = O; }
+value(A) ::= array(R).                         { A = R; }
+value(A) ::= STRING(S).                        { A = S; }
+value(A) ::= NUMBER(N).                        { A = N; }
+value(A) ::= TRUE.                             { A = true; }
+value(A) ::= FALSE.                            { A = false; }
+value(A) ::= NULL.                             { A = null; }
+
+object(A) ::= LBRACE RBRACE.                   { A = {}; }
+object(A) ::= LBRACE members(M) RBRACE.        { A = M; }
+members(A) ::= STRING(K) COLON value(V).       { A = setMember({}, K, V); }
+members(A) ::= members(M) COMMA STRING(K) COLON value(V). { A = setMember(M, K, V); }
+
+array(A) ::= LBRACKET RBRACKET.                { A = []; }
+array(A) ::= LBRACKET elements(E) RBRACKET.    { A = E; }
+elements(A) ::= value(V).                      { A = [V]; }
+elements(A) ::= elements(E) COMMA value(V).    { E.push(V); A = E; }

@@ -1,0 +1,89 @@
+// Shared by the Node tests: finds the built program, generates parsers from
+// grammar texts in fresh temporary directories and feeds them tokens.
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { spawnSync } = require('child_process');
+
+const SOURCE_DIR = path.resolve(process.env.VESK_SOURCE_DIR || path.join(__dirname, '..', '..'));
+const VESK = process.env.VESK_BINARY ? path.resolve(process.env.VESK_BINARY) : null;
+const TEMPLATES = {
+  cjs: path.join(SOURCE_DIR, 'templates', 'veskpar.js'),
+  esm: path.join(SOURCE_DIR, 'templates', 'veskpar-esm.js'),
+};
+
+function requireVesk() {
+  if (VESK === null) throw new Error('set VESK_BINARY to the vesk program (ctest does)');
+  return VESK;
+}
+
+function tempDir(tag) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), `vesk-node-${tag}-`));
+}
+
+// Runs vesk in `cwd` with the arguments; returns { status, stdout, stderr }.
+function runVesk(args, cwd) {
+  const r = spawnSync(requireVesk(), args, { cwd, encoding: 'utf8' });
+  if (r.error) throw r.error;
+  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
+}
+
+// Writes the grammar text as <dir>/<name>.y and generates its parser with
+// the given template ('cjs', 'esm' or a path) and extra options.  Throws
+// unless vesk succeeds (or `allowFailure` is set).  Returns the paths.
+function generate(grammar, opts = {}) {
+  const dir = opts.dir || tempDir(opts.tag || 'gen');
+  const name = opts.name || 'gram';
+  const y = path.join(dir, `${name}.y`);
+  fs.writeFileSync(y, grammar);
+  const args = [...(opts.flags || [])];
+  const template = opts.template || 'cjs';
+  args.push(`-T${TEMPLATES[template] || template}`);
+  args.push(`${name}.y`);
+  const r = runVesk(args, dir);
+  if (r.status !== 0 && !opts.allowFailure) {
+    throw new Error(`vesk ${args.join(' ')} failed with status ${r.status}:\n${r.stderr}`);
+  }
+  return { dir, y, js: path.join(dir, `${name}.js`), out: path.join(dir, `${name}.out`), ...r };
+}
+
+// Generates and loads a CommonJS parser from a grammar text.
+function build(grammar, opts = {}) {
+  const g = generate(grammar, opts);
+  return require(g.js);
+}
+
+// Feeds a parser the tokens of a string such as "ID=a PLUS ID=b" (a value
+// after "=" that reads as a number is passed as a number; without "=" the
+// value is the token's name), then the end of input unless `end` is false.
+// Returns what the last call returned.
+function feed(parser, text, extra, end = true) {
+  const P = parser.constructor;
+  let last;
+  for (const word of text.split(/\s+/).filter(Boolean)) {
+    const eq = word.indexOf('=');
+    const name = eq < 0 ? word : word.slice(0, eq);
+    const raw = eq < 0 ? name : word.slice(eq + 1);
+    if (typeof P[name] !== 'number') throw new Error(`no token ${name}`);
+    const value = raw !== '' && !isNaN(Number(raw)) ? Number(raw) : raw;
+    last = parser.parse(P[name], value, extra);
+  }
+  if (end) last = parser.parse(0, undefined, extra);
+  return last;
+}
+
+// Runs `node --check` on a file; ES modules are checked as .mjs files.
+function nodeCheck(file, asModule = false) {
+  let target = file;
+  if (asModule && !file.endsWith('.mjs')) {
+    target = file.replace(/\.js$/, '') + '.check.mjs';
+    fs.copyFileSync(file, target);
+  }
+  const r = spawnSync(process.execPath, ['--check', target], { encoding: 'utf8' });
+  if (target !== file) fs.rmSync(target, { force: true });
+  return { ok: r.status === 0, stderr: r.stderr };
+}
+
+module.exports = { SOURCE_DIR, VESK, TEMPLATES, tempDir, runVesk, generate, build, feed, nodeCheck };
