@@ -31,17 +31,17 @@ function vesk() {
   return bin;
 }
 
-// Runs vesk on a copy of `grammar` in out/ named `name`.y; returns the .js path.
-// Conflicts are allowed (none are expected); any other failure stops the build.
-function vesk_generate(bin, grammar, name) {
-  const copy = path.join(OUT, `${name}.y`);
+// Runs vesk on a copy of `grammar` named `name`.y in `dir`; returns the .js
+// path. Any failure (a conflict too) stops the build.
+function vesk_generate(bin, grammar, name, dir = OUT) {
+  const copy = path.join(dir, `${name}.y`);
   fs.copyFileSync(grammar, copy);
   const args = ['-q', `-T${path.join(ROOT, 'templates', 'veskpar.js')}`, `${name}.y`];
-  const r = run(bin, args, { cwd: OUT });
-  if (r.status !== 0 || !fs.existsSync(path.join(OUT, `${name}.js`))) {
+  const r = run(bin, args, { cwd: dir });
+  if (r.status !== 0 || !fs.existsSync(path.join(dir, `${name}.js`))) {
     throw new Error(`vesk ${name}.y failed (status ${r.status}):\n${r.stdout}${r.stderr}`);
   }
-  return path.join(OUT, `${name}.js`);
+  return path.join(dir, `${name}.js`);
 }
 
 function jison_generate(grammar, name) {
@@ -70,7 +70,12 @@ function build({ withVesk = true } = {}) {
     vesk_generate(bin, path.join(GRAMMARS, 'arith.y'), 'vesk-arith');
     vesk_generate(bin, path.join(GRAMMARS, 'arith-error.y'), 'vesk-arith-error');
     vesk_generate(bin, path.join(GRAMMARS, 'json.y'), 'vesk-json');
-    vesk_generate(bin, path.join(ROOT, 'examples', 'json', 'json.y'), 'vesk-json-example');
+    // The JSON example as its users run it: its lexer json.js beside the
+    // parser generated from its parser.y.
+    const ex = path.join(OUT, 'example-json');
+    fs.mkdirSync(ex, { recursive: true });
+    vesk_generate(bin, path.join(ROOT, 'examples', 'json', 'parser.y'), 'parser', ex);
+    fs.copyFileSync(path.join(ROOT, 'examples', 'json', 'json.js'), path.join(ex, 'json.js'));
   }
 }
 

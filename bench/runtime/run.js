@@ -80,7 +80,9 @@ function sample(tool, workload, o) {
   const r = spawnSync(process.execPath, ['--expose-gc', '--max-old-space-size=8192', __filename,
     '--child', tool, workload, String(o.iters), String(o.warmup)], { encoding: 'utf8', maxBuffer: 1 << 26 });
   if (r.status !== 0) {
-    return { error: (r.stderr || r.stdout || `exit ${r.status}`).trim().split('\n').slice(0, 6).join('\n') };
+    const text = (r.stderr || r.stdout || `exit ${r.status}`).trim();
+    const line = text.split('\n').find((l) => /Error/.test(l)) || text.split('\n')[0];
+    return { error: line };
   }
   return JSON.parse(r.stdout.trim().split('\n').pop());
 }
@@ -96,7 +98,9 @@ function fileSizes() {
   return [
     { grammar: 'arithmetic', vesk: size('vesk-arith.js'), jison: size('jison-arith.js') },
     { grammar: 'JSON (tokens)', vesk: size('vesk-json.js'), jison: size('jison-json.js') },
-    { grammar: 'JSON (with lexer)', vesk: size('vesk-json-example.js'), jison: size('jison-json-text.js') },
+    // The example's parser and its hand-written lexer against Jison's parser
+    // with the lexer it generates.
+    { grammar: 'JSON with lexer', vesk: size('example-json/parser.js') + size('example-json/json.js'), jison: size('jison-json-text.js') },
   ];
 }
 
@@ -160,7 +164,7 @@ function report(results, o) {
     const m = summary[wl];
     if (!m || !m.vesk || !m[peer]) return;
     const x = m[peer] / m.vesk;
-    out(`- ${label}: ${x.toFixed(2)} x (target ${need} x) ${x >= need ? 'met' : 'NOT met'}`);
+    out(`- ${label}: ${x.toFixed(2)} x (target ${need === 1 / 3 ? '1/3' : need} x) ${x >= need ? 'met' : 'NOT met'}`);
   };
   target('arith vs Jison', 'arith', 'jison', 12);
   target('arith vs Chevrotain', 'arith', 'chevrotain', 2);
