@@ -1,0 +1,15 @@
+# Node tests of the generated parsers (templates/, examples/): one ctest test
+# per file of tests/node run by node's own test runner.  The tests find the
+# program and the source tree through VESK_BINARY and VESK_SOURCE_DIR.
+find_program(NODE_EXECUTABLE NAMES node nodejs)
+if(NOT NODE_EXECUTABLE)
+  message(WARNING "node not found: the Node tests are not registered")
+  return()
+endif()
+file(GLOB node_test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/node/*.test.js)
+foreach(f ${node_test_files})
+  get_filename_component(test_name ${f} NAME_WE)
+  add_test(NAME node/${test_name} COMMAND ${NODE_EXECUTABLE} --test ${f})
+  set_tests_properties(node/${test_name} PROPERTIES
+    ENVIRONMENT "VESK_BINARY=$<TARGET_FILE:vesk>;VESK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endforeach()

@@ -1,0 +1,125 @@
+// The examples, each generated from its grammar into a scratch copy of its
+// directory and run there: the calculator's command line, the JSON reader
+// against JSON.parse, the query language.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const { SOURCE_DIR, tempDir, runVesk } = require('./helpers');
+
+// Copies examples/<name> to a scratch directory and generates its parser
+// with the program's own template search (the template beside vesk).
+function prepare(name) {
+  const dir = tempDir(name);
+  fs.cpSync(path.join(SOURCE_DIR, 'examples', name), dir, { recursive: true });
+  for (const f of ['parser.js', 'parser.out']) fs.rmSync(path.join(dir, f), { force: true });
+  const r = runVesk(['parser.y'], dir);
+  assert.equal(r.status, 0, r.stderr);
+  assert.equal(r.stderr, '');
+  return dir;
+}
+
+test('calc: the quick-start command prints 14', () => {
+  const dir = prepare('calc');
+  const r = spawnSync(process.execPath, [path.join(dir, 'calc.js'), '2*(3+4)'], { encoding: 'utf8' });
+  assert.deepEqual([r.status, r.stdout, r.stderr], [0, '14\n', '']);
+});
+
+test('calc: precedence, unary minus, variables and recovery line by line', () => {
+  const { evaluate } = require(path.join(prepare('calc'), 'calc.js'));
+  const text = [
+    '1 + 2 * 3', '-2 ^ 2', '2 ^ 3 ^ 2', '-2 * 3', '2 ^ -1', '7 % 4 - 10 / 4',
+    'x = 2 + 1', '1 + * 2', 'x * x', '(1', '+', 'y', 'x', '',
+  ].join('\n');
+  assert.deepEqual(evaluate(text), [
+    { value: 7 }, { value: -4 }, { value: 512 }, { value: -6 }, { value: 0.5 }, { value: 0.5 },
+    { value: 3 },
+    { error: "line 8, column 5: syntax error at '*'" },
+    { value: 9 },
+    { error: 'line 10, column 3: syntax error at end of line' },
+    { error: "line 11, column 1: syntax error at '+'" },
+    { error: 'line 12: unknown variable y' },
+    { value: 3 },
+  ]);
+});
+
+test('json: the same values as JSON.parse, deep nesting and every escape', () => {
+  const { parse } = require(path.join(prepare('json'), 'json.js'));
+  const deep = '['.repeat(5000) + '{"k": [1]}' + ']'.repeat(5000);
+  const docs = [
+    '0', '-0', '3.25e-2', '-12E+3', '"plain"', 'true', 'false', 'null', '[]', '{}', ' [ ] ',
+    '{"a": 1, "b": [true, false, null], "c": {"d": "e"}}',
+    '"\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u0041\\u00e9\\ud83d\\ude00"',
+    '{"__proto__": {"x": 1}, "a": 1, "a": 2}',
+    '[1, [2, [3, [4]]], {"": ""}]',
+    '\t\r\n{\n  "spaced" : [ 1 , 2 ]\n}\n',
+  ];
+  for (const doc of docs) assert.deepEqual(parse(doc), JSON.parse(doc), doc);
+  // Too deep for a recursive comparison: walk down.
+  let v = parse(deep);
+  for (let i = 0; i < 5000; i++) {
+    assert.ok(Array.isArray(v) && v.length === 1);
+    v = v[0];
+  }
+  assert.deepEqual(v, { k: [1] });
+  const proto = parse('{"__proto__": {"x": 1}}');
+  assert.equal(Object.getPrototypeOf(proto), Object.prototype);
+  assert.deepEqual(Object.keys(proto), ['__proto__']);
+});
+
+test('json: bad documents give an error with the position', () => {
+  const { parse } = require(path.join(prepare('json'), 'json.js'));
+  const cases = [
+    ['[1,, 2]', "Unexpected ',' at line 1, column 4 (offset 3)"],
+    ['{"a": 1,}', "Unexpected '}' at line 1, column 9 (offset 8)"],
+    ['[1, 2', 'Unexpected end of input at line 1, column 6 (offset 5)'],
+    ['{\n  "a" 1\n}', "Unexpected '1' at line 2, column 7 (offset 8)"],
+    ['[1] 2', "Unexpected '2' at line 1, column 5 (offset 4)"],
+    ['', 'Unexpected end of input at line 1, column 1 (offset 0)'],
+    ['"tab\there"', 'Control character in string at line 1, column 5 (offset 4)'],
+    ['"\\x"', 'Bad escape at line 1, column 2 (offset 1)'],
+    ['"open', 'Unterminated string at line 1, column 1 (offset 0)'],
+    ['[01]', "Unexpected '1' at line 1, column 3 (offset 2)"],
+    ['nul', "Unexpected character 'n' at line 1, column 1 (offset 0)"],
+  ];
+  for (const [doc, message] of cases) {
+    assert.throws(() => JSON.parse(doc), SyntaxError, doc);
+    assert.throws(() => parse(doc), { name: 'SyntaxError', message }, doc);
+  }
+  assert.deepEqual(parse('[1]'), [1], 'usable after errors');
+});
+
+test('query: fallback, wildcard, token classes, destructors and recovery', () => {
+  const { run } = require(path.join(prepare('query'), 'query.js'));
+  const r = run(`
+    SELECT name, order FROM order WHERE order >= 3 AND NOT name LIKE 'x''%' ORDER BY name DESC LIMIT 10;
+    SELECT HINT(use index a SELECT ( fast) * FROM t WHERE n < 2.5 OR n = 1;
+    SELECT a FROM t WHERE a = 1 AND ;
+    select limit from desc order by by;
+  `);
+  assert.deepEqual(r.statements, [
+    {
+      table: 'order', columns: ['name', 'order'],
+      where: { and: [
+        { op: '>=', left: { column: 'order' }, right: { value: 3 } },
+        { not: { op: 'like', left: { column: 'name' }, right: { value: "x'%" } } },
+      ] },
+      order: { column: 'name', direction: 'desc' }, limit: 10,
+    },
+    {
+      table: 't', columns: ['*'], hint: 'use index a SELECT ( fast',
+      where: { or: [
+        { op: '<', left: { column: 'n' }, right: { value: 2.5 } },
+        { op: '=', left: { column: 'n' }, right: { value: 1 } },
+      ] },
+      order: null, limit: null,
+    },
+    { table: 'desc', columns: ['limit'], where: null, order: { column: 'by', direction: 'asc' }, limit: null },
+  ]);
+  assert.equal(r.errors.length, 1);
+  assert.match(r.errors[0], /^syntax error at offset \d+: unexpected ';'$/);
+  assert.deepEqual(r.notes, ['dropped condition {"op":"=","left":{"column":"a"},"right":{"value":1}}']);
+});
