@@ -3,6 +3,7 @@
 #include "analysis/actions.h"
 
 #include "analysis/analysis.h"
+#include "analysis/lookahead_set.h"
 #include "core/support.h"
 #include "core/tables.h"
 
@@ -125,9 +126,12 @@ void FindActions(Grammar* g) {
     State* stp = g->sorted[i];
     for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
       if (cfp->rp->nrhs != cfp->dot) continue;
-      for (int j = 0; j < g->nTerminal; j++) {
-        if (SetFind(cfp->fws, j))
+      const uint64_t* bits = LookaheadSet_bits(cfp->fws);
+      for (int w = 0, n = LookaheadSet_words(); w < n; w++) {
+        for (uint64_t b = bits[w]; b; b &= b - 1) {
+          int j = w * 64 + __builtin_ctzll(b);
           Action_add(&stp->ap, REDUCE, g->symbols[j], cfp->rp);
+        }
       }
     }
   }

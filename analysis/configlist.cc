@@ -2,7 +2,7 @@
 // closure step, and the propagation-link list helpers.
 #include "analysis/configlist.h"
 
-#include "analysis/setops.h"
+#include "analysis/lookahead_set.h"
 #include "core/support.h"
 #include "core/tables.h"
 
@@ -55,7 +55,7 @@ Config* add_config(Rule* rp, int dot, bool toBasis) {
   cfp = newconfig();
   cfp->rp = rp;
   cfp->dot = dot;
-  cfp->fws = SetNew();
+  cfp->fws = LookaheadSet_new();
   cfp->stp = nullptr;
   cfp->fplp = nullptr;
   cfp->bplp = nullptr;
@@ -97,14 +97,14 @@ void Configlist_closure(Grammar* g) {
         Symbol* xsp = rp->rhs[i];
         if (xsp->type == COMPOUND) {
           for (int k = 0; k < xsp->nSubsym; k++)
-            SetAdd(newcfp->fws, xsp->subsym[k]->index);
+            LookaheadSet_add(newcfp->fws, xsp->subsym[k]->index);
           break;
         }
         if (xsp->index < g->nTerminal) {
-          SetAdd(newcfp->fws, xsp->index);
+          LookaheadSet_add(newcfp->fws, xsp->index);
           break;
         }
-        SetUnionFast(newcfp->fws, xsp->firstSet);
+        LookaheadSet_union(newcfp->fws, LookaheadSet_first(xsp));
         if (!xsp->lambda) break;
       }
       if (i == rp->nrhs) Plink_add(&cfp->fplp, newcfp);
@@ -139,7 +139,7 @@ Config* Configlist_basis() {
 void Configlist_eat(Config* cfp) {
   while (cfp) {
     Config* next = cfp->next;
-    SetFree(cfp->fws);
+    LookaheadSet_free(cfp->fws);
     deleteconfig(cfp);
     cfp = next;
   }

@@ -4,7 +4,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/configlist.h"
-#include "analysis/setops.h"
+#include "analysis/lookahead_set.h"
 
 namespace vesk {
 
@@ -46,7 +46,8 @@ void FindFollowSets(Grammar* g) {
       cfp->status = COMPLETE;
       for (Plink* plp = cfp->fplp; plp; plp = plp->next) {
         Config* to = plp->cfp;
-        if (SetUnionFast(to->fws, cfp->fws) && to->status == COMPLETE) {
+        if (LookaheadSet_union(to->fws, LookaheadSet_bits(cfp->fws)) &&
+            to->status == COMPLETE) {
           to->status = INCOMPLETE;
           nextRound.push_back(to);
         }

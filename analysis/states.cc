@@ -6,6 +6,7 @@
 #include "analysis/actions.h"
 #include "analysis/analysis.h"
 #include "analysis/configlist.h"
+#include "analysis/lookahead_set.h"
 #include "core/support.h"
 #include "core/tables.h"
 
@@ -202,6 +203,8 @@ void buildshifts(Grammar* g, State* stp) {
 }
 
 void FindStates(Grammar* g) {
+  LookaheadSet_size(g->nTerminal);
+  LookaheadSet_firsts(g);
   Configlist_init();
   frames.clear();
   pending.clear();
@@ -238,7 +241,7 @@ void FindStates(Grammar* g) {
   for (Rule* rp = sp->rule; rp; rp = rp->nextLhs) {
     rp->lhsStart = 1;
     Config* cfp = Configlist_addbasis(rp, 0);
-    SetAdd(cfp->fws, 0);
+    LookaheadSet_add(cfp->fws, 0);
   }
 
   getstate(g);

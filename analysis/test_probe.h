@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/lookahead_set.h"
 #include "core/model.h"
 
 namespace vesk::testing {
@@ -55,6 +56,14 @@ inline std::vector<std::string> SetNames(Grammar* g, const char* set) {
   std::vector<std::string> v;
   for (int i = 0; i < g->nTerminal; i++)
     if (set[i]) v.push_back(g->symbols[i]->name);
+  return v;
+}
+
+/// Names of the terminals in a configuration's follow set, ascending.
+inline std::vector<std::string> FollowNames(Grammar* g, Set fws) {
+  std::vector<std::string> v;
+  for (int i = 0; i < g->nTerminal; i++)
+    if (LookaheadSet_has(fws, i)) v.push_back(g->symbols[i]->name);
   return v;
 }
 

@@ -184,13 +184,11 @@ function generate({ rules = 3000, terminals = 500, seed = 1 } = {}) {
   for (let i = 0; i < allTerms.length; i += 12) b.push('%token ' + allTerms.slice(i, i + 12).join(' '));
   for (const l of levels) b.push(`%${l.assoc} ${l.syms.join(' ')}`);
   b.push('%start start', '%%');
-  let prev = null;
   for (const [lhs, rhs, mark] of out) {
-    const body = (rhs.length ? rhs.join(' ') : '%empty') + (mark ? ` %prec ${mark}` : '');
+    // An empty body is written as a comment: byacc does not know %empty.
+    const body = (rhs.length ? rhs.join(' ') : '/* empty */') + (mark ? ` %prec ${mark}` : '');
     b.push(`${lhs} : ${body} ;`);
-    prev = lhs;
   }
-  void prev;
   b.push('%%');
 
   return {

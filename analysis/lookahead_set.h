@@ -1,0 +1,53 @@
+// Follow sets of configurations (Config.fws): packed bit sets of terminal
+// indices, one bit per terminal, all of one length fixed per analysis.
+#pragma once
+
+#include <cstdint>
+
+#include "core/model.h"
+
+namespace vesk {
+
+// Note: unlike the byte sets of first sets, a follow set stored in Config.fws
+// is read only through these functions. With hundreds of terminals and tens
+// of thousands of configurations, one bit per terminal keeps the follow sets
+// an eighth of the size and makes every union a few word operations.
+
+/// Fixes the length of the sets made from now on: room for `nTerminal` bits.
+void LookaheadSet_size(int nTerminal);
+/// The number of 64-bit words of a set.
+int LookaheadSet_words();
+/// A new empty set.
+Set LookaheadSet_new();
+/// Gives a set back for reuse.
+void LookaheadSet_free(Set s);
+
+inline uint64_t* LookaheadSet_bits(Set s) { return reinterpret_cast<uint64_t*>(s); }
+
+inline bool LookaheadSet_has(Set s, int e) {
+  return (LookaheadSet_bits(s)[e >> 6] >> (e & 63)) & 1;
+}
+
+inline void LookaheadSet_add(Set s, int e) {
+  LookaheadSet_bits(s)[e >> 6] |= uint64_t(1) << (e & 63);
+}
+
+/// Makes the bit-set copies of the nonterminals' first sets (byte sets),
+/// after LookaheadSet_size.
+void LookaheadSet_firsts(Grammar* g);
+/// The bit-set copy of a nonterminal's first set.
+const uint64_t* LookaheadSet_first(const Symbol* sp);
+
+/// Adds every element of the bit set `src` to `dst`; true when `dst` grew.
+inline bool LookaheadSet_union(Set dst, const uint64_t* src) {
+  uint64_t* d = LookaheadSet_bits(dst);
+  uint64_t grew = 0;
+  for (int i = 0, n = LookaheadSet_words(); i < n; i++) {
+    uint64_t u = d[i] | src[i];
+    grew |= u ^ d[i];
+    d[i] = u;
+  }
+  return grew != 0;
+}
+
+}  // namespace vesk
