@@ -170,7 +170,7 @@ function Parse() {
 ** an extra value for the action code (this.yyextra).  Returns the start
 ** symbol's value when the input is accepted, else undefined. */
 Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
-  if (yyTokenOk[yymajor] !== 1) yyBadToken(yymajor);
+  if ((yymajor | 0) !== yymajor || yyTokenOk[yymajor] !== 1) yyBadToken(yymajor);
   this.yyextra = yyextra;
   if (this.yyidx < 0) return this.yyDiscardFailed(yymajor, yyminor);
   const yystack = this.yystack;

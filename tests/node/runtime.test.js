@@ -48,6 +48,7 @@ test('worked example: token codes on the constructor and the instances', () => {
   assert.equal(p.tokenName(P.ID), 'ID');
   assert.throws(() => p.parse(7), RangeError, 'a nonterminal is no token');
   assert.throws(() => p.parse(undefined), RangeError);
+  assert.throws(() => p.parse('1'), RangeError, 'a code must be a number');
 });
 
 const EXPR = `
