@@ -40,7 +40,8 @@ class Lexer {
     return err;
   }
 
-  describe(code) {
+  // The text of the current token, quoted.
+  describe() {
     return `'${this.text.slice(this.start, Math.max(this.pos, this.start + 1))}'`;
   }
 

@@ -20,7 +20,7 @@ function setMember(object, key, value) {
 %stack_size 0
 
 %syntax_error {
-  throw this.yyextra.error(yymajor === 0 ? 'Unexpected end of input' : 'Unexpected ' + this.yyextra.describe(yymajor, TOKEN));
+  throw this.yyextra.error(yymajor === 0 ? 'Unexpected end of input' : 'Unexpected ' + this.yyextra.describe());
 }
 
 document(D) ::= value(V).                      { D = V; }
