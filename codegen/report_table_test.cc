@@ -213,10 +213,16 @@ TEST(ParserFile, ArraysGoTenValuesToALineWithTheIndexOfTheFirst) {
       EXPECT_EQ(body.size(), static_cast<size_t>(values) * 6) << lines[i];
       count += values;
       bool last = i + 1 < lines.size() && lines[i + 1] == "];";
-      if (!last) EXPECT_EQ(10, values) << name << ": only the last line is short";
+      if (!last) {
+        EXPECT_EQ(10, values) << name << ": only the last line is short";
+      }
     }
-    if (name == "yy_action" || name == "yy_lookahead") EXPECT_EQ(g->nActionTab, count);
-    if (name == "yy_default") EXPECT_EQ(g->nxState, count);
+    if (name == "yy_action" || name == "yy_lookahead") {
+      EXPECT_EQ(g->nActionTab, count);
+    }
+    if (name == "yy_default") {
+      EXPECT_EQ(g->nxState, count);
+    }
   }
   EXPECT_EQ(5, arrays);
   EXPECT_GT(g->nActionTab, 100);
