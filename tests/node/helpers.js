@@ -9,9 +9,11 @@ const { spawnSync } = require('child_process');
 
 const SOURCE_DIR = path.resolve(process.env.VESK_SOURCE_DIR || path.join(__dirname, '..', '..'));
 const VESK = process.env.VESK_BINARY ? path.resolve(process.env.VESK_BINARY) : null;
+// The templates as the build puts them beside the program.
+const TEMPLATE_DIR = VESK ? path.dirname(VESK) : path.join(SOURCE_DIR, 'templates');
 const TEMPLATES = {
-  cjs: path.join(SOURCE_DIR, 'templates', 'veskpar.js'),
-  esm: path.join(SOURCE_DIR, 'templates', 'veskpar-esm.js'),
+  cjs: path.join(TEMPLATE_DIR, 'veskpar.js'),
+  esm: path.join(TEMPLATE_DIR, 'veskpar-esm.js'),
 };
 
 function requireVesk() {
