@@ -137,7 +137,7 @@ TEST(NodeParser, FallbackAndWildcardTokens) {
   EXPECT_EQ("accept null\n", Drive(dir, "OTHER"));
 }
 
-TEST(NodeParser, WithoutOptionLNoDirectiveAtAllWithItNone) {
+TEST(NodeParser, OptionLLeavesNoLineDirective) {
   std::string dir = GenerateParser(kListCalculator, {"-l"});
   std::string file = testing::ReadFile(dir + "/gram.js");
   EXPECT_EQ(std::string::npos, file.find("// line")) << file;
