@@ -1,3 +1,5 @@
+// The report file: every state with its configurations and actions, and the
+// symbols with their first sets.
 #include <cstdio>
 
 #include "analysis/analysis.h"

@@ -1,3 +1,5 @@
+// Writes the parser file: the template's sections with the token codes,
+// constants, packed tables, name tables and the rules' code between them.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -7,6 +9,7 @@
 #include "codegen/acttab.h"
 #include "codegen/cases.h"
 #include "codegen/codegen.h"
+#include "codegen/js_names.h"
 #include "codegen/line_writer.h"
 #include "codegen/template.h"
 #include "core/support.h"
@@ -214,6 +217,8 @@ void write_rule_info(LineWriter* out, Grammar* g) {
 // 13 %syntax_error, 14 %parse_accept, 15 %code. The rest of the template
 // after its 15th separator is not copied.
 void ReportTable(Grammar* g) {
+  // The file is still written, but such a run fails.
+  check_js_declarations(g);
   FILE* in = tplt_open(g);
   if (!in) return;
   FILE* fp = file_open(g, ".js", "wb");

@@ -1,0 +1,78 @@
+// The names and numbers of declarations that land in the parser file's code.
+#include "codegen/js_names.h"
+
+#include <cstring>
+
+#include "core/support.h"
+
+namespace vesk {
+
+namespace {
+bool id_start(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
+}
+bool id_part(char c) { return id_start(c) || (c >= '0' && c <= '9'); }
+
+// Words that cannot name a variable in strict-mode code.
+const char* const kReserved[] = {
+    "arguments", "await",      "break",     "case",     "catch",   "class",
+    "const",     "continue",   "debugger",  "default",  "delete",  "do",
+    "else",      "enum",       "eval",      "export",   "extends", "false",
+    "finally",   "for",        "function",  "if",       "implements",
+    "import",    "in",         "instanceof", "interface", "let",   "new",
+    "null",      "package",    "private",   "protected", "public", "return",
+    "static",    "super",      "switch",    "this",     "throw",   "true",
+    "try",       "typeof",     "var",       "void",     "while",   "with",
+    "yield"};
+
+bool is_js_name_prefix(const char* s) {
+  if (!*s) return true;
+  if (!id_start(*s)) return false;
+  for (; *s; s++)
+    if (!id_part(*s)) return false;
+  return true;
+}
+
+// An optionally signed decimal or hexadecimal integer, blanks around it.
+bool is_integer_text(const char* s) {
+  while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') s++;
+  if (*s == '-' || *s == '+') s++;
+  int digits = 0;
+  if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    for (s += 2; (*s >= '0' && *s <= '9') || (*s >= 'a' && *s <= 'f') || (*s >= 'A' && *s <= 'F'); s++)
+      digits++;
+  } else {
+    for (; *s >= '0' && *s <= '9'; s++) digits++;
+  }
+  while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') s++;
+  return digits > 0 && *s == 0;
+}
+}  // namespace
+
+bool is_js_variable_name(const char* s) {
+  if (!*s || !is_js_name_prefix(s)) return false;
+  for (const char* word : kReserved)
+    if (strcmp(word, s) == 0) return false;
+  return true;
+}
+
+int check_js_declarations(Grammar* g) {
+  int errors = 0;
+  if (g->name && !is_js_variable_name(g->name)) {
+    ErrorMsg(g->filename, 0, "The %%name \"%s\" is not a JavaScript variable name.", g->name);
+    errors++;
+  }
+  if (g->tokenPrefix && !is_js_name_prefix(g->tokenPrefix)) {
+    ErrorMsg(g->filename, 0, "The %%token_prefix \"%s\" cannot begin a JavaScript name.",
+             g->tokenPrefix);
+    errors++;
+  }
+  if (g->stackSize && !is_integer_text(g->stackSize)) {
+    ErrorMsg(g->filename, 0, "The %%stack_size \"%s\" is not an integer.", g->stackSize);
+    errors++;
+  }
+  g->errorCnt += errors;
+  return errors;
+}
+
+}  // namespace vesk
