@@ -1,0 +1,3 @@
+//!gs
+%start_symbol missing
+x ::= Y.
