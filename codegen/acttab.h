@@ -4,6 +4,8 @@
 
 namespace vesk {
 
+struct acttab_index;
+
 struct acttab_pair {
   int lookahead = -1;
   int action = -1;
@@ -21,6 +23,7 @@ struct acttab {
   int mxLookahead = 0;        // largest lookahead of the open row
   int nLookahead = 0;
   int nLookaheadAlloc = 0;
+  acttab_index* index = nullptr;  // lookup structures that speed up placing
 };
 
 /// A new, empty packer.

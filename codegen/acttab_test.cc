@@ -122,5 +122,87 @@ TEST_F(Packer, EveryLookupFindsExactlyItsOwnRow) {
   }
 }
 
+
+// The placement rules done literally, scanning the whole table for every
+// candidate: the packer must choose exactly the same offsets.
+struct Reference {
+  std::vector<acttab_pair> a;
+  int nAction = 0;
+
+  int insert(const std::vector<std::pair<int, int>>& row) {
+    int mn = row[0].first, mnAction = row[0].second, mx = row[0].first;
+    for (auto [la, act] : row) {
+      if (la > mx) mx = la;
+      if (la < mn) mn = la, mnAction = act;
+    }
+    if (nAction + mx + 1 >= (int)a.size()) a.resize(nAction + mx + 1 + a.size() + 20);
+    const int n = (int)row.size();
+    int i = -1;
+    for (int c = nAction - 1; c >= 0 && i < 0; c--) {
+      if (a[c].lookahead != mn || a[c].action != mnAction) continue;
+      bool same = true;
+      for (auto [la, act] : row) {
+        int k = la - mn + c;
+        same = same && k >= 0 && k < nAction && a[k].lookahead == la && a[k].action == act;
+      }
+      int hits = 0;
+      for (int s = 0; s < nAction; s++)
+        if (a[s].lookahead >= 0 && a[s].lookahead == s + mn - c) hits++;
+      if (same && hits == n) i = c;
+    }
+    if (i < 0) {
+      int c = 0;
+      for (; c < (int)a.size() - mx; c++) {
+        if (a[c].lookahead >= 0) continue;
+        bool ok = true;
+        for (auto [la, act] : row) {
+          int k = la - mn + c;
+          ok = ok && k >= 0 && a[k].lookahead < 0;
+        }
+        for (int s = 0; s < nAction && ok; s++) ok = a[s].lookahead != s + mn - c;
+        if (ok) break;
+      }
+      i = c;
+    }
+    for (auto [la, act] : row) {
+      int k = la - mn + i;
+      a[k] = acttab_pair{la, act};
+      if (k >= nAction) nAction = k + 1;
+    }
+    return i - mn;
+  }
+};
+
+TEST_F(Packer, SameChoicesAsTheLiteralRulesOnRandomRows) {
+  unsigned seed = 12345;
+  auto rnd = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return (int)((seed >> 8) % (unsigned)n);
+  };
+  Reference ref;
+  std::vector<std::vector<std::pair<int, int>>> earlier;
+  for (int r = 0; r < 600; r++) {
+    std::vector<std::pair<int, int>> row;
+    if (!earlier.empty() && rnd(4) == 0) {
+      row = earlier[rnd((int)earlier.size())];  // a repeated row may be reused
+    } else {
+      int symbols = 5 + rnd(60);
+      for (int la = 0; la < symbols; la++)
+        if (rnd(5) == 0) row.push_back({la, rnd(6)});
+      if (row.empty()) row.push_back({rnd(symbols), rnd(6)});
+      if (rnd(10) == 0) row.push_back({row[0].first, 7});  // same lookahead twice
+      std::swap(row.front(), row[rnd((int)row.size())]);
+    }
+    earlier.push_back(row);
+    for (auto [la, act] : row) acttab_action(p, la, act);
+    ASSERT_EQ(ref.insert(row), acttab_insert(p)) << "row " << r;
+  }
+  ASSERT_EQ(ref.nAction, p->nAction);
+  for (int s = 0; s < p->nAction; s++) {
+    EXPECT_EQ(ref.a[s].lookahead, p->aAction[s].lookahead);
+    EXPECT_EQ(ref.a[s].action, p->aAction[s].action);
+  }
+}
+
 }  // namespace
 }  // namespace vesk
