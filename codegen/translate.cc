@@ -30,13 +30,19 @@ int data_type_of(const Symbol* sp) {
 void label_error(Grammar* g, Rule* rp, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+// Reports a label error at the rule's line; labels have no length limit, so
+// the message is formatted to its full size.
 void label_error(Grammar* g, Rule* rp, const char* format, ...) {
-  char msg[4096];
   va_list ap;
   va_start(ap, format);
-  vsnprintf(msg, sizeof msg, format, ap);
+  va_list again;
+  va_copy(again, ap);
+  int n = vsnprintf(nullptr, 0, format, ap);
   va_end(ap);
-  ErrorMsg(g->filename, rp->ruleLine, "%s", msg);
+  std::string msg(n > 0 ? n : 0, '\0');
+  vsnprintf(msg.data(), msg.size() + 1, format, again);
+  va_end(again);
+  ErrorMsg(g->filename, rp->ruleLine, "%s", msg.c_str());
   g->errorCnt++;
 }
 

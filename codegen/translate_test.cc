@@ -155,6 +155,10 @@ TEST(TranslateCode, DestructorCallsForValuesTheCodeDoesNotTake) {
 }
 
 TEST(TranslateCode, LabelErrors) {
+  // Labels may be of any length; the messages name them whole.
+  const std::string L(5000, 'L');
+  const std::string longGrammar = "a ::= B(" + L + ").";
+  const std::string longErrors = "1: Label " + L + " for \"B(" + L + ")\" is never used.\n";
   struct Case {
     const char* grammar;
     const char* errors;
@@ -176,6 +180,7 @@ TEST(TranslateCode, LabelErrors) {
       {"a(A) ::= B(B). { A = B; }\nb(X) ::= C(Y)\n  D(Z). { Y; }",
        "3: Label \"X\" for \"b(X)\" is never used.\n"
        "3: Label Z for \"D(Z)\" is never used.\n"},
+      {longGrammar.c_str(), longErrors.c_str()},
   };
   for (const Case& c : cases) {
     std::string errors;
