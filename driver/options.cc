@@ -94,6 +94,7 @@ int handleFlag(int i, FILE* err) {
     errline(i, 1, err);
     return 1;
   }
+  if (row->arg.isNull()) return 0;  // a row without a target ignores the flag, whatever its kind
   const int v = a[0] == '-' ? 1 : 0;
   switch (row->kind) {
     case FLAG:

@@ -38,6 +38,10 @@ struct OptionArg {
   constexpr OptionArg(void (*f)(int)) : intCall(f) {}
   constexpr OptionArg(void (*f)(double)) : realCall(f) {}
   constexpr OptionArg(void (*f)(char*)) : stringCall(f) {}
+
+  bool isNull() const {
+    return !intVar && !realVar && !stringVar && !intCall && !realCall && !stringCall;
+  }
 };
 
 /// One row of an option table; a row with a null label ends the table.

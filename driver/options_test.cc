@@ -285,6 +285,7 @@ TEST_F(OptValueKinds, ValuesAreReadAndStoredOrPassed) {
       {{"out=x.js", "-outy.js", "+out"}, "n=0 r=0 name=null calls=out(x.js)out(y.js)out()"},
       {{"-f", "+f", "-fun"}, "n=0 r=0 name=null calls=f(1)f(0)f(1)"},
       {{"-quiet", "skip=5", "n=3"}, "n=3 r=0 name=null calls="},
+      {{"-skip", "+skip"}, "n=0 r=0 name=null calls="},  // no target: ignored
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.args));
