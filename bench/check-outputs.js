@@ -32,7 +32,7 @@ const CONTROL = new Set(['args', 'stdout', 'stderr', 'status', 'absent', 'expect
 // compression, no state sorting, basis-only report with precedence-resolved
 // conflicts and no line directives, statistics.
 const OPTION_SETS = [[], ['-c'], ['-r'], ['-b', '-p', '-l'], ['-s'], ['-c', '-r', '-q']];
-const SYNTH_SIZES = [[300, 60], [1000, 200], [3000, 500], [6000, 800]];
+const SYNTH_SIZES = [[500, 100], [1000, 200], [2000, 300], [3000, 500], [6000, 800]];
 // The largest grammars skip the uncompressed table (-c): packing rows that
 // are not compressed is slow there and adds nothing the smaller ones miss.
 const LARGE_OPTION_SETS = [[], ['-r'], ['-b', '-p', '-l'], ['-s']];

@@ -76,7 +76,9 @@ function conflicts(tool, stderr, stdout) {
 // resident memory (KB, from time), exit status.
 function runOnce(tool, dir, o) {
   const out = path.join(dir, OUTPUT[tool]);
-  fs.rmSync(out, { force: true });
+  // Every run starts without the outputs of earlier runs: rewriting a file
+  // in place costs more (the file system flushes a truncated file on close).
+  for (const f of fs.readdirSync(dir)) if (f !== 'g.y' && f !== 'g.bison.y') fs.rmSync(path.join(dir, f), { force: true });
   const mem = path.join(dir, 'time.txt');
   const cmd = commands(tool, o);
   const timeout = tool === 'jison' ? o.jisonTimeout * 1000 : 600000;
@@ -176,18 +178,19 @@ function report(results, o) {
   out();
   out('Ratios: vesk time / peer time and vesk memory / peer memory (below 1 is better for vesk); Jison: how many times faster vesk is.');
   out();
-  out('| grammar | time vesk/byacc | mem vesk/byacc | time vesk/bison | mem vesk/bison | vesk x faster than jison | conflicts vesk/byacc/bison |');
-  out('|---|---:|---:|---:|---:|---:|---|');
+  out('| grammar | time vesk/byacc | mem vesk/byacc | time vesk -q/byacc | time vesk/bison | mem vesk/bison | vesk x faster than jison | conflicts vesk/byacc/bison |');
+  out('|---|---:|---:|---:|---:|---:|---:|---|');
   const targets = [];
   for (const r of results) {
     const v = r.tools.vesk;
-    const f = (peer, key) => (has(peer) && !r.tools[peer].dnf && !v.dnf ? (v[key] / r.tools[peer][key]) : null);
+    const f = (peer, key, self = v) => (has(peer) && self && !r.tools[peer].dnf && !self.dnf ? (self[key] / r.tools[peer][key]) : null);
+    const tq = f('byacc', 'ms', r.tools['vesk -q']);
     const tb = f('byacc', 'ms'); const mb = f('byacc', 'mb');
     const tbi = f('bison', 'ms'); const mbi = f('bison', 'mb');
     const j = has('jison') ? (r.tools.jison.dnf ? r.tools.jison.dnf : (r.tools.jison.ms / v.ms).toFixed(0)) : '-';
     const c = ['vesk', 'byacc', 'bison'].map((t) => (has(t) && !r.tools[t].dnf ? r.tools[t].conflicts : '-')).join('/');
     const fx = (x) => (x === null ? '-' : x.toFixed(2));
-    out(`| ${r.grammar} | ${fx(tb)} | ${fx(mb)} | ${fx(tbi)} | ${fx(mbi)} | ${j} | ${c} |`);
+    out(`| ${r.grammar} | ${fx(tb)} | ${fx(mb)} | ${fx(tq)} | ${fx(tbi)} | ${fx(mbi)} | ${j} | ${c} |`);
     if (tb !== null) targets.push([r.grammar, 'time <= byacc', tb <= 1]);
     if (mb !== null) targets.push([r.grammar, 'memory <= byacc', mb <= 1]);
     if (has('jison') && !r.tools.jison.dnf) targets.push([r.grammar, '>= 100x faster than Jison', r.tools.jison.ms / v.ms >= 100]);

@@ -27,10 +27,11 @@ for a in "$@"; do
   if [ "$a" = "--quick" ]; then quick=1; else args+=("$a"); fi
 done
 
-# Synthetic grammars: rules and terminals. Bison's format of each is also
-# given to byacc and Jison.
-sizes="300:60 1000:200 3000:500 6000:800"
-[ $quick = 1 ] && sizes="300:60 1000:200 3000:500" && args=(--runs 3 --jison-timeout 120 "${args[@]}")
+# Synthetic grammars: rules and terminals asked of synth.js (it writes a few
+# more rules than asked). Bison's format of each is also read by byacc and
+# Jison.
+sizes="500:100 1000:200 2000:300 3000:500 6000:800"
+[ $quick = 1 ] && sizes="500:100 1000:200 3000:500" && args=(--runs 3 --jison-timeout 120 ${args[@]+"${args[@]}"})
 out="$bench/out/gen"
 mkdir -p "$out"
 grammars=("c99=$shared/c99.y,$shared/c99.bison.y")
@@ -38,10 +39,7 @@ for s in $sizes; do
   r=${s%:*}; t=${s#*:}
   name="synth-$r-$t"
   node "$bench/gen/synth.js" --rules "$r" --terminals "$t" --seed 1 --out "$out/$name" >/dev/null
-  # byacc 2.0 20221106 drops the rule that follows an empty rule written with
-  # %empty; an empty right-hand side means the same to all three readers.
-  sed 's/ %empty / /' "$out/$name.bison.y" > "$out/$name.yacc.y"
-  grammars+=("$name=$out/$name.y,$out/$name.yacc.y")
+  grammars+=("$name=$out/$name.y,$out/$name.bison.y")
 done
 
 node "$bench/gen/measure.js" --vesk "$VESK" --json "$out/results.json" ${args[@]+"${args[@]}"} "${grammars[@]}"
