@@ -12,13 +12,7 @@ void RulePrint(FILE* fp, Rule* rp, int cursor) {
   for (int i = 0; i <= rp->nrhs; i++) {
     if (i == cursor) fprintf(fp, " *");
     if (i == rp->nrhs) break;
-    const Symbol* sp = rp->rhs[i];
-    if (sp->type == COMPOUND) {
-      fprintf(fp, " %s", sp->subsym[0]->name);
-      for (int j = 1; j < sp->nSubsym; j++) fprintf(fp, "|%s", sp->subsym[j]->name);
-    } else {
-      fprintf(fp, " %s", sp->name);
-    }
+    fprintf(fp, " %s", rhs_text(rp->rhs[i]).c_str());
   }
 }
 

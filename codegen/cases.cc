@@ -116,15 +116,7 @@ void emit_code(LineWriter* out, Rule* rp, Grammar* g) {
 
 void writeRuleText(LineWriter* out, const Rule* rp) {
   lw_printf(out, "%s ::=", rp->lhs->name);
-  for (int j = 0; j < rp->nrhs; j++) {
-    const Symbol* sp = rp->rhs[j];
-    if (sp->type != COMPOUND) {
-      lw_printf(out, " %s", sp->name);
-    } else {
-      lw_printf(out, " %s", sp->subsym[0]->name);
-      for (int k = 1; k < sp->nSubsym; k++) lw_printf(out, "|%s", sp->subsym[k]->name);
-    }
-  }
+  for (int j = 0; j < rp->nrhs; j++) lw_printf(out, " %s", rhs_text(rp->rhs[j]).c_str());
 }
 
 // note [destructor cases]

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <new>
+#include <string>
 
 namespace vesk {
 
@@ -159,6 +160,10 @@ struct Grammar {
   int noLineNosFlag = 0;
   const char* argv0 = nullptr;
 };
+
+/// A right-hand symbol as rules print it: a compound's members joined by
+/// "|", a token class without members by its own name.
+std::string rhs_text(const Symbol* sp);
 
 /// Report exhausted memory and end the process with status 1.
 [[noreturn]] void memory_error();

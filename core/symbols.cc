@@ -52,6 +52,13 @@ Symbol** Symbol_arrayof() {
   return array;
 }
 
+std::string rhs_text(const Symbol* sp) {
+  if (sp->type != COMPOUND || sp->nSubsym == 0) return sp->name;
+  std::string text = sp->subsym[0]->name;
+  for (int i = 1; i < sp->nSubsym; i++) text.append("|").append(sp->subsym[i]->name);
+  return text;
+}
+
 void Symbol_reset() { x2a = {}; }
 
 }  // namespace vesk

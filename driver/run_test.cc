@@ -96,5 +96,18 @@ TEST(Run, StatisticsFormat) {
       ::testing::internal::GetCapturedStdout());
 }
 
+TEST(Run, TokenClassWithoutMembersOnARightHandSide) {
+  // Nothing is shifted on the class, yet the states after it are built and
+  // one of them reduces the rule; the report and the parser print the class
+  // by its own name.
+  std::string dir = MakeTempDir();
+  WriteFile(dir + "/gram.y", "%token_class c.\na ::= c X.\n");
+  auto r = RunVesk({"gram.y"}, dir);
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+  EXPECT_NE(std::string::npos, testing::ReadFile(dir + "/gram.out").find("a ::= * c X\n"));
+  EXPECT_NE(std::string::npos, testing::ReadFile(dir + "/gram.js").find("a ::= c X"));
+}
+
 }  // namespace
 }  // namespace vesk

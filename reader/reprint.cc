@@ -7,25 +7,6 @@
 
 namespace vesk {
 
-namespace {
-
-void PrintRhsSymbol(const Symbol* sp) {
-  if (sp->type != COMPOUND) {
-    printf(" %s", sp->name);
-    return;
-  }
-  // A %token_class without members has no first member to print; its own
-  // name stands for it.
-  if (sp->nSubsym == 0) {
-    printf(" %s", sp->name);
-    return;
-  }
-  printf(" %s", sp->subsym[0]->name);
-  for (int k = 1; k < sp->nSubsym; k++) printf("|%s", sp->subsym[k]->name);
-}
-
-}  // namespace
-
 void Reprint(Grammar* g) {
   printf("// Reprint of input file \"%s\".\n// Symbols:\n", g->filename);
   int width = 10;
@@ -44,7 +25,7 @@ void Reprint(Grammar* g) {
   }
   for (Rule* rp = g->rule; rp; rp = rp->next) {
     printf("%s ::=", rp->lhs->name);
-    for (int i = 0; i < rp->nrhs; i++) PrintRhsSymbol(rp->rhs[i]);
+    for (int i = 0; i < rp->nrhs; i++) printf(" %s", rhs_text(rp->rhs[i]).c_str());
     printf(".");
     if (rp->precSym) printf(" [%s]", rp->precSym->name);
     printf("\n");
