@@ -25,6 +25,14 @@ const char* const kReserved[] = {
     "try",       "typeof",     "var",       "void",     "while",   "with",
     "yield"};
 
+// Names the parser file itself uses at the top level or from inside the
+// parser's own scope: a parser variable of that name would hide them. The
+// file's own names all begin with "yy" or "YY".
+const char* const kUsedByTheParserFile[] = {
+    "Error", "Int32Array", "Math", "Number", "Object", "RangeError", "String",
+    "Uint16Array", "Uint8Array", "assert", "console", "exports", "module",
+    "undefined"};
+
 bool is_js_name_prefix(const char* s) {
   if (!*s) return true;
   if (!id_start(*s)) return false;
@@ -56,10 +64,21 @@ bool is_js_variable_name(const char* s) {
   return true;
 }
 
+bool is_free_parser_name(const char* s) {
+  if (!is_js_variable_name(s)) return false;
+  if (strncmp(s, "yy", 2) == 0 || strncmp(s, "YY", 2) == 0) return false;
+  for (const char* word : kUsedByTheParserFile)
+    if (strcmp(word, s) == 0) return false;
+  return true;
+}
+
 int check_js_declarations(Grammar* g) {
   int errors = 0;
-  if (g->name && !is_js_variable_name(g->name)) {
-    ErrorMsg(g->filename, 0, "The %%name \"%s\" is not a JavaScript variable name.", g->name);
+  if (g->name && !is_free_parser_name(g->name)) {
+    ErrorMsg(g->filename, 0,
+             "The %%name \"%s\" cannot name the parser: it is not a JavaScript variable "
+             "name, or the parser file uses it itself.",
+             g->name);
     errors++;
   }
   if (g->tokenPrefix && !is_js_name_prefix(g->tokenPrefix)) {

@@ -19,6 +19,16 @@ TEST(JsNames, VariableNames) {
   for (const Case& c : cases) EXPECT_EQ(c.ok, is_js_variable_name(c.name)) << c.name;
 }
 
+TEST(JsNames, ParserNamesAvoidTheFilesOwnNames) {
+  struct Case {
+    const char* name;
+    bool ok;
+  } cases[] = {{"Calc", true}, {"yyParser", false}, {"YYNOCODE", false},
+               {"Math", false}, {"assert", false},   {"module", false},
+               {"my-parser", false}, {"Yy", true}};
+  for (const Case& c : cases) EXPECT_EQ(c.ok, is_free_parser_name(c.name)) << c.name;
+}
+
 TEST(JsNames, DeclarationsReportedOnceEach) {
   struct Case {
     const char* name;
@@ -29,7 +39,8 @@ TEST(JsNames, DeclarationsReportedOnceEach) {
       {"Calc", "TK_", " 0x40 ", ""},
       {nullptr, "", "-1", ""},
       {"my-parser", nullptr, nullptr,
-       "g.y:0: The %name \"my-parser\" is not a JavaScript variable name.\n"},
+       "g.y:0: The %name \"my-parser\" cannot name the parser: it is not a JavaScript "
+       "variable name, or the parser file uses it itself.\n"},
       {nullptr, "TK-", nullptr,
        "g.y:0: The %token_prefix \"TK-\" cannot begin a JavaScript name.\n"},
       {nullptr, "1_", "", "g.y:0: The %token_prefix \"1_\" cannot begin a JavaScript name.\n"

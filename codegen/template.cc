@@ -1,5 +1,6 @@
 #include "codegen/template.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -71,6 +72,21 @@ char* pathsearch(const char* argv0, const char* name, int mode) {
   return any ? copy_of(candidate) : nullptr;
 }
 
+namespace {
+// Opens a template for reading. A directory opens too on some systems but
+// reads as nothing, which would give a parser file without its driver, so
+// only a regular file counts as opened.
+FILE* open_template_file(const char* name) {
+  FILE* in = fopen(name, "rb");
+  struct stat st;
+  if (in && (fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode))) {
+    fclose(in);
+    in = nullptr;
+  }
+  return in;
+}
+}  // namespace
+
 FILE* tplt_open(Grammar* g) {
   if (user_templatename) {
     if (access(user_templatename, R_OK) != 0) {
@@ -78,7 +94,7 @@ FILE* tplt_open(Grammar* g) {
       g->errorCnt++;
       return nullptr;
     }
-    FILE* in = fopen(user_templatename, "rb");
+    FILE* in = open_template_file(user_templatename);
     if (!in) {
       fprintf(stderr, "Can't open the template file \"%s\".\n", user_templatename);
       g->errorCnt++;
@@ -106,7 +122,7 @@ FILE* tplt_open(Grammar* g) {
     chosen = found;
     free(found);
   }
-  FILE* in = fopen(chosen.c_str(), "rb");
+  FILE* in = open_template_file(chosen.c_str());
   if (!in) {
     fprintf(stderr, "Can't open the template file \"%s\".\n", templatename);
     g->errorCnt++;

@@ -214,6 +214,18 @@ TEST_F(TemplateSearch, OptionTNamesTheTemplateAndAMissingOneIsAnError) {
   EXPECT_EQ("(none)", Open(&err));
   EXPECT_EQ("Can't find the parser driver template file \"\".\n", err);
   EXPECT_EQ(2, g.errorCnt);
+
+  // A directory is readable but holds no template.
+  MakeDir("tdir");
+  user_templatename = const_cast<char*>("tdir");
+  EXPECT_EQ("(none)", Open(&err));
+  EXPECT_EQ("Can't open the template file \"tdir\".\n", err);
+  EXPECT_EQ(3, g.errorCnt);
+  user_templatename = nullptr;
+  MakeDir("gram.lt");  // the grammar's own candidate is a directory
+  EXPECT_EQ("(none)", Open(&err));
+  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n", err);
+  EXPECT_EQ(4, g.errorCnt);
 }
 
 TEST_F(TemplateSearch, GrammarTemplateComesBeforeTheDefaultOne) {
