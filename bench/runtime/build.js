@@ -25,7 +25,7 @@ function vesk() {
   const bin = path.join(build, 'vesk');
   if (!process.env.VESK_NO_BUILD) {
     run('cmake', ['-S', ROOT, '-B', build, '-DCMAKE_BUILD_TYPE=Release'], { stdio: 'ignore' });
-    const r = run('cmake', ['--build', build, '-j8', '--target', 'vesk'], { stdio: 'inherit' });
+    const r = run('cmake', ['--build', build, '-j8', '--target', 'vesk'], { stdio: ['ignore', 'ignore', 'inherit'] });
     if (r.status !== 0) throw new Error('building vesk failed');
   }
   return bin;

@@ -18,6 +18,7 @@ const { spawnSync } = require('child_process');
 const TOOLS = {
   vesk: () => require('./tools/vesk.js'),
   'vesk+error': () => require('./tools/vesk.js').withErrorRule,
+  'vesk+fast lexer': () => require('./tools/vesk.js').withFastLexer,
   jison: () => require('./tools/jison.js'),
   chevrotain: () => require('./grammars/chevrotain.js'),
   peggy: () => require('./tools/peggy.js'),
@@ -28,7 +29,7 @@ const TOOLS = {
 const PLAN = {
   arith: { title: 'parse only: 1M arithmetic tokens', tools: ['vesk', 'vesk+error', 'jison', 'chevrotain'] },
   json: { title: 'parse only: 5 MiB JSON as tokens', tools: ['vesk', 'jison', 'chevrotain'] },
-  text: { title: 'end to end: 5 MiB JSON text', tools: ['vesk', 'jison', 'chevrotain', 'peggy', 'JSON.parse'] },
+  text: { title: 'end to end: 5 MiB JSON text', tools: ['vesk', 'vesk+fast lexer', 'jison', 'chevrotain', 'peggy', 'JSON.parse'] },
 };
 
 // ---- child: one tool on one workload -----------------------------------
