@@ -185,8 +185,8 @@ TEST(ParserFile, ParserNameReplacesParseInTheTemplate) {
 }
 
 TEST(ParserFile, ArraysGoTenValuesToALineWithTheIndexOfTheFirst) {
-  std::string c99 = testing::ReadFile(std::string(VESK_SOURCE_DIR) + "/../shared/grammars/c99.y");
-  if (c99.empty()) GTEST_SKIP() << "the C grammar is not beside the project";
+  std::string c99 = testing::ReadFile(std::string(VESK_SOURCE_DIR) + "/tests/grammars/c99.y");
+  ASSERT_FALSE(c99.empty());
   ::testing::internal::CaptureStderr();
   Grammar* g = testing::AnalyseGrammar(c99);
   std::string file = Generate(g, "sections.js");
