@@ -195,6 +195,16 @@ function report(results, o) {
     if (mb !== null) targets.push([r.grammar, 'memory <= byacc', mb <= 1]);
     if (has('jison') && !r.tools.jison.dnf) targets.push([r.grammar, '>= 100x faster than Jison', r.tools.jison.ms / v.ms >= 100]);
   }
+  out();
+  out('Size of the generated parser file (bytes; vesk and Jison write JavaScript, byacc and Bison C):');
+  out();
+  out(`| grammar | ${tools.filter((t) => t !== 'vesk -q').join(' | ')} | vesk / jison |`);
+  out(`|---|${tools.filter((t) => t !== 'vesk -q').map(() => '---:').join('|')}|---:|`);
+  for (const r of results) {
+    const b = (t) => (r.tools[t] && !r.tools[t].dnf ? r.tools[t].bytes : null);
+    const ratio = b('vesk') && b('jison') ? (b('vesk') / b('jison')).toFixed(2) : '-';
+    out(`| ${r.grammar} | ${tools.filter((t) => t !== 'vesk -q').map((t) => b(t) ?? '-').join(' | ')} | ${ratio} |`);
+  }
   const sized = results.filter((r) => r.rules && !r.tools.vesk.dnf).sort((a, b) => a.rules - b.rules);
   if (sized.length >= 2) {
     out();

@@ -161,10 +161,10 @@ function report(results, o) {
   }
   out();
   out('Targets (same run):');
-  const target = (label, wl, peer, need) => {
+  const target = (label, wl, peer, need, self = 'vesk') => {
     const m = summary[wl];
-    if (!m || !m.vesk || !m[peer]) return;
-    const x = m[peer] / m.vesk;
+    if (!m || !m[self] || !m[peer]) return;
+    const x = m[peer] / m[self];
     out(`- ${label}: ${x.toFixed(2)} x (target ${need === 1 / 3 ? '1/3' : need} x) ${x >= need ? 'met' : 'NOT met'}`);
   };
   target('arith vs Jison', 'arith', 'jison', 12);
@@ -173,6 +173,8 @@ function report(results, o) {
   target('JSON tokens vs Chevrotain', 'json', 'chevrotain', 2);
   target('JSON text vs Chevrotain', 'text', 'chevrotain', 2);
   target('JSON text vs JSON.parse', 'text', 'JSON.parse', 1 / 3);
+  target('JSON text, fast lexer, vs Chevrotain (proposal)', 'text', 'chevrotain', 2, 'vesk+fast lexer');
+  target('JSON text, fast lexer, vs JSON.parse (proposal)', 'text', 'JSON.parse', 1 / 3, 'vesk+fast lexer');
   const text = lines.join('\n') + '\n';
   process.stdout.write(text);
   if (o.json) fs.writeFileSync(o.json, JSON.stringify({ results, summary, fileSizes: fileSizes() }, null, 1));
