@@ -1,11 +1,10 @@
 #include "codegen/acttab.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 namespace vesk {
@@ -30,23 +29,41 @@ namespace vesk {
 //   when lookahead(s) - s == o. Counting the slots below nAction by that
 //   difference (all slots, and filled slots only) answers the foreign-entry
 //   tests of both searches in constant time;
-// - the filled slots by their (lookahead, action) pair give the reuse
-//   search its candidates, highest first;
+// - the filled slots of each lookahead, ordered by (action, slot), give the
+//   reuse search its candidates, highest first;
 // - slots only ever go from empty to filled, so a union-find over "next
 //   empty slot at or above i" lets first fit visit empty slots only.
+// All three are plain arrays indexed by small integers (differences,
+// lookaheads, slots): hash maps of the same data took several times the
+// memory of the table itself.
+
+// Counts by a difference that may be negative: one array for each sign.
+struct acttab_tally {
+  std::vector<int> neg;  // neg[-1 - d] for d < 0
+  std::vector<int> pos;  // pos[d] for d >= 0
+
+  int get(int d) const {
+    if (d < 0) return (size_t)(-1 - d) < neg.size() ? neg[-1 - d] : 0;
+    return (size_t)d < pos.size() ? pos[d] : 0;
+  }
+  void add(int d, int delta) {
+    std::vector<int>& v = d < 0 ? neg : pos;
+    size_t i = d < 0 ? (size_t)(-1 - d) : (size_t)d;
+    if (i >= v.size()) v.resize(i + 1 + i / 2, 0);
+    v[i] += delta;
+  }
+};
 
 struct acttab_index {
-  std::unordered_map<int, int> acceptAll;     // by lookahead - slot, slots < nAction
-  std::unordered_map<int, int> acceptFilled;  // the same, filled slots only
-  std::unordered_map<uint64_t, std::vector<int>> slotsOfPair;
-  std::vector<int> nextEmpty;                 // union-find parent links
+  acttab_tally acceptAll;     // by lookahead - slot, slots < nAction
+  acttab_tally acceptFilled;  // the same, filled slots only
+  // The filled slots of each lookahead as (action, slot), ascending.
+  std::vector<std::vector<std::pair<int, int>>> slotsOfLookahead;
+  std::vector<int> nextEmpty;  // union-find parent links
 
-  static uint64_t key(int lookahead, int action) {
-    return (uint64_t)(uint32_t)lookahead << 32 | (uint32_t)action;
-  }
-  static int count(const std::unordered_map<int, int>& m, int d) {
-    auto it = m.find(d);
-    return it == m.end() ? 0 : it->second;
+  std::vector<std::pair<int, int>>& slotsOf(int lookahead) {
+    if ((size_t)lookahead >= slotsOfLookahead.size()) slotsOfLookahead.resize(lookahead + 1);
+    return slotsOfLookahead[lookahead];
   }
   int findEmpty(int i) {
     int root = i;
@@ -73,7 +90,7 @@ void* grow(void* old, size_t bytes) {
 
 // Brings the slots below `n` into the counted range (they are all empty).
 void cover(acttab* p, int n) {
-  for (int s = p->nAction; s < n; s++) p->index->acceptAll[-1 - s]++;
+  for (int s = p->nAction; s < n; s++) p->index->acceptAll.add(-1 - s, 1);
   p->nAction = n;
 }
 
@@ -85,18 +102,19 @@ void fill(acttab* p, int k, const acttab_pair& pair) {
   if (slot.lookahead == pair.lookahead && slot.action == pair.action) return;
   if (slot.lookahead >= 0) {
     // Two pairs of one row on the same lookahead: the later one wins.
-    x->acceptAll[slot.lookahead - k]--;
-    x->acceptFilled[slot.lookahead - k]--;
-    std::vector<int>& old = x->slotsOfPair[acttab_index::key(slot.lookahead, slot.action)];
-    old.erase(std::find(old.begin(), old.end(), k));
+    x->acceptAll.add(slot.lookahead - k, -1);
+    x->acceptFilled.add(slot.lookahead - k, -1);
+    std::vector<std::pair<int, int>>& old = x->slotsOf(slot.lookahead);
+    old.erase(std::lower_bound(old.begin(), old.end(), std::make_pair(slot.action, k)));
   } else {
-    x->acceptAll[-1 - k]--;
+    x->acceptAll.add(-1 - k, -1);
   }
   slot = pair;
-  x->acceptAll[pair.lookahead - k]++;
-  x->acceptFilled[pair.lookahead - k]++;
-  std::vector<int>& slots = x->slotsOfPair[acttab_index::key(pair.lookahead, pair.action)];
-  slots.insert(std::upper_bound(slots.begin(), slots.end(), k), k);
+  x->acceptAll.add(pair.lookahead - k, 1);
+  x->acceptFilled.add(pair.lookahead - k, 1);
+  std::vector<std::pair<int, int>>& slots = x->slotsOf(pair.lookahead);
+  auto at = std::make_pair(pair.action, k);
+  slots.insert(std::upper_bound(slots.begin(), slots.end(), at), at);
   x->nextEmpty[k] = k + 1;
 }
 
@@ -104,20 +122,22 @@ void fill(acttab* p, int k, const acttab_pair& pair) {
 // matches exactly, with no foreign entry in its window; -1 if none.
 int find_reuse(acttab* p) {
   acttab_index* x = p->index;
-  auto it = x->slotsOfPair.find(acttab_index::key(p->mnLookahead, p->mnAction));
-  if (it == x->slotsOfPair.end()) return -1;
-  const std::vector<int>& slots = it->second;  // ascending
+  if ((size_t)p->mnLookahead >= x->slotsOfLookahead.size()) return -1;
+  const std::vector<std::pair<int, int>>& slots = x->slotsOfLookahead[p->mnLookahead];
+  // The slots holding (mnLookahead, mnAction), highest first.
+  auto c = std::lower_bound(slots.begin(), slots.end(), std::make_pair(p->mnAction + 1, INT_MIN));
   const acttab_pair* a = p->aAction;
-  for (auto c = slots.rbegin(); c != slots.rend(); ++c) {
+  for (; c != slots.begin() && (c - 1)->first == p->mnAction;) {
+    --c;
+    const int slot = c->second;
     bool same = true;
     for (int j = 0; j < p->nLookahead && same; j++) {
       const acttab_pair& r = p->aLookahead[j];
-      int k = r.lookahead - p->mnLookahead + *c;
+      int k = r.lookahead - p->mnLookahead + slot;
       same = k >= 0 && k < p->nAction && a[k].lookahead == r.lookahead &&
              a[k].action == r.action;
     }
-    if (same && acttab_index::count(x->acceptFilled, p->mnLookahead - *c) == p->nLookahead)
-      return *c;
+    if (same && x->acceptFilled.get(p->mnLookahead - slot) == p->nLookahead) return slot;
   }
   return -1;
 }
@@ -129,7 +149,7 @@ int find_first_fit(acttab* p) {
   const acttab_pair* a = p->aAction;
   const int limit = p->nActionAlloc - p->mxLookahead;
   for (int c = x->findEmpty(0); c < limit; c = x->findEmpty(c + 1)) {
-    if (acttab_index::count(x->acceptAll, p->mnLookahead - c) != 0) continue;
+    if (x->acceptAll.get(p->mnLookahead - c) != 0) continue;
     bool free_slots = true;
     for (int j = 0; j < p->nLookahead && free_slots; j++) {
       int k = p->aLookahead[j].lookahead - p->mnLookahead + c;
