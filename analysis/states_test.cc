@@ -120,6 +120,10 @@ TEST(States, Diagnostics) {
        3,
        {"1: Nonterminal \"n\" has no rules.", "2: Nonterminal \"n\" has no rules.",
         "3: Nonterminal \"n\" has no rules."}},
+      {"nonterminal without rules in a rule without code",
+       "s ::= A n.\n",
+       1,
+       {"0: Nonterminal \"n\" has no rules."}},
   };
   for (const DiagCase& c : cases) {
     ::testing::internal::CaptureStderr();
