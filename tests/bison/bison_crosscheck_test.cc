@@ -146,6 +146,11 @@ const Case kCases[] = {
      "%nonassoc EQ LT.\n%right ASSIGN.\n%left PLUS.\n"
      "s ::= e.\ne ::= e EQ e.\ne ::= e LT e.\ne ::= e ASSIGN e.\n"
      "e ::= e PLUS e.\ne ::= ID.\ne ::= LP e RP.\n"},
+    // LR(1) but not LALR(1): the state after C is reached from the states
+    // after A and after B, and its merged lookaheads give two conflicts.
+    {"lookaheads merged from two predecessors",
+     "s ::= A x D.\ns ::= B y D.\ns ::= A y E.\ns ::= B x E.\n"
+     "x ::= C.\ny ::= C.\n"},
 };
 
 TEST(BisonCrossCheck, HandwrittenGrammars) {
