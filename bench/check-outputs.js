@@ -33,9 +33,6 @@ const CONTROL = new Set(['args', 'stdout', 'stderr', 'status', 'absent', 'expect
 // conflicts and no line directives, statistics.
 const OPTION_SETS = [[], ['-c'], ['-r'], ['-b', '-p', '-l'], ['-s'], ['-c', '-r', '-q']];
 const SYNTH_SIZES = [[500, 100], [1000, 200], [2000, 300], [3000, 500], [6000, 800]];
-// The largest grammars skip the uncompressed table (-c): packing rows that
-// are not compressed is slow there and adds nothing the smaller ones miss.
-const LARGE_OPTION_SETS = [[], ['-r'], ['-b', '-p', '-l'], ['-s']];
 
 function splitArgs(line) {
   const words = [];
@@ -64,7 +61,7 @@ function cases(template) {
     const out = path.join(synthDir, `synth-${r}-${t}`);
     const s = spawnSync(process.execPath, [path.join(BENCH, 'gen', 'synth.js'), '--rules', String(r),
       '--terminals', String(t), '--seed', '1', '--out', out], { encoding: 'utf8' });
-    if (s.status === 0) grammars.push([`synth-${r}-${t}`, `${out}.y`, r >= 3000]);
+    if (s.status === 0) grammars.push([`synth-${r}-${t}`, `${out}.y`]);
   }
   for (const f of fs.readdirSync(path.join(BENCH, 'runtime', 'grammars')).sort()) {
     if (f.endsWith('.y')) grammars.push([`runtime-${f.slice(0, -2)}`, path.join(BENCH, 'runtime', 'grammars', f)]);
@@ -79,8 +76,8 @@ function cases(template) {
       }
     }
   }
-  for (const [name, file, large] of grammars) {
-    for (const opts of large ? LARGE_OPTION_SETS : OPTION_SETS) {
+  for (const [name, file] of grammars) {
+    for (const opts of OPTION_SETS) {
       list.push({
         name: `${name}${opts.length ? ' ' + opts.join(' ') : ''}`,
         files: [[file, 'g.y']],
