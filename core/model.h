@@ -80,14 +80,16 @@ struct Rule {
   Rule* next = nullptr;
 };
 
+// Config and State keep their two-int pairs side by side so that no padding
+// is needed: 64 bytes each instead of 72.
 struct Config {
   Rule* rp = nullptr;
   int dot = 0;
+  ConfigStatus status = COMPLETE;
   Set fws = nullptr;
   Plink* fplp = nullptr;
   Plink* bplp = nullptr;
   State* stp = nullptr;
-  ConfigStatus status = COMPLETE;
   Config* next = nullptr;
   Config* bp = nullptr;
 };
@@ -101,8 +103,8 @@ struct State {
   int nNtAct = 0;
   int iTknOfst = 0;
   int iNtOfst = 0;
-  int iDfltReduce = 0;
   Rule* pDfltReduce = nullptr;
+  int iDfltReduce = 0;
   int autoReduce = 0;
 };
 
