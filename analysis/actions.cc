@@ -135,6 +135,9 @@ void FindActions(Grammar* g) {
       }
     }
   }
+  // Nothing reads a follow set after this (see the note on handing memory
+  // back in follow.cc).
+  LookaheadSet_releaseAll(g);
 
   Symbol* sp = g->startSymbol ? Symbol_find(g->startSymbol) : nullptr;
   if (!sp) sp = g->startRule->lhs;

@@ -18,6 +18,16 @@ namespace vesk {
 // before and which were not already waiting. `status` is INCOMPLETE exactly
 // while a configuration waits. A long chain of links then costs work in
 // proportion to its length rather than one full pass per step.
+//
+// Note on handing memory back.
+// Once the sets are final no link is read again, and of the follow sets only
+// those of complete configurations are (by FindActions, which hands those
+// back in turn). FindLinks turns each backward link into the forward link
+// instead of making a second cell, so the backward lists end empty, and
+// FindFollowSets ends by handing back every link and every other follow set
+// (their fields become null). The memory goes back to the allocator, where
+// the actions made next find it: the largest grammars need about half their
+// memory for links and sets, which would otherwise stay in use to the end.
 
 void FindLinks(Grammar* g) {
   for (int i = 0; i < g->nState; i++) {
@@ -26,36 +36,56 @@ void FindLinks(Grammar* g) {
   }
   for (int i = 0; i < g->nState; i++) {
     for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
-      for (Plink* plp = cfp->bplp; plp; plp = plp->next)
-        Plink_add(&plp->cfp->fplp, cfp);
+      // The cell of the backward link to A becomes A's forward link to cfp.
+      while (Plink* plp = cfp->bplp) {
+        cfp->bplp = plp->next;
+        Config* from = plp->cfp;
+        plp->cfp = cfp;
+        plp->next = from->fplp;
+        from->fplp = plp;
+      }
     }
   }
 }
 
+namespace {
+// Passes cfp's follow set on along its forward links; a configuration whose
+// set grew and that is not waiting yet joins the next round.
+void pass_on(Config* cfp, std::vector<Config*>* nextRound) {
+  cfp->status = COMPLETE;
+  for (Plink* plp = cfp->fplp; plp; plp = plp->next) {
+    Config* to = plp->cfp;
+    if (LookaheadSet_union(to->fws, LookaheadSet_bits(cfp->fws)) &&
+        to->status == COMPLETE) {
+      to->status = INCOMPLETE;
+      nextRound->push_back(to);
+    }
+  }
+}
+}  // namespace
+
 void FindFollowSets(Grammar* g) {
+  for (int i = 0; i < g->nState; i++)
+    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) cfp->status = INCOMPLETE;
   std::vector<Config*> round;
   std::vector<Config*> nextRound;
-  for (int i = 0; i < g->nState; i++) {
-    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
-      cfp->status = INCOMPLETE;
-      round.push_back(cfp);
-    }
-  }
-  while (!round.empty()) {
-    for (Config* cfp : round) {
-      cfp->status = COMPLETE;
-      for (Plink* plp = cfp->fplp; plp; plp = plp->next) {
-        Config* to = plp->cfp;
-        if (LookaheadSet_union(to->fws, LookaheadSet_bits(cfp->fws)) &&
-            to->status == COMPLETE) {
-          to->status = INCOMPLETE;
-          nextRound.push_back(to);
-        }
-      }
-    }
+  // The first round is every configuration, walked in place.
+  for (int i = 0; i < g->nState; i++)
+    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) pass_on(cfp, &nextRound);
+  while (!nextRound.empty()) {
     round.swap(nextRound);
     nextRound.clear();
+    for (Config* cfp : round) pass_on(cfp, &nextRound);
   }
+
+  for (int i = 0; i < g->nState; i++) {
+    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
+      cfp->fplp = nullptr;
+      cfp->bplp = nullptr;
+    }
+  }
+  Plink_releaseAll();
+  LookaheadSet_keepComplete(g);
 }
 
 }  // namespace vesk

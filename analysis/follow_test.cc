@@ -18,8 +18,7 @@ Names FollowOf(Grammar* g, const std::string& basis, const std::string& item) {
 }
 
 TEST(FollowSets, WorkedExample) {
-  Grammar* g = AnalyseGrammar(
-      "s ::= e.\ne ::= e PLUS t.\ne ::= t.\nt ::= ID.\n", false, false);
+  Grammar* g = AnalyseFollowSets("s ::= e.\ne ::= e PLUS t.\ne ::= t.\nt ::= ID.\n", true);
   EXPECT_EQ(FollowOf(g, "e ::= t *", "e ::= t *"), Names({"$", "PLUS"}));
   EXPECT_EQ(FollowOf(g, "t ::= ID *", "t ::= ID *"), Names({"$", "PLUS"}));
   EXPECT_EQ(FollowOf(g, "e ::= e PLUS t *", "e ::= e PLUS t *"),
@@ -31,25 +30,43 @@ TEST(FollowSets, WorkedExample) {
 }
 
 TEST(FollowSets, UnionOverTwoPredecessors) {
-  Grammar* g = AnalyseGrammar(
-      "s ::= A x B.\ns ::= C x D.\nx ::= E.\n", false, false);
+  Grammar* g = AnalyseFollowSets("s ::= A x B.\ns ::= C x D.\nx ::= E.\n", true);
   EXPECT_EQ(FollowOf(g, "x ::= E *", "x ::= E *"), Names({"B", "D"}));
+  FindActions(g);
   EXPECT_EQ(g->nConflict, 0);
 }
 
 TEST(FollowSets, CyclesThroughRecursionTerminate) {
-  Grammar* g = AnalyseGrammar(
+  Grammar* g = AnalyseFollowSets(
       "s ::= l.\n"
       "l ::= l ITEM.\n"
       "l ::= p.\n"
       "p ::= LP l RP.\n"
       "p ::= ITEM.\n",
-      false, false);
+      true);
   EXPECT_EQ(FollowOf(g, "p ::= ITEM *", "p ::= ITEM *"),
             Names({"$", "ITEM", "RP"}));
   EXPECT_EQ(FollowOf(g, "l ::= l ITEM *", "l ::= l ITEM *"),
             Names({"$", "ITEM", "RP"}));
+  FindActions(g);
   EXPECT_EQ(g->nConflict, 0);
+}
+
+// What is read no more is handed back: every link and the follow sets of
+// incomplete configurations once the sets are final, the rest once the
+// reduce actions are made.
+TEST(FollowSets, LinksAndSetsHandedBackAfterLastUse) {
+  Grammar* g = AnalyseFollowSets("s ::= e.\ne ::= e PLUS t.\ne ::= t.\nt ::= ID.\n", true);
+  for (int i = 0; i < g->nState; i++) {
+    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
+      EXPECT_EQ(cfp->fplp, nullptr);
+      EXPECT_EQ(cfp->bplp, nullptr);
+      EXPECT_EQ(cfp->fws != nullptr, cfp->dot == cfp->rp->nrhs);
+    }
+  }
+  FindActions(g);
+  for (int i = 0; i < g->nState; i++)
+    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) EXPECT_EQ(cfp->fws, nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Storage of the follow sets: slabs from the run's arena and a free list of
-// returned sets.
+// Storage of the follow sets: a chunk list of their own, so that they can be
+// handed back once read for the last time, and a free list of returned sets.
 #include "analysis/lookahead_set.h"
 
 #include <cstring>
@@ -9,22 +9,24 @@ namespace vesk {
 
 namespace {
 int words = 1;
-constexpr int kSlab = 256;
 // Returned sets, linked through their first word.
 uint64_t* freeSets = nullptr;
-uint64_t* slab = nullptr;
-int slabLeft = 0;
+ChunkList memory;
 // First sets of the nonterminals, `words` words each, from index nTerminal.
 std::vector<uint64_t> firsts;
 int firstBase = 0;
+
+template <class F>
+void each_config(Grammar* g, F f) {
+  for (int i = 0; i < g->nState; i++)
+    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) f(cfp);
+}
 }  // namespace
 
 void LookaheadSet_size(int nTerminal) {
   words = nTerminal > 0 ? (nTerminal + 63) / 64 : 1;
   // Sets of an earlier length must not be handed out again.
   freeSets = nullptr;
-  slab = nullptr;
-  slabLeft = 0;
 }
 
 int LookaheadSet_words() { return words; }
@@ -35,17 +37,35 @@ Set LookaheadSet_new() {
     s = freeSets;
     freeSets = reinterpret_cast<uint64_t*>(s[0]);
   } else {
-    if (slabLeft == 0) {
-      slab = static_cast<uint64_t*>(arena_alloc(sizeof(uint64_t) * words * kSlab));
-      if (!slab) memory_error();
-      slabLeft = kSlab;
-    }
-    s = slab;
-    slab += words;
-    slabLeft--;
+    s = static_cast<uint64_t*>(ChunkList_alloc(&memory, sizeof(uint64_t) * words));
+    if (!s) memory_error();
   }
   memset(s, 0, sizeof(uint64_t) * words);
   return reinterpret_cast<Set>(s);
+}
+
+void LookaheadSet_keepComplete(Grammar* g) {
+  ChunkList kept;
+  const size_t bytes = sizeof(uint64_t) * words;
+  each_config(g, [&](Config* cfp) {
+    if (cfp->dot < cfp->rp->nrhs) {
+      cfp->fws = nullptr;
+      return;
+    }
+    Set s = static_cast<Set>(ChunkList_alloc(&kept, bytes));
+    if (!s) memory_error();
+    memcpy(s, cfp->fws, bytes);
+    cfp->fws = s;
+  });
+  freeSets = nullptr;
+  ChunkList_release(&memory);
+  memory = kept;
+}
+
+void LookaheadSet_releaseAll(Grammar* g) {
+  each_config(g, [](Config* cfp) { cfp->fws = nullptr; });
+  freeSets = nullptr;
+  ChunkList_release(&memory);
 }
 
 void LookaheadSet_firsts(Grammar* g) {
@@ -63,6 +83,11 @@ void LookaheadSet_firsts(Grammar* g) {
 
 const uint64_t* LookaheadSet_first(const Symbol* sp) {
   return &firsts[(size_t)(sp->index - firstBase) * words];
+}
+
+void LookaheadSet_dropFirsts() {
+  firsts.clear();
+  firsts.shrink_to_fit();
 }
 
 void LookaheadSet_free(Set set) {

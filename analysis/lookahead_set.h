@@ -21,6 +21,12 @@ int LookaheadSet_words();
 Set LookaheadSet_new();
 /// Gives a set back for reuse.
 void LookaheadSet_free(Set s);
+/// Keeps the follow sets of the complete configurations of every state, moved
+/// to fresh storage, and hands back the memory of all other sets: the fws of
+/// every other configuration becomes null.
+void LookaheadSet_keepComplete(Grammar* g);
+/// Hands back the memory of every set; every configuration's fws becomes null.
+void LookaheadSet_releaseAll(Grammar* g);
 
 inline uint64_t* LookaheadSet_bits(Set s) { return reinterpret_cast<uint64_t*>(s); }
 
@@ -37,6 +43,8 @@ inline void LookaheadSet_add(Set s, int e) {
 void LookaheadSet_firsts(Grammar* g);
 /// The bit-set copy of a nonterminal's first set.
 const uint64_t* LookaheadSet_first(const Symbol* sp);
+/// Drops the bit-set copies of the first sets.
+void LookaheadSet_dropFirsts();
 
 /// Adds every element of the bit set `src` to `dst`; true when `dst` grew.
 inline bool LookaheadSet_union(Set dst, const uint64_t* src) {

@@ -246,6 +246,8 @@ void FindStates(Grammar* g) {
 
   getstate(g);
 
+  // Only the closure reads the bit copies of the first sets.
+  LookaheadSet_dropFirsts();
   pending.clear();
   pending.shrink_to_fit();
   frames.clear();

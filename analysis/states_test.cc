@@ -79,11 +79,11 @@ TEST(States, ClassesWithTheSameMembersShareASuccessor) {
 }
 
 TEST(States, ClosureItemOncePerStateWithUnitedFollowSet) {
-  Grammar* g = AnalyseGrammar(
+  Grammar* g = AnalyseFollowSets(
       "s ::= x A.\n"
       "s ::= x B.\n"
       "x ::= C.\n",
-      false, false);
+      false);
   Config* cfp = ConfigByItem(g->sorted[0], "x ::= * C");
   ASSERT_NE(cfp, nullptr);
   EXPECT_EQ(FollowNames(g, cfp->fws), Items_t({"A", "B"}));

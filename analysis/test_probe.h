@@ -5,10 +5,35 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "analysis/lookahead_set.h"
 #include "core/model.h"
+#include "core/support.h"
+#include "core/tables.h"
+#include "tests/fixture/grammar_fixture.h"
 
 namespace vesk::testing {
+
+/// ReadGrammar, then the analysis through FindStates, or with `propagate`
+/// through FindFollowSets. The follow sets can be read only here: after
+/// FindStates every set holds the lookaheads made inside its own state; after
+/// FindFollowSets the sets of complete configurations are final and every
+/// other set has been handed back; FindActions hands back the rest.
+inline Grammar* AnalyseFollowSets(const std::string& text, bool propagate) {
+  Grammar* g = ReadGrammar(text);
+  if (g->errorCnt > 0 || g->nRule == 0) return g;
+  SetSize(g->nTerminal + 1);
+  FindRulePrecedences(g);
+  FindFirstSets(g);
+  g->nState = 0;
+  FindStates(g);
+  g->sorted = State_arrayof();
+  if (propagate) {
+    FindLinks(g);
+    FindFollowSets(g);
+  }
+  return g;
+}
 
 /// "lhs ::= a * b" for a configuration (compound members joined by "|").
 inline std::string ItemText(const Rule* rp, int dot) {

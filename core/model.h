@@ -86,7 +86,7 @@ struct Config {
   Rule* rp = nullptr;
   int dot = 0;
   ConfigStatus status = COMPLETE;
-  Set fws = nullptr;
+  Set fws = nullptr;             // null once the follow set has been handed back
   Plink* fplp = nullptr;
   Plink* bplp = nullptr;
   State* stp = nullptr;
@@ -178,6 +178,19 @@ T* arena_new() {
   return new (arena_alloc(sizeof(T))) T();
 }
 
+/// Memory carved from chunks of its own, for records that all die at one
+/// moment: the whole list is handed back at once.
+struct ChunkList {
+  void* chunks = nullptr;  // newest first, linked through each chunk's head
+  char* next = nullptr;
+  unsigned long left = 0;
+};
+/// Memory from the list's chunks, not cleared (the callers fill every record
+/// they take); null when none can be had.
+void* ChunkList_alloc(ChunkList* cl, unsigned long bytes);
+/// Hands every chunk of the list back to the system; the list is empty again.
+void ChunkList_release(ChunkList* cl);
+
 // Record pools: free lists refilled in blocks of 3, 100 and 100 records.
 // A record taken from a pool keeps whatever its fields held before.
 Config* newconfig();
@@ -185,6 +198,9 @@ void deleteconfig(Config* cfp);
 Action* Action_new();
 Plink* Plink_new();
 void Plink_delete(Plink* plp);
+/// Hands the memory of every link ever made back to the system, for when no
+/// link is read any more; the pool starts afresh.
+void Plink_releaseAll();
 /// Forgets the free lists (for running several grammars in one process).
 void Pools_reset();
 

@@ -1,5 +1,8 @@
 // Free lists of configurations, actions and propagation links, refilled in
-// blocks of 3, 100 and 100 zero-filled records chained in address order.
+// blocks of 3, 100 and 100 zero-filled records chained in address order. Each
+// pool carves its blocks from a chunk list of its own (see note [chunk lists]
+// in arena.cc), so that the links can be handed back all at once; a block's
+// records are zero-filled as they are constructed.
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,13 +15,16 @@ namespace {
 Config* freeconfigs = nullptr;
 Action* freeactions = nullptr;
 Plink* freeplinks = nullptr;
+ChunkList configMemory;
+ChunkList actionMemory;
+ChunkList plinkMemory;
 
 // Takes the head of a free list, first refilling an empty list with a block
-// of `n` records; on failure prints `message` and ends the run.
+// of `n` records from `memory`; on failure prints `message` and ends the run.
 template <class T, int n>
-T* take(T*& freelist, const char* message) {
+T* take(T*& freelist, ChunkList* memory, const char* message) {
   if (!freelist) {
-    T* block = static_cast<T*>(arena_alloc(sizeof(T) * n));
+    T* block = static_cast<T*>(ChunkList_alloc(memory, sizeof(T) * n));
     if (!block) {
       fputs(message, stderr);
       exit(1);
@@ -36,7 +42,7 @@ T* take(T*& freelist, const char* message) {
 }  // namespace
 
 Config* newconfig() {
-  return take<Config, 3>(freeconfigs,
+  return take<Config, 3>(freeconfigs, &configMemory,
                          "Unable to allocate memory for a new configuration.");
 }
 
@@ -46,13 +52,13 @@ void deleteconfig(Config* cfp) {
 }
 
 Action* Action_new() {
-  return take<Action, 100>(freeactions,
+  return take<Action, 100>(freeactions, &actionMemory,
                            "Unable to allocate memory for a new parser action.");
 }
 
 Plink* Plink_new() {
   return take<Plink, 100>(
-      freeplinks,
+      freeplinks, &plinkMemory,
       "Unable to allocate memory for a new follow-set propagation link.\n");
 }
 
@@ -63,6 +69,11 @@ void Plink_delete(Plink* plp) {
     freeplinks = plp;
     plp = next;
   }
+}
+
+void Plink_releaseAll() {
+  freeplinks = nullptr;
+  ChunkList_release(&plinkMemory);
 }
 
 void Pools_reset() {
