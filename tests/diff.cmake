@@ -7,11 +7,21 @@ if(NOT NODE_EXECUTABLE)
   message(WARNING "node not found: the differential tests are not registered")
   return()
 endif()
-foreach(spec "c99;4000" "grammars;3000" "random;600" "synth;2000")
-  list(GET spec 0 group)
-  list(GET spec 1 count)
-  add_test(NAME diff/${group}
+# Each entry: test name, group or grammar, sequences per grammar, generator
+# options. diff/nonassoc-c (and diff/grammars-cr) fail until the table writer
+# lets the error of a %nonassoc tie win over the reduce it leaves on the same
+# lookahead when the tables are not compressed (-c): the parser then accepts
+# ID EQ ID EQ ID. Expected to pass once that is fixed.
+foreach(spec "c99;c99;4000;" "grammars;grammars;3000;" "random;random;600;"
+             "synth;synth;2000;" "random-c;random;300;-c" "random-r;random;300;-r"
+             "grammars-cr;grammars;1000;-c -r" "nonassoc-c;nonassoc;2000;-c")
+  list(GET spec 0 name)
+  list(GET spec 1 group)
+  list(GET spec 2 count)
+  list(GET spec 3 flags)
+  add_test(NAME diff/${name}
            COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/diff/diff.js
-                   --vesk $<TARGET_FILE:vesk> --group ${group} --count ${count})
-  set_tests_properties(diff/${group} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
+                   --vesk $<TARGET_FILE:vesk> --select ${group} --count ${count}
+                   --flags "${flags}")
+  set_tests_properties(diff/${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
 endforeach()

@@ -13,7 +13,12 @@
 //
 //   node tests/diff/diff.js --vesk BUILD/vesk [--count N] [--seed S]
 //                           [--random N] [--only NAME[,NAME...]]
-//                           [--group c99|grammars|random|synth] [--keep] [--list]
+//                           [--group c99|grammars|random|synth] [--select GROUP|NAME]
+//                           [--flags "-c -r"]
+//                           [--keep] [--list]
+//
+// --flags passes options to the generator (-c: no compression, -r: states in
+// construction order): the parsers must agree with Bison all the same.
 //
 // Grammars: the shared C grammar (c99.y with c99.bison.y), every grammar of
 // tests/diff/grammars, N small random grammars from random_grammar.js
@@ -36,7 +41,7 @@ const STACK_LIMIT = 100000;
 const root = path.resolve(here, '..', '..');
 
 function parseArgs(argv) {
-  const o = { vesk: null, count: 3000, seed: 1, random: 40, only: null, group: null, keep: false, list: false };
+  const o = { vesk: null, count: 3000, seed: 1, random: 40, only: null, group: null, flags: [], keep: false, list: false };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--vesk') o.vesk = path.resolve(argv[++i]);
@@ -45,6 +50,8 @@ function parseArgs(argv) {
     else if (a === '--only') o.only = argv[++i].split(',');
     else if (a === '--random') o.random = Number(argv[++i]);
     else if (a === '--group') o.group = argv[++i];
+    else if (a === '--select') o.select = argv[++i];
+    else if (a === '--flags') o.flags = argv[++i].split(/\s+/).filter(Boolean);
     else if (a === '--keep') o.keep = true;
     else if (a === '--list') o.list = true;
     else throw new Error('unknown argument ' + a);
@@ -127,7 +134,7 @@ function runCase(c, o, log) {
   fs.writeFileSync(path.join(dir, 'g.y'), text);
   fs.writeFileSync(path.join(dir, 'g.bison.y'), btext);
 
-  const v = spawnSync(o.vesk, ['-q', 'g.y'], { cwd: dir, encoding: 'utf8' });
+  const v = spawnSync(o.vesk, [...o.flags, '-q', 'g.y'], { cwd: dir, encoding: 'utf8' });
   if (v.error) return fail('cannot run vesk: ' + v.error.message);
   const b = spawnSync('bison', ['-Dapi.token.raw', '-Dparse.error=verbose', '-o', 'g.tab.c', 'g.bison.y'],
     { cwd: dir, encoding: 'utf8' });
@@ -176,7 +183,7 @@ function runCase(c, o, log) {
     if (same && bv[i] === 'reject' && seqs[i].derived) cut++;
     if (!same || (exact && seqs[i].derived && bv[i] !== 'accept')) bad.push(i);
   }
-  const summary = `${c.name}: ${seqs.length} sequences (${derived} derived), ` +
+  const summary = `${c.name}${o.flags.length ? ' ' + o.flags.join(' ') : ''}: ${seqs.length} sequences (${derived} derived), ` +
     `${accepted} accepted and ${rejected} rejected by both, ${bad.length} disagreements; ` +
     `conflicts ${got}; ` + (exact ? 'whole language accepted' : `${cut} derived sentences cut out by both`);
   if (bad.length > 0) {
@@ -202,6 +209,8 @@ function main() {
     list = list.filter((c) => o.only.includes(c.name));
   }
   if (o.group) list = list.filter((c) => c.group === o.group);
+  if (o.select) list = list.filter((c) => c.group === o.select || c.name === o.select);
+  if (list.length === 0) throw new Error('no grammar selected');
   if (!have('bison', ['--version']) || !have('cc', ['--version'])) {
     console.log('diff.js: bison or cc is missing: skipped');
     return 77;
