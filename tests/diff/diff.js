@@ -31,7 +31,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { readGrammar, toBison } = require('./grammar.js');
+const { readGrammar, toBison, isCyclic } = require('./grammar.js');
 const { sequences } = require('./sentences.js');
 const { HOOKS } = require('./vesk_harness.js');
 const { randomGrammar } = require('./random_grammar.js');
@@ -60,12 +60,17 @@ function parseArgs(argv) {
   return o;
 }
 
-// Synthetic grammars: small and medium, a few seeds each.
+// Synthetic grammars: small to large. The generator sometimes makes a
+// nonterminal derive itself or nothing at all; these seeds give grammars that
+// do neither, so that sequences can run on them (cyclic ones are only
+// compared for their conflicts).
 const SYNTH = [
   { rules: 40, terminals: 30, seed: 1 },
-  { rules: 80, terminals: 40, seed: 2 },
-  { rules: 150, terminals: 60, seed: 3 },
-  { rules: 400, terminals: 120, seed: 4 },
+  { rules: 80, terminals: 40, seed: 3 },
+  { rules: 150, terminals: 60, seed: 5 },
+  { rules: 400, terminals: 120, seed: 2 },
+  { rules: 400, terminals: 120, seed: 4 },  // cyclic: conflicts only
+  { rules: 1000, terminals: 200, seed: 10 },
 ];
 
 // Every case: {name, vesk() -> text, bison() -> text}.
@@ -159,6 +164,13 @@ function runCase(c, o, log) {
     path.join(here, 'bison_harness.c')], { cwd: dir, encoding: 'utf8' });
   if (cc.status !== 0) return fail('cc failed:\n' + cc.stderr);
 
+  if (isCyclic(g)) {
+    // Both parsers may reduce in a circle for ever on some inputs; only the
+    // conflicts were compared.
+    log(`${c.name}: cyclic grammar (a nonterminal derives itself): conflicts ${got} agree; no sequences run`);
+    if (!o.keep) fs.rmSync(dir, { recursive: true, force: true });
+    return true;
+  }
   const seqs = sequences(g, { count: o.count, seed: o.seed });
   const input = seqs.map((s) => s.tokens.join(' ')).join('\n') + '\n';
   fs.writeFileSync(path.join(dir, 'seq.txt'), input);

@@ -374,4 +374,42 @@ function toBison(g) {
   return out.join('\n') + '\n';
 }
 
-module.exports = { readGrammar, toBison, tokenize, preprocess };
+// Whether some nonterminal derives itself (A =>+ A): an edge A -> B for every
+// rule A ::= x B y whose x and y can both derive the empty string, and a
+// cycle among the edges. An LR parser of such a grammar (which always has
+// conflicts) can reduce in a circle for ever on some inputs; Bison's does too.
+function isCyclic(g) {
+  const nullable = new Set();
+  const isNullable = (s) => typeof s === 'string' && nullable.has(s);
+  for (let changed = true; changed;) {
+    changed = false;
+    for (const r of g.rules) {
+      if (!nullable.has(r.lhs) && r.rhs.every(isNullable)) {
+        nullable.add(r.lhs);
+        changed = true;
+      }
+    }
+  }
+  const edges = new Map();
+  for (const r of g.rules) {
+    r.rhs.forEach((s, i) => {
+      if (typeof s !== 'string' || !g.byLhs.has(s)) return;
+      if (r.rhs.every((x, j) => j === i || isNullable(x))) {
+        if (!edges.has(r.lhs)) edges.set(r.lhs, new Set());
+        edges.get(r.lhs).add(s);
+      }
+    });
+  }
+  const state = new Map();  // 1: on the path, 2: done
+  const visit = (n) => {
+    if (state.get(n) === 1) return true;
+    if (state.get(n) === 2) return false;
+    state.set(n, 1);
+    for (const m of edges.get(n) || []) if (visit(m)) return true;
+    state.set(n, 2);
+    return false;
+  };
+  return [...edges.keys()].some(visit);
+}
+
+module.exports = { readGrammar, toBison, tokenize, preprocess, isCyclic };

@@ -10,48 +10,13 @@
 // Bison's as well as ours, so a grammar with a cycle is drawn again.
 'use strict';
 const { rng } = require('./sentences.js');
+const { readGrammar, isCyclic } = require('./grammar.js');
 
 function randomGrammar(seed) {
   for (let attempt = 0; ; attempt++) {
     const text = draw(seed * 7919 + 17 + attempt * 104729, seed);
     if (text) return text;
   }
-}
-
-// Whether some nonterminal derives itself: an edge A -> B for every rule
-// A ::= x B y whose x and y can both derive the empty string, and a cycle.
-function cyclic(rules) {
-  const nullable = new Set();
-  for (let changed = true; changed;) {
-    changed = false;
-    for (const [l, r] of rules) {
-      if (!nullable.has(l) && r.every((s) => nullable.has(s))) {
-        nullable.add(l);
-        changed = true;
-      }
-    }
-  }
-  const edges = new Map();
-  for (const [l, r] of rules) {
-    r.forEach((s, i) => {
-      if (s[0] !== 'n') return;
-      const rest = r.filter((_, j) => j !== i);
-      if (rest.every((x) => nullable.has(x))) {
-        if (!edges.has(l)) edges.set(l, new Set());
-        edges.get(l).add(s);
-      }
-    });
-  }
-  const state = new Map();  // 1: on the path, 2: done
-  const visit = (n) => {
-    if (state.get(n) === 1) return true;
-    if (state.get(n) === 2) return false;
-    state.set(n, 1);
-    for (const m of edges.get(n) || []) if (visit(m)) return true;
-    state.set(n, 2);
-    return false;
-  };
-  return [...edges.keys()].some(visit);
 }
 
 // One draw; null when the grammar has a cycle.
@@ -102,10 +67,10 @@ function draw(rngSeed, seed) {
       }
     }
   }
-  if (cyclic(rules)) return null;
   const lines = [`// Random grammar ${seed}: ${nT} terminals, ${nN} nonterminals.`, 'start ::= n0.'];
   for (const [l, r] of rules) lines.push(`${l} ::=${r.map((x) => ' ' + x).join('')}.`);
-  return lines.join('\n') + '\n';
+  const text = lines.join('\n') + '\n';
+  return isCyclic(readGrammar(text)) ? null : text;
 }
 
 module.exports = { randomGrammar };
