@@ -58,34 +58,39 @@ bool NodeOnPath() {
 }
 
 TEST(AnalysisRun, NonAssociativeChainIsASyntaxErrorInTheParser) {
-  // After e EQ e a further EQ is an error; compression must keep that.
+  // After e EQ e a further EQ is an error. Compression must keep that, and
+  // without compression the reduce left beside the error must not hide it.
   if (!NodeOnPath()) GTEST_SKIP() << "node is not installed";
-  std::string dir = MakeTempDir();
-  WriteFile(dir + "/gram.y",
-            "%nonassoc EQ.\n"
-            "%syntax_error { throw new SyntaxError('bad ' + this.tokenName(yymajor)); }\n"
-            "s ::= e.\ne ::= e EQ e.\ne ::= LP e RP.\ne ::= ID.\n");
-  RunResult r = RunVesk({"-q", "gram.y"}, dir);
-  ASSERT_EQ(r.status, 0) << r.err;
-  WriteFile(dir + "/run.js",
-            "const P = require('./gram.js');\n"
-            "for (const input of ['ID EQ ID', 'LP ID EQ ID RP EQ ID', 'ID EQ ID EQ ID',\n"
-            "                     'ID EQ LP ID EQ ID RP EQ ID']) {\n"
-            "  const p = new P();\n"
-            "  let res = 'ok';\n"
-            "  try {\n"
-            "    for (const w of input.split(' ')) p.parse(P[w], w);\n"
-            "    p.parse(0);\n"
-            "  } catch (e) { res = e.message; }\n"
-            "  console.log(input + ': ' + res);\n"
-            "}\n");
-  std::string cmd = "cd '" + dir + "' && node run.js > out.txt 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFile(dir + "/out.txt");
-  EXPECT_EQ(ReadFile(dir + "/out.txt"),
-            "ID EQ ID: ok\n"
-            "LP ID EQ ID RP EQ ID: ok\n"
-            "ID EQ ID EQ ID: bad EQ\n"
-            "ID EQ LP ID EQ ID RP EQ ID: bad EQ\n");
+  for (std::vector<std::string> args : {std::vector<std::string>{"-q", "gram.y"},
+                                        std::vector<std::string>{"-q", "-c", "gram.y"}}) {
+    SCOPED_TRACE(args[1]);
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/gram.y",
+              "%nonassoc EQ.\n"
+              "%syntax_error { throw new SyntaxError('bad ' + this.tokenName(yymajor)); }\n"
+              "s ::= e.\ne ::= e EQ e.\ne ::= LP e RP.\ne ::= ID.\n");
+    RunResult r = RunVesk(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    WriteFile(dir + "/run.js",
+              "const P = require('./gram.js');\n"
+              "for (const input of ['ID EQ ID', 'LP ID EQ ID RP EQ ID', 'ID EQ ID EQ ID',\n"
+              "                     'ID EQ LP ID EQ ID RP EQ ID']) {\n"
+              "  const p = new P();\n"
+              "  let res = 'ok';\n"
+              "  try {\n"
+              "    for (const w of input.split(' ')) p.parse(P[w], w);\n"
+              "    p.parse(0);\n"
+              "  } catch (e) { res = e.message; }\n"
+              "  console.log(input + ': ' + res);\n"
+              "}\n");
+    std::string cmd = "cd '" + dir + "' && node run.js > out.txt 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFile(dir + "/out.txt");
+    EXPECT_EQ(ReadFile(dir + "/out.txt"),
+              "ID EQ ID: ok\n"
+              "LP ID EQ ID RP EQ ID: ok\n"
+              "ID EQ ID EQ ID: bad EQ\n"
+              "ID EQ LP ID EQ ID RP EQ ID: bad EQ\n");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Writes the parser file: the template's sections with the token codes,
 // constants, packed tables, name tables and the rules' code between them.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -63,10 +64,20 @@ Packing pack_rows(Grammar* g) {
   pk.tab = acttab_alloc();
   for (int i = 0; i < 2 * n && ax[i].nAction > 0; i++) {
     State* stp = ax[i].stp;
+    // note [non-associative errors]
+    // A non-associative tie turns the shift into an ERROR and leaves the
+    // reduce on the same lookahead. Both have action numbers, and in the
+    // packed row the later pair would win; the error must, whatever the
+    // order of the list, or the parser accepts "a == b == c".
+    std::vector<const Symbol*> errorOn;
+    for (Action* ap = stp->ap; ap; ap = ap->next)
+      if (ap->type == ERROR) errorOn.push_back(ap->sp);
     for (Action* ap = stp->ap; ap; ap = ap->next) {
       int idx = ap->sp->index;
       bool wanted = ax[i].isTkn ? idx < g->nTerminal : idx >= g->nTerminal && idx != g->nSymbol;
       if (!wanted) continue;
+      if (ap->type != ERROR && std::find(errorOn.begin(), errorOn.end(), ap->sp) != errorOn.end())
+        continue;
       int action = compute_action(g, ap);
       if (action >= 0) acttab_action(pk.tab, idx, action);
     }

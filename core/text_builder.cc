@@ -15,7 +15,7 @@ void vesk_addtext(char* buf, int* used, const char* text, int n, int width) {
     buf[(*used)++] = ' ';
     width--;
   }
-  memcpy(buf + *used, text, n);
+  if (n > 0) memcpy(buf + *used, text, (size_t)n);
   *used += n;
   while (-width > n) {
     buf[(*used)++] = ' ';
