@@ -8,10 +8,8 @@ if(NOT NODE_EXECUTABLE)
   return()
 endif()
 # Each entry: test name, group or grammar, sequences per grammar, generator
-# options. diff/nonassoc-c (and diff/grammars-cr) fail until the table writer
-# lets the error of a %nonassoc tie win over the reduce it leaves on the same
-# lookahead when the tables are not compressed (-c): the parser then accepts
-# ID EQ ID EQ ID. Expected to pass once that is fixed.
+# options. diff/nonassoc-c guards the error of a %nonassoc tie against the
+# reduce left on the same lookahead in uncompressed tables (-c).
 foreach(spec "c99;c99;4000;" "grammars;grammars;3000;" "random;random;600;"
              "synth;synth;2000;" "random-c;random;300;-c" "random-r;random;300;-r"
              "grammars-cr;grammars;1000;-c -r" "nonassoc-c;nonassoc;2000;-c")
