@@ -57,6 +57,10 @@ if [ $status -ne 0 ] || [ -n "$artifacts" ]; then
     (cd "$build" && ./vesk_fuzz "artifacts/$a" 2>&1 \
       | sed -n '/==== vesk_fuzz: finding/,/==== end of/p' | head -80) >&2
   done
+  if [ -z "$artifacts" ] && grep -q 'run interrupted' "$log"; then
+    echo "run.sh: interrupted after ${execs:-0} executions, no finding until then" >&2
+    exit 1
+  fi
   [ -z "$artifacts" ] && tail -60 "$log" >&2
   echo "run.sh: FINDING after ${execs:-0} executions (fuzzer exit $status)" >&2
   echo "replay with: $build/vesk_fuzz $build/artifacts/<file>" >&2
