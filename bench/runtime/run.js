@@ -18,7 +18,6 @@ const { spawnSync } = require('child_process');
 const TOOLS = {
   vesk: () => require('./tools/vesk.js'),
   'vesk+error': () => require('./tools/vesk.js').withErrorRule,
-  'vesk+fast lexer': () => require('./tools/vesk.js').withFastLexer,
   jison: () => require('./tools/jison.js'),
   chevrotain: () => require('./grammars/chevrotain.js'),
   peggy: () => require('./tools/peggy.js'),
@@ -29,7 +28,7 @@ const TOOLS = {
 const PLAN = {
   arith: { title: 'parse only: 1M arithmetic tokens', tools: ['vesk', 'vesk+error', 'jison', 'chevrotain'] },
   json: { title: 'parse only: 5 MiB JSON as tokens', tools: ['vesk', 'jison', 'chevrotain'] },
-  text: { title: 'end to end: 5 MiB JSON text', tools: ['vesk', 'vesk+fast lexer', 'jison', 'chevrotain', 'peggy', 'JSON.parse'] },
+  text: { title: 'end to end: 5 MiB JSON text', tools: ['vesk', 'jison', 'chevrotain', 'peggy', 'JSON.parse'] },
 };
 
 // ---- child: one tool on one workload -----------------------------------
@@ -173,8 +172,6 @@ function report(results, o) {
   target('JSON tokens vs Chevrotain', 'json', 'chevrotain', 2);
   target('JSON text vs Chevrotain', 'text', 'chevrotain', 2);
   target('JSON text vs JSON.parse', 'text', 'JSON.parse', 1 / 3);
-  target('JSON text, fast lexer, vs Chevrotain (proposal)', 'text', 'chevrotain', 2, 'vesk+fast lexer');
-  target('JSON text, fast lexer, vs JSON.parse (proposal)', 'text', 'JSON.parse', 1 / 3, 'vesk+fast lexer');
   const text = lines.join('\n') + '\n';
   process.stdout.write(text);
   if (o.json) fs.writeFileSync(o.json, JSON.stringify({ results, summary, fileSizes: fileSizes() }, null, 1));

@@ -3,24 +3,48 @@
 // column and offset of the first fault.
 //
 // The parser comes from parser.y:  vesk examples/json/parser.y
+//
+// The lexer walks the text with charCodeAt, one UTF-16 code unit at a time,
+// and cuts numbers and strings out with slice. That is several times faster
+// than a regular expression per token; most of the time of a parse is then
+// spent in the parser and in building the values.
 'use strict';
 
 const JsonParser = require('./parser.js');
 
-const PUNCT = {
-  '{': JsonParser.LBRACE, '}': JsonParser.RBRACE, '[': JsonParser.LBRACKET,
-  ']': JsonParser.RBRACKET, ':': JsonParser.COLON, ',': JsonParser.COMMA,
-};
-const WORDS = { true: JsonParser.TRUE, false: JsonParser.FALSE, null: JsonParser.NULL };
+// The character codes the lexer tests for.
+const TAB = 0x09, NEWLINE = 0x0a, RETURN = 0x0d, SPACE = 0x20;
+const QUOTE = 0x22, BACKSLASH = 0x5c, PLUS = 0x2b, MINUS = 0x2d, DOT = 0x2e;
+const ZERO = 0x30, NINE = 0x39, LOWER_A = 0x61, LOWER_Z = 0x7a, LOWER_E = 0x65, UPPER_E = 0x45;
+
+// The token code of each punctuation character, by character code (0: none).
+const PUNCT = new Uint8Array(128);
+for (const [ch, code] of [
+  ['{', JsonParser.LBRACE], ['}', JsonParser.RBRACE], ['[', JsonParser.LBRACKET],
+  [']', JsonParser.RBRACKET], [':', JsonParser.COLON], [',', JsonParser.COMMA],
+]) {
+  PUNCT[ch.charCodeAt(0)] = code;
+}
 const ESCAPES = { '"': '"', '\\': '\\', '/': '/', b: '\b', f: '\f', n: '\n', r: '\r', t: '\t' };
-const NUMBER = /-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][+-]?[0-9]+)?/y;
-const PLAIN = /[^"\\\u0000-\u001f]*/y;
+const HEX4 = /^[0-9a-fA-F]{4}$/;
+
+// Past the end of the text charCodeAt gives NaN, for which all these are false.
+const isSpace = (c) => c === SPACE || c === NEWLINE || c === RETURN || c === TAB;
+const isDigit = (c) => c >= ZERO && c <= NINE;
+const isLowerCase = (c) => c >= LOWER_A && c <= LOWER_Z;
+
+// The index after the digits that begin at i.
+function skipDigits(text, i) {
+  while (isDigit(text.charCodeAt(i))) i++;
+  return i;
+}
 
 class Lexer {
   constructor(text) {
     this.text = text;
-    this.pos = 0;      // where the next token is looked for
-    this.start = 0;    // where the current token starts
+    this.pos = 0;             // where the next token is looked for
+    this.start = 0;           // where the current token starts
+    this.value = undefined;   // the current token's value
   }
 
   // A SyntaxError at the current token (or at `at`).
@@ -28,7 +52,7 @@ class Lexer {
     let line = 1;
     let lineStart = 0;
     for (let i = 0; i < at; i++) {
-      if (this.text.charCodeAt(i) === 10) {
+      if (this.text.charCodeAt(i) === NEWLINE) {
         line++;
         lineStart = i + 1;
       }
@@ -45,73 +69,98 @@ class Lexer {
     return `'${this.text.slice(this.start, Math.max(this.pos, this.start + 1))}'`;
   }
 
+  // Ends the current token before `end`: returns its code and keeps its value.
+  token(code, end, value) {
+    this.pos = end;
+    this.value = value;
+    return code;
+  }
+
   // The code of the next token (0 at the end), leaving its value in this.value.
   next() {
     const text = this.text;
     let i = this.pos;
-    for (;;) {
-      const c = text.charCodeAt(i);
-      if (c !== 32 && c !== 9 && c !== 10 && c !== 13) break;
-      i++;
-    }
+    let c = text.charCodeAt(i);
+    while (isSpace(c)) c = text.charCodeAt(++i);
     this.start = i;
-    if (i >= text.length) {
-      this.pos = i;
-      this.value = undefined;
-      return 0;
-    }
-    const ch = text[i];
-    if (PUNCT[ch] !== undefined) {
-      this.pos = i + 1;
-      this.value = ch;
-      return PUNCT[ch];
-    }
-    if (ch === '"') return this.string(i + 1);
-    NUMBER.lastIndex = i;
-    const m = NUMBER.exec(text);
-    if (m !== null) {
-      this.pos = NUMBER.lastIndex;
-      this.value = Number(m[0]);
-      return JsonParser.NUMBER;
-    }
-    const word = /[a-z]+/y;
-    word.lastIndex = i;
-    const w = word.exec(text);
-    if (w !== null && Object.prototype.hasOwnProperty.call(WORDS, w[0])) {
-      this.pos = word.lastIndex;
-      this.value = w[0];
-      return WORDS[w[0]];
-    }
-    throw this.error(`Unexpected character '${ch}'`, i);
+    if (i >= text.length) return this.token(0, i, undefined);
+    if (c < PUNCT.length && PUNCT[c] !== 0) return this.token(PUNCT[c], i + 1, undefined);
+    if (c === QUOTE) return this.string(i);
+    if (c === MINUS || isDigit(c)) return this.number(i);
+    if (isLowerCase(c)) return this.word(i);
+    throw this.error(`Unexpected character '${text[i]}'`, i);
   }
 
-  string(i) {
+  // true, false or null: the whole run of letters must be one of them.
+  word(start) {
     const text = this.text;
-    let out = '';
+    let end = start + 1;
+    while (isLowerCase(text.charCodeAt(end))) end++;
+    switch (text.slice(start, end)) {
+      case 'true': return this.token(JsonParser.TRUE, end, true);
+      case 'false': return this.token(JsonParser.FALSE, end, false);
+      case 'null': return this.token(JsonParser.NULL, end, null);
+      default: throw this.error(`Unexpected character '${text[start]}'`, start);
+    }
+  }
+
+  // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? from `start`. A number
+  // that stops where a digit must follow ("-", "1.", "1e+") is an error; a
+  // leading zero ends its number, so "01" is two numbers for the parser.
+  number(start) {
+    const text = this.text;
+    let i = start;
+    if (text.charCodeAt(i) === MINUS) i++;
+    if (text.charCodeAt(i) === ZERO) i++;
+    else if (isDigit(text.charCodeAt(i))) i = skipDigits(text, i + 1);
+    else throw this.error('Bad number', start);
+    if (text.charCodeAt(i) === DOT) {
+      const end = skipDigits(text, i + 1);
+      if (end === i + 1) throw this.error('Bad number', start);
+      i = end;
+    }
+    const c = text.charCodeAt(i);
+    if (c === LOWER_E || c === UPPER_E) {
+      i++;
+      if (text.charCodeAt(i) === PLUS || text.charCodeAt(i) === MINUS) i++;
+      const end = skipDigits(text, i);
+      if (end === i) throw this.error('Bad number', start);
+      i = end;
+    }
+    return this.token(JsonParser.NUMBER, i, Number(text.slice(start, i)));
+  }
+
+  // A string from its opening quote at `start`. The runs between escapes are
+  // sliced whole, so a string without escapes is a single slice.
+  string(start) {
+    const text = this.text;
+    let value = '';
+    let i = start + 1;
+    let run = i;   // where the current run without escapes began
     for (;;) {
-      PLAIN.lastIndex = i;
-      out += PLAIN.exec(text)[0];
-      i = PLAIN.lastIndex;
+      let c = text.charCodeAt(i);
+      while (c !== QUOTE && c !== BACKSLASH && c >= SPACE) c = text.charCodeAt(++i);
       if (i >= text.length) throw this.error('Unterminated string');
-      const ch = text[i];
-      if (ch === '"') break;
-      if (ch !== '\\') throw this.error('Control character in string', i);
+      if (c === QUOTE) break;
+      if (c !== BACKSLASH) throw this.error('Control character in string', i);
+      value += text.slice(run, i);
       const e = text[i + 1];
       if (e === 'u') {
         const hex = text.slice(i + 2, i + 6);
-        if (!/^[0-9a-fA-F]{4}$/.test(hex)) throw this.error('Bad \\u escape', i);
-        out += String.fromCharCode(parseInt(hex, 16));
+        if (!HEX4.test(hex)) throw this.error('Bad \\u escape', i);
+        // Each \u escape is one UTF-16 code unit: a surrogate pair is two
+        // escapes, and a lone surrogate stays as it is, as in JSON.parse.
+        value += String.fromCharCode(parseInt(hex, 16));
         i += 6;
       } else if (e !== undefined && ESCAPES[e] !== undefined) {
-        out += ESCAPES[e];
+        value += ESCAPES[e];
         i += 2;
       } else {
         throw this.error('Bad escape', i);
       }
+      run = i;
     }
-    this.pos = i + 1;
-    this.value = out;
-    return JsonParser.STRING;
+    return this.token(JsonParser.STRING, i + 1, value + text.slice(run, i));
   }
 }
 

@@ -56,6 +56,12 @@ test('json: the same values as JSON.parse, deep nesting and every escape', () =>
     '{"__proto__": {"x": 1}, "a": 1, "a": 2}',
     '[1, [2, [3, [4]]], {"": ""}]',
     '\t\r\n{\n  "spaced" : [ 1 , 2 ]\n}\n',
+    // Escapes at either end of a string and side by side, between the runs
+    // the lexer slices whole.
+    '["\\n", "a\\n", "\\na", "a\\"b\\"c", "\\\\\\/", ""]',
+    // Lone surrogates, escaped or raw, stay single code units.
+    '["\\ud800", "\\udc00\\ud83d", "x\ud800", "\udc00"]',
+    '[true,false,null,-0.5e-3,1E+2,0e0,10,-7]',
   ];
   for (const doc of docs) assert.deepEqual(parse(doc), JSON.parse(doc), doc);
   // Too deep for a recursive comparison: walk down.
@@ -84,6 +90,22 @@ test('json: bad documents give an error with the position', () => {
     ['"open', 'Unterminated string at line 1, column 1 (offset 0)'],
     ['[01]', "Unexpected '1' at line 1, column 3 (offset 2)"],
     ['nul', "Unexpected character 'n' at line 1, column 1 (offset 0)"],
+    // A keyword is the whole run of letters.
+    ['[truex]', "Unexpected character 't' at line 1, column 2 (offset 1)"],
+    ['[1] x', "Unexpected character 'x' at line 1, column 5 (offset 4)"],
+    ['"a\nb"', 'Control character in string at line 1, column 3 (offset 2)'],
+    ['"\\u12G4"', 'Bad \\u escape at line 1, column 2 (offset 1)'],
+    ['"ab\\u12', 'Bad \\u escape at line 1, column 4 (offset 3)'],
+    ['"a\\n', 'Unterminated string at line 1, column 1 (offset 0)'],
+    // A number that stops where a digit must follow is reported at its start.
+    ['-', 'Bad number at line 1, column 1 (offset 0)'],
+    ['[-x]', 'Bad number at line 1, column 2 (offset 1)'],
+    ['[1.]', 'Bad number at line 1, column 2 (offset 1)'],
+    ['1.e5', 'Bad number at line 1, column 1 (offset 0)'],
+    ['[0, 12e]', 'Bad number at line 1, column 5 (offset 4)'],
+    ['-3E+', 'Bad number at line 1, column 1 (offset 0)'],
+    ['+1', "Unexpected character '+' at line 1, column 1 (offset 0)"],
+    ['.5', "Unexpected character '.' at line 1, column 1 (offset 0)"],
   ];
   for (const [doc, message] of cases) {
     assert.throws(() => JSON.parse(doc), SyntaxError, doc);

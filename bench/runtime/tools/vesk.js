@@ -29,10 +29,4 @@ module.exports = {
     return () => parse(w.text);
   },
   withErrorRule: { arith: (w) => prepared('vesk-arith-error.js', A_NAMES, w) },
-  withFastLexer: {
-    jsonText(w) {
-      const { parse } = require('./json-fast-lexer.js');
-      return () => parse(w.text);
-    },
-  },
 };
