@@ -6,7 +6,12 @@
 **        cc -DTAB_FILE='"gram.tab.c"' -I. -o bparse bison_harness.c
 ** With api.token.raw the token codes are the symbol numbers of yytname, so a
 ** name is looked up in yytname directly. A name that is no token of the
-** grammar is passed as the undefined token, which the parser rejects. */
+** grammar is passed as the undefined token, which the parser rejects.
+**
+** Built with -DVX_HASH for a grammar whose rules call vx_reduce(key)
+** (grammar.js writes them so), it prints "accept HASH" for an accepted line:
+** an FNV-1a hash of the keys of the rules reduced, in order, which
+** vesk_harness.js computes the same way. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +26,12 @@
 
 int yylex(void);
 void yyerror(const char *msg);
+static unsigned vx_hash;
+#ifdef VX_HASH
+static void vx_reduce(unsigned key) {
+  for (int i = 0; i < 4; i++) vx_hash = (vx_hash ^ ((key >> (8 * i)) & 0xff)) * 16777619u;
+}
+#endif
 
 #include TAB_FILE
 
@@ -85,8 +96,14 @@ int main(void) {
     }
     nexttok = 0;
     nerrors = 0;
+    vx_hash = 2166136261u;
     int r = yyparse();
-    puts(r == 0 && nerrors == 0 ? "accept" : "reject");
+    if (r != 0 || nerrors != 0) puts("reject");
+#ifdef VX_HASH
+    else printf("accept %08x\n", vx_hash);
+#else
+    else puts("accept");
+#endif
   }
   free(line);
   free(toks);

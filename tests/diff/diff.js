@@ -4,6 +4,11 @@
 // vesk_harness.js) and a Bison parser in C (bison_harness.c), feeds both the
 // same token sequences (sentences derived from the grammar and mutations of
 // them, from sentences.js) and requires the same verdict on every sequence.
+// Where the Bison grammar is written by grammar.js, its rules report their
+// reductions, and on every accepted sequence both parsers must have reduced
+// by the same rules in the same order (the same parse, not only the same
+// verdict), unit rules left out (the generator folds their reductions into
+// gotos).
 // Where the parser must accept the whole language of the grammar (no
 // conflicts and no %nonassoc, whose errors cut sentences out), every derived
 // sentence must be accepted; elsewhere the derived sentences that both
@@ -31,7 +36,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { readGrammar, toBison, isCyclic } = require('./grammar.js');
+const { readGrammar, toBison, isCyclic, ruleText, ruleKeys } = require('./grammar.js');
 const { sequences } = require('./sentences.js');
 const { HOOKS } = require('./vesk_harness.js');
 const { randomGrammar } = require('./random_grammar.js');
@@ -84,16 +89,21 @@ function cases(o) {
       vesk: () => fs.readFileSync(path.join(shared, 'c99.y'), 'utf8'),
       bison: () => fs.readFileSync(path.join(shared, 'c99.bison.y'), 'utf8'),
     });
+    const c99 = () => fs.readFileSync(path.join(shared, 'c99.y'), 'utf8');
+    list.push({ name: 'c99-parses', group: 'c99', reductions: true, vesk: c99,
+      bison: () => toBison(readGrammar(c99(), 'c99.y'), { actions: true }) });
   }
   const dir = path.join(here, 'grammars');
   for (const f of fs.readdirSync(dir).sort()) {
     if (!f.endsWith('.y')) continue;
     const text = () => fs.readFileSync(path.join(dir, f), 'utf8');
-    list.push({ name: f.replace(/\.y$/, ''), group: 'grammars', vesk: text, bison: () => toBison(readGrammar(text(), f)) });
+    list.push({ name: f.replace(/\.y$/, ''), group: 'grammars', reductions: true, vesk: text,
+      bison: () => toBison(readGrammar(text(), f), { actions: true }) });
   }
   for (let i = 1; i <= o.random; i++) {
     const text = () => randomGrammar(i);
-    list.push({ name: `random-${i}`, group: 'random', vesk: text, bison: () => toBison(readGrammar(text(), `random-${i}`)) });
+    list.push({ name: `random-${i}`, group: 'random', reductions: true, vesk: text,
+      bison: () => toBison(readGrammar(text(), `random-${i}`), { actions: true }) });
   }
   const synthFile = path.join(root, 'bench', 'gen', 'synth.js');
   if (fs.existsSync(synthFile)) {
@@ -160,7 +170,8 @@ function runCase(c, o, log) {
   if (v.status !== status) return fail(`vesk exit status ${v.status}, expected ${status}`);
   if (!fs.existsSync(path.join(dir, 'g.js'))) return fail('vesk wrote no parser');
 
-  const cc = spawnSync('cc', ['-O1', '-w', '-DTAB_FILE="g.tab.c"', `-DYYMAXDEPTH=${STACK_LIMIT}`, '-I', dir, '-o', path.join(dir, 'bparse'),
+  const cc = spawnSync('cc', ['-O1', '-w', '-DTAB_FILE="g.tab.c"', `-DYYMAXDEPTH=${STACK_LIMIT}`,
+    ...(c.reductions ? ['-DVX_HASH'] : []), '-I', dir, '-o', path.join(dir, 'bparse'),
     path.join(here, 'bison_harness.c')], { cwd: dir, encoding: 'utf8' });
   if (cc.status !== 0) return fail('cc failed:\n' + cc.stderr);
 
@@ -177,7 +188,15 @@ function runCase(c, o, log) {
   const big = { cwd: dir, encoding: 'utf8', input, maxBuffer: 1 << 30, timeout: 600000 };
   const bo = spawnSync(path.join(dir, 'bparse'), [], big);
   if (bo.status !== 0) return fail(`the Bison harness failed (${bo.signal || bo.status}):\n` + bo.stderr);
-  const vo = spawnSync(process.execPath, ['--stack-size=4000', path.join(here, 'vesk_harness.js'), 'g.js'], big);
+  const hargs = [path.join(here, 'vesk_harness.js'), 'g.js'];
+  if (c.reductions) {
+    const keys = {};
+    const k = ruleKeys(g);
+    g.rules.forEach((r, i) => { keys[ruleText(r)] = k[i]; });
+    fs.writeFileSync(path.join(dir, 'keys.json'), JSON.stringify(keys));
+    hargs.push('keys.json');
+  }
+  const vo = spawnSync(process.execPath, ['--stack-size=4000', ...hargs], big);
   if (vo.status !== 0) return fail(`the Vesk harness failed (${vo.signal || vo.status}):\n` + vo.stderr);
   const bv = bo.stdout.split('\n');
   const vv = vo.stdout.split('\n');
@@ -189,15 +208,15 @@ function runCase(c, o, log) {
   const bad = [];
   for (let i = 0; i < seqs.length; i++) {
     if (seqs[i].derived) derived++;
-    const same = bv[i] === vv[i] && (bv[i] === 'accept' || bv[i] === 'reject');
-    if (same && bv[i] === 'accept') accepted++;
+    const same = bv[i] === vv[i] && /^(accept|reject)/.test(bv[i]);
+    if (same && bv[i].startsWith('accept')) accepted++;
     if (same && bv[i] === 'reject') rejected++;
     if (same && bv[i] === 'reject' && seqs[i].derived) cut++;
-    if (!same || (exact && seqs[i].derived && bv[i] !== 'accept')) bad.push(i);
+    if (!same || (exact && seqs[i].derived && !bv[i].startsWith('accept'))) bad.push(i);
   }
   const summary = `${c.name}${o.flags.length ? ' ' + o.flags.join(' ') : ''}: ${seqs.length} sequences (${derived} derived), ` +
     `${accepted} accepted and ${rejected} rejected by both, ${bad.length} disagreements; ` +
-    `conflicts ${got}; ` + (exact ? 'whole language accepted' : `${cut} derived sentences cut out by both`);
+    `conflicts ${got}; ` + (c.reductions ? 'same parses; ' : '') + (exact ? 'whole language accepted' : `${cut} derived sentences cut out by both`);
   if (bad.length > 0) {
     const show = bad.slice(0, 5).map((i) => `  #${i} ${seqs[i].derived ? 'derived' : 'mutated'}: ` +
       `bison ${bv[i]}, vesk ${vv[i]}: ${seqs[i].tokens.join(' ')}`.slice(0, 600));

@@ -339,11 +339,33 @@ function shortest(g) {
   g.best = best;
 }
 
+// A rule as the generated parser's trace writes it: "lhs ::= a B|C".
+function ruleText(r) {
+  return r.lhs + ' ::=' + r.rhs.map((s) => ' ' + (typeof s === 'string' ? s : s.members.join('|'))).join('');
+}
+
+// The key of each rule for comparing reductions: the position of the first
+// rule with the same text (two rules written alike cannot be told apart in
+// the trace), or -1 for a unit rule (one nonterminal on the right), whose
+// reduction the generator may fold into the goto and so never run.
+function ruleKeys(g) {
+  const first = new Map();
+  return g.rules.map((r, i) => {
+    if (r.rhs.length === 1 && typeof r.rhs[0] === 'string' && g.byLhs.has(r.rhs[0])) return -1;
+    const t = ruleText(r);
+    if (!first.has(t)) first.set(t, i);
+    return first.get(t);
+  });
+}
+
 // The same rules in Bison's format. Every rule with a precedence symbol gets
 // an explicit %prec, since Bison would otherwise take the last terminal of the
 // rule where this generator takes the first symbol with a precedence. A
-// compound becomes one alternative per member.
-function toBison(g) {
+// compound becomes one alternative per member. With `actions`, every
+// alternative but those of unit rules calls vx_reduce with its rule's key
+// (bison_harness.c).
+function toBison(g, { actions = false } = {}) {
+  const keys = ruleKeys(g);
   if (g.fallback || g.wildcard) throw new Error('%fallback and %wildcard have no Bison form');
   const out = [];
   out.push('/* Written by tests/diff/grammar.js. */');
@@ -355,7 +377,7 @@ function toBison(g) {
   out.push('%%');
   // Rules in the order of the file: both tools settle an unresolved
   // reduce-reduce conflict for the rule written first.
-  for (const r of g.rules) {
+  g.rules.forEach((r, index) => {
     let seqs = [[]];
     for (const s of r.rhs) {
       const opts = typeof s === 'string' ? [s] : s.members;
@@ -367,10 +389,11 @@ function toBison(g) {
       let alt = q.length ? q.join(' ') : '%empty';
       if (r.prec) alt += ' %prec ' + r.prec;
       else if (r.markWithoutPrec) alt += ' %prec ' + noPrec;
+      if (actions && keys[index] >= 0) alt += ` { vx_reduce(${keys[index]}); }`;
       return alt;
     });
     out.push(`${r.lhs}\n    : ${alts.join('\n    | ')}\n    ;`);
-  }
+  });
   return out.join('\n') + '\n';
 }
 
@@ -412,4 +435,4 @@ function isCyclic(g) {
   return [...edges.keys()].some(visit);
 }
 
-module.exports = { readGrammar, toBison, tokenize, preprocess, isCyclic };
+module.exports = { readGrammar, toBison, tokenize, preprocess, isCyclic, ruleText, ruleKeys };

@@ -3,8 +3,11 @@
 // input, one per line (token names separated by blanks), feeds each to the
 // generated parser and prints "accept" or "reject" for each line.
 //
-//   node vesk_harness.js gram.js < sequences
+//   node vesk_harness.js gram.js [keys.json] < sequences
 //
+// With keys.json (an object from rule text to key), an accepted line prints
+// "accept HASH": the FNV-1a hash of the keys of the rules reduced, in order,
+// read from the parser's trace, as bison_harness.c computes it.
 // The parser must come from a grammar that ends with the declarations of
 // HOOKS below (diff.js appends them), which record what the parser reported.
 // One parser object serves every line, so a parser that is not left reusable
@@ -22,9 +25,22 @@ const HOOKS = `
 %stack_overflow { this.vxOverflow = true; }
 `;
 
-function run(parserFile, input) {
+function run(parserFile, input, keys) {
   const Parser = require(path.resolve(parserFile));
-  let p = new Parser();
+  let hash = 0;
+  const reduce = (line) => {
+    if (!line.startsWith('Reduce by rule ')) return;
+    const key = keys[line.slice(line.indexOf('[') + 1, line.lastIndexOf(']'))];
+    if (key === undefined) throw new Error('no key for ' + line);
+    if (key < 0) return;  // a unit rule
+    for (let i = 0; i < 4; i++) hash = Math.imul(hash ^ ((key >>> (8 * i)) & 0xff), 16777619) >>> 0;
+  };
+  const fresh = () => {
+    const q = new Parser();
+    if (keys) q.trace(reduce);
+    return q;
+  };
+  let p = fresh();
   const lines = input.split('\n');
   if (lines.length > 0 && lines[lines.length - 1] === '') lines.pop();
   const out = [];
@@ -33,6 +49,7 @@ function run(parserFile, input) {
     p.vxAccepted = false;
     p.vxFailed = false;
     p.vxOverflow = false;
+    hash = 2166136261;
     let verdict;
     try {
       let unknown = false;
@@ -51,11 +68,11 @@ function run(parserFile, input) {
       } else {
         p.parse(0);
         const ok = p.vxAccepted && p.vxErrors === 0 && !p.vxFailed && !p.vxOverflow;
-        verdict = ok ? 'accept' : 'reject';
+        verdict = !ok ? 'reject' : keys ? 'accept ' + hash.toString(16).padStart(8, '0') : 'accept';
       }
     } catch (e) {
       verdict = 'throw ' + String(e && e.message).split('\n')[0];
-      p = new Parser();
+      p = fresh();
     }
     out.push(verdict);
   }
@@ -63,7 +80,8 @@ function run(parserFile, input) {
 }
 
 if (require.main === module) {
-  const out = run(process.argv[2], fs.readFileSync(0, 'utf8'));
+  const keys = process.argv[3] ? JSON.parse(fs.readFileSync(process.argv[3], 'utf8')) : null;
+  const out = run(process.argv[2], fs.readFileSync(0, 'utf8'), keys);
   process.stdout.write(out.join('\n') + (out.length ? '\n' : ''));
 }
 
