@@ -149,8 +149,8 @@ function runCase(c, o, log) {
   fs.writeFileSync(path.join(dir, 'g.y'), text);
   fs.writeFileSync(path.join(dir, 'g.bison.y'), btext);
 
-  const v = spawnSync(o.vesk, [...o.flags, '-q', 'g.y'], { cwd: dir, encoding: 'utf8' });
-  if (v.error) return fail('cannot run vesk: ' + v.error.message);
+  const v = spawnSync(o.vesk, [...o.flags, '-q', 'g.y'], { cwd: dir, encoding: 'utf8', timeout: 300000 });
+  if (v.error) return fail('cannot run vesk (or it hangs): ' + v.error.message);
   const b = spawnSync('bison', ['-Dapi.token.raw', '-Dparse.error=verbose', '-o', 'g.tab.c', 'g.bison.y'],
     { cwd: dir, encoding: 'utf8' });
   if (b.status !== 0) return fail('bison failed:\n' + b.stderr);

@@ -87,6 +87,15 @@ const CASES = {
     accept: [].concat(...range(50, (i) => range(999, (j) => `T${(i + j) % 7}`))).concat(['END']),
     reject: ['T0', 'END'],
   }),
+  // Rules through which a follow set reaches its own item: a ::= a (a link
+  // from an item to itself) and left recursion with a nullable tail. The
+  // grammar has conflicts; the run must end, whatever it reports. A fuzz
+  // finding: follow-set propagation over shared sets once looped here.
+  self_links: () => ({
+    grammar: 's ::= a X.\ns ::= Y b.\na ::= a.\na ::= Z.\nb ::= b c.\nb ::= W.\nc ::= .\nc ::= V.\n',
+    status: 1,
+    stderr: null,
+  }),
   // Names far longer than any buffer: a terminal, a nonterminal and labels
   // of 3,000 characters, with the overwrite comment built from two of them.
   long_names: () => {
@@ -122,7 +131,7 @@ function runCase(vesk, name) {
     { cwd: dir, encoding: 'utf8', maxBuffer: 1 << 28 });
   const status = c.status || 0;
   if (r.status !== status) failures.push(`exit status ${r.status} (signal ${r.signal}), expected ${status}`);
-  if (r.stderr !== (c.stderr || '')) failures.push(`standard error:\n${r.stderr.slice(0, 2000)}`);
+  if (c.stderr !== null && r.stderr !== (c.stderr || '')) failures.push(`standard error:\n${r.stderr.slice(0, 2000)}`);
   if (status === 0 && failures.length === 0 && !c.skipNode) {
     const check = spawnSync(process.execPath, ['--stack-size=2000', '-e', `
       const P = require(${JSON.stringify(path.join(dir, 'g.js'))});
