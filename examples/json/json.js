@@ -5,9 +5,9 @@
 // The parser comes from parser.y:  vesk examples/json/parser.y
 //
 // The lexer walks the text with charCodeAt, one UTF-16 code unit at a time,
-// and cuts numbers and strings out with slice. That is several times faster
-// than a regular expression per token; most of the time of a parse is then
-// spent in the parser and in building the values.
+// and cuts numbers and strings out with slice: about twice as fast as
+// matching a regular expression per token, which leaves most of the time of
+// a parse to the parser and to building the values.
 'use strict';
 
 const JsonParser = require('./parser.js');
