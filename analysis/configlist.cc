@@ -55,7 +55,10 @@ Config* add_config(Rule* rp, int dot, bool toBasis) {
   cfp = newconfig();
   cfp->rp = rp;
   cfp->dot = dot;
-  cfp->fws = LookaheadSet_new();
+  // An item whose dot has moved receives lookaheads only by propagation; its
+  // set is made (or shared) by FindLinks (see the note on shared follow sets
+  // in follow.cc). Until then a null set stands for the empty one.
+  cfp->fws = dot > 0 ? nullptr : LookaheadSet_new();
   cfp->stp = nullptr;
   cfp->fplp = nullptr;
   cfp->bplp = nullptr;

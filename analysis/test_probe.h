@@ -87,7 +87,8 @@ inline std::vector<std::string> SetNames(Grammar* g, const char* set) {
 /// Names of the terminals in a configuration's follow set, ascending.
 inline std::vector<std::string> FollowNames(Grammar* g, Set fws) {
   std::vector<std::string> v;
-  for (int i = 0; i < g->nTerminal; i++)
+  // Before propagation an item whose dot has moved has no set: it is empty.
+  for (int i = 0; fws && i < g->nTerminal; i++)
     if (LookaheadSet_has(fws, i)) v.push_back(g->symbols[i]->name);
   return v;
 }

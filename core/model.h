@@ -86,7 +86,7 @@ struct Config {
   Rule* rp = nullptr;
   int dot = 0;
   ConfigStatus status = COMPLETE;
-  Set fws = nullptr;             // null once the follow set has been handed back
+  Set fws = nullptr;             // null: not yet made, or handed back
   Plink* fplp = nullptr;
   Plink* bplp = nullptr;
   State* stp = nullptr;
