@@ -10,13 +10,13 @@ endif()
 # Each entry: test name, group or grammar, sequences per grammar, generator
 # options. diff/nonassoc-c guards the error of a %nonassoc tie against the
 # reduce left on the same lookahead in uncompressed tables (-c).
-foreach(spec "c99;c99;4000;" "grammars;grammars;3000;" "random;random;600;"
+foreach(entry "c99;c99;4000;" "grammars;grammars;3000;" "random;random;600;"
              "synth;synth;2000;" "random-c;random;300;-c" "random-r;random;300;-r"
              "grammars-cr;grammars;1000;-c -r" "nonassoc-c;nonassoc;2000;-c")
-  list(GET spec 0 name)
-  list(GET spec 1 group)
-  list(GET spec 2 count)
-  list(GET spec 3 flags)
+  list(GET entry 0 name)
+  list(GET entry 1 group)
+  list(GET entry 2 count)
+  list(GET entry 3 flags)
   add_test(NAME diff/${name}
            COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/diff/diff.js
                    --vesk $<TARGET_FILE:vesk> --select ${group} --count ${count}
