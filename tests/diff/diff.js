@@ -81,7 +81,7 @@ const SYNTH = [
 // Every case: {name, vesk() -> text, bison() -> text}.
 function cases(o) {
   const list = [];
-  const shared = path.resolve(root, '..', 'shared', 'grammars');
+  const shared = path.join(root, 'tests', 'grammars');  // copies of the shared C grammar
   if (fs.existsSync(path.join(shared, 'c99.y'))) {
     list.push({
       name: 'c99',
