@@ -107,7 +107,7 @@ void Configlist_closure(Grammar* g) {
           LookaheadSet_add(newcfp->fws, xsp->index);
           break;
         }
-        LookaheadSet_union(newcfp->fws, LookaheadSet_first(xsp));
+        LookaheadSet_union(newcfp->fws, LookaheadSet_bits(xsp->firstSet));
         if (!xsp->lambda) break;
       }
       if (i == rp->nrhs) Plink_add(&cfp->fplp, newcfp);

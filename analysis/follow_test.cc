@@ -14,7 +14,7 @@ Names FollowOf(Grammar* g, const std::string& basis, const std::string& item) {
   if (!stp) return {"<no state " + basis + ">"};
   Config* cfp = ConfigByItem(stp, item);
   if (!cfp) return {"<no item " + item + ">"};
-  return FollowNames(g, cfp->fws);
+  return SetNames(g, cfp->fws);
 }
 
 TEST(FollowSets, WorkedExample) {

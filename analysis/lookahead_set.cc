@@ -3,7 +3,6 @@
 #include "analysis/lookahead_set.h"
 
 #include <cstring>
-#include <vector>
 
 namespace vesk {
 
@@ -12,9 +11,6 @@ int words = 1;
 // Returned sets, linked through their first word.
 uint64_t* freeSets = nullptr;
 ChunkList memory;
-// First sets of the nonterminals, `words` words each, from index nTerminal.
-std::vector<uint64_t> firsts;
-int firstBase = 0;
 
 template <class F>
 void each_config(Grammar* g, F f) {
@@ -44,6 +40,12 @@ Set LookaheadSet_new() {
   return reinterpret_cast<Set>(s);
 }
 
+Set LookaheadSet_newLasting() {
+  Set s = static_cast<Set>(arena_alloc(sizeof(uint64_t) * words));
+  if (!s) memory_error();
+  return s;
+}
+
 void LookaheadSet_keepComplete(Grammar* g) {
   ChunkList kept;
   const size_t bytes = sizeof(uint64_t) * words;
@@ -66,28 +68,6 @@ void LookaheadSet_releaseAll(Grammar* g) {
   each_config(g, [](Config* cfp) { cfp->fws = nullptr; });
   freeSets = nullptr;
   ChunkList_release(&memory);
-}
-
-void LookaheadSet_firsts(Grammar* g) {
-  firstBase = g->nTerminal;
-  int n = g->nSymbol - g->nTerminal;
-  firsts.assign((size_t)(n > 0 ? n : 0) * words, 0);
-  for (int i = 0; i < n; i++) {
-    const char* fs = g->symbols[g->nTerminal + i]->firstSet;
-    if (!fs) continue;
-    uint64_t* d = &firsts[(size_t)i * words];
-    for (int e = 0; e < g->nTerminal; e++)
-      if (fs[e]) d[e >> 6] |= uint64_t(1) << (e & 63);
-  }
-}
-
-const uint64_t* LookaheadSet_first(const Symbol* sp) {
-  return &firsts[(size_t)(sp->index - firstBase) * words];
-}
-
-void LookaheadSet_dropFirsts() {
-  firsts.clear();
-  firsts.shrink_to_fit();
 }
 
 void LookaheadSet_free(Set set) {

@@ -1,5 +1,5 @@
-// Follow sets of configurations (Config.fws): packed bit sets of terminal
-// indices, one bit per terminal, all of one length fixed per analysis.
+// The analysis' terminal sets (first sets in Symbol.firstSet, follow sets in
+// Config.fws): packed bit sets, one bit per terminal, of one length per run.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,10 @@
 
 namespace vesk {
 
-// Note: unlike the byte sets of first sets, a follow set stored in Config.fws
-// is read only through these functions. With hundreds of terminals and tens
-// of thousands of configurations, one bit per terminal keeps the follow sets
-// an eighth of the size and makes every union a few word operations.
+// Note: unlike the byte sets of core/support.h, a first or follow set is read
+// only through these functions. With hundreds of terminals and tens of
+// thousands of configurations, one bit per terminal keeps the sets an eighth
+// of the size and makes every union a few word operations.
 
 /// Fixes the length of the sets made from now on: room for `nTerminal` bits.
 void LookaheadSet_size(int nTerminal);
@@ -19,6 +19,8 @@ void LookaheadSet_size(int nTerminal);
 int LookaheadSet_words();
 /// A new empty set.
 Set LookaheadSet_new();
+/// A new empty set that lives until the process exits (a first set).
+Set LookaheadSet_newLasting();
 /// Gives a set back for reuse.
 void LookaheadSet_free(Set s);
 /// Keeps the follow sets of the complete configurations of every state, moved
@@ -38,13 +40,6 @@ inline void LookaheadSet_add(Set s, int e) {
   LookaheadSet_bits(s)[e >> 6] |= uint64_t(1) << (e & 63);
 }
 
-/// Makes the bit-set copies of the nonterminals' first sets (byte sets),
-/// after LookaheadSet_size.
-void LookaheadSet_firsts(Grammar* g);
-/// The bit-set copy of a nonterminal's first set.
-const uint64_t* LookaheadSet_first(const Symbol* sp);
-/// Drops the bit-set copies of the first sets.
-void LookaheadSet_dropFirsts();
 
 /// Adds every element of the bit set `src` to `dst`; true when `dst` grew.
 inline bool LookaheadSet_union(Set dst, const uint64_t* src) {

@@ -1,6 +1,6 @@
 // Rule precedences and first sets: the first two analysis steps.
 #include "analysis/analysis.h"
-#include "analysis/setops.h"
+#include "analysis/lookahead_set.h"
 #include "core/support.h"
 
 namespace vesk {
@@ -25,10 +25,21 @@ void FindRulePrecedences(Grammar* g) {
   }
 }
 
+namespace {
+// Adds e to s; true when it was not there yet.
+bool first_add(Set s, int e) {
+  if (LookaheadSet_has(s, e)) return false;
+  LookaheadSet_add(s, e);
+  return true;
+}
+}  // namespace
+
 void FindFirstSets(Grammar* g) {
   for (int i = 0; i < g->nSymbol; i++) g->symbols[i]->lambda = 0;
+  // First sets are bit sets like the follow sets (lookahead_set.h).
+  LookaheadSet_size(g->nTerminal);
   for (int i = g->nTerminal; i < g->nSymbol; i++)
-    g->symbols[i]->firstSet = SetNew();
+    g->symbols[i]->firstSet = LookaheadSet_newLasting();
 
   // Nullable nonterminals: a rule whose every element is a nullable
   // nonterminal makes its left-hand side nullable.
@@ -59,17 +70,17 @@ void FindFirstSets(Grammar* g) {
         Symbol* s2 = rp->rhs[i];
         if (s2->type == COMPOUND) {
           for (int j = 0; j < s2->nSubsym; j++)
-            if (SetAdd(s1->firstSet, s2->subsym[j]->index)) progress = true;
+            if (first_add(s1->firstSet, s2->subsym[j]->index)) progress = true;
           break;
         }
         if (s2->index < g->nTerminal) {
-          if (SetAdd(s1->firstSet, s2->index)) progress = true;
+          if (first_add(s1->firstSet, s2->index)) progress = true;
           break;
         }
         if (s1 == s2) {
           if (!s1->lambda) break;
         } else {
-          if (SetUnionFast(s1->firstSet, s2->firstSet)) progress = true;
+          if (LookaheadSet_union(s1->firstSet, LookaheadSet_bits(s2->firstSet))) progress = true;
           if (!s2->lambda) break;
         }
       }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "analysis/analysis.h"
+#include "analysis/lookahead_set.h"
 #include "core/support.h"
 
 namespace vesk {
@@ -104,7 +105,7 @@ void ReportOutput(Grammar* g) {
       if (sp->lambda) fprintf(fp, " <lambda>");
       if (sp->firstSet) {
         for (int j = 0; j < g->nTerminal; j++) {
-          if (SetFind(sp->firstSet, j)) fprintf(fp, " %s", g->symbols[j]->name);
+          if (LookaheadSet_has(sp->firstSet, j)) fprintf(fp, " %s", g->symbols[j]->name);
         }
       }
     }

@@ -204,7 +204,6 @@ void buildshifts(Grammar* g, State* stp) {
 
 void FindStates(Grammar* g) {
   LookaheadSet_size(g->nTerminal);
-  LookaheadSet_firsts(g);
   Configlist_init();
   frames.clear();
   pending.clear();
@@ -246,8 +245,6 @@ void FindStates(Grammar* g) {
 
   getstate(g);
 
-  // Only the closure reads the bit copies of the first sets.
-  LookaheadSet_dropFirsts();
   pending.clear();
   pending.shrink_to_fit();
   frames.clear();

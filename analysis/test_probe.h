@@ -76,16 +76,8 @@ inline Config* ConfigByItem(State* stp, const std::string& item) {
   return nullptr;
 }
 
-/// Names of the terminals in a set, ascending by index.
-inline std::vector<std::string> SetNames(Grammar* g, const char* set) {
-  std::vector<std::string> v;
-  for (int i = 0; i < g->nTerminal; i++)
-    if (set[i]) v.push_back(g->symbols[i]->name);
-  return v;
-}
-
-/// Names of the terminals in a configuration's follow set, ascending.
-inline std::vector<std::string> FollowNames(Grammar* g, Set fws) {
+/// Names of the terminals in a first or follow set, ascending.
+inline std::vector<std::string> SetNames(Grammar* g, Set fws) {
   std::vector<std::string> v;
   // Before propagation an item whose dot has moved has no set: it is empty.
   for (int i = 0; fws && i < g->nTerminal; i++)

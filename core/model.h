@@ -29,7 +29,9 @@ enum ConfigStatus { COMPLETE = 0, INCOMPLETE = 1 };
 /// Marks a table offset that has not been assigned.
 constexpr int NO_OFFSET = INT_MIN + 1;
 
-/// A terminal set: one byte per terminal index, `size` bytes long (see SetSize).
+/// A terminal set: a byte set of support.h (one byte per terminal index,
+/// `size` bytes long, see SetSize), or the analysis' packed bit set of first
+/// and follow sets (analysis/lookahead_set.h).
 using Set = char*;
 
 struct Rule;
@@ -46,7 +48,7 @@ struct Symbol {
   Symbol* fallback = nullptr;
   int prec = -1;
   Assoc assoc = UNSET;
-  Set firstSet = nullptr;
+  Set firstSet = nullptr;        // a packed bit set, nonterminals only
   int lambda = 0;
   int useCnt = 0;
   const char* destructor = nullptr;
