@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "core/model.h"
 
 namespace vesk {
@@ -53,27 +55,36 @@ void* arena_alloc(unsigned long bytes) {
 // note [chunk lists]
 // Records that die together (the propagation links, the follow sets) come
 // from chunk lists instead of the arena, so that their memory can go back to
-// the allocator the moment the last reader is done and the records made
-// later (actions, the packer's arrays) reuse it instead of raising the
-// process's peak. All chunks are of one modest size, below the size at which
-// the C library maps memory of its own, so a chunk given back is one that the
-// next list to grow takes again whole. Chunks are not cleared: every caller
-// fills what it takes, and clearing would touch (make resident) the whole of
-// each chunk at once, however little of it a small grammar uses. Each chunk
-// starts with the link to the list's previous chunk; a request too big to
-// share a chunk gets one of its own.
+// the system the moment the last reader is done, before the records made
+// later (the reduce actions, the packer's arrays) raise the process's peak.
+// Chunks are mapped from the system directly rather than taken from the C
+// library's heap: memory given back to the heap would stay resident and serve
+// only requests that fit its holes, while an unmapped chunk leaves resident
+// memory at once. Mapped memory is zero and becomes resident page by page as
+// records are written, so a small grammar costs only the pages it fills (the
+// callers fill every record they take; nothing is cleared here). Each chunk
+// starts with the link to the list's previous chunk and its own size; a
+// request too big to share a chunk gets one of its own.
 namespace {
-constexpr unsigned long kListChunk = 32 << 10;
-constexpr unsigned long kListHead = kAlign;  // the link, padded to alignment
+constexpr unsigned long kListChunk = 64 << 10;
+constexpr unsigned long kListHead = 2 * sizeof(void*);  // link and size
 // Every record of the model needs only pointer alignment.
 constexpr unsigned long kListAlign = alignof(void*);
 
+struct ChunkHead {
+  void* older;
+  unsigned long size;
+};
+
 char* new_chunk(ChunkList* cl, unsigned long bytes) {
-  char* p = static_cast<char*>(malloc(kListHead + bytes));
-  if (!p) return nullptr;
-  *reinterpret_cast<void**>(p) = cl->chunks;
+  unsigned long size = kListHead + bytes;
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  auto* head = static_cast<ChunkHead*>(p);
+  head->older = cl->chunks;
+  head->size = size;
   cl->chunks = p;
-  return p + kListHead;
+  return static_cast<char*>(p) + kListHead;
 }
 }  // namespace
 
@@ -95,9 +106,9 @@ void* ChunkList_alloc(ChunkList* cl, unsigned long bytes) {
 
 void ChunkList_release(ChunkList* cl) {
   while (cl->chunks) {
-    void* older = *static_cast<void**>(cl->chunks);
-    free(cl->chunks);
-    cl->chunks = older;
+    auto* head = static_cast<ChunkHead*>(cl->chunks);
+    cl->chunks = head->older;
+    munmap(head, head->size);
   }
   cl->next = nullptr;
   cl->left = 0;
