@@ -12,12 +12,15 @@ namespace vesk {
 // The follow sets that result are the least fixpoint of the link equations,
 // which does not depend on the order in which configurations pass their sets
 // on. Instead of whole passes over every configuration until a pass changes
-// nothing, the configurations waiting to pass their set on are kept in
-// rounds: the first round is every configuration in state and list order, and
-// each later round holds only the configurations whose set grew in the round
-// before and which were not already waiting. `status` is INCOMPLETE exactly
-// while a configuration waits. A long chain of links then costs work in
-// proportion to its length rather than one full pass per step.
+// nothing, one walk visits every configuration in state and list order, and
+// a configuration that has already passed its set on and whose set grows
+// again goes on a stack; after each configuration of the walk the stack is
+// worked off, newest first, before the walk goes on. `status` is INCOMPLETE
+// exactly while a configuration waits (not yet walked, or on the stack). A
+// long chain of links then costs work in proportion to its length rather than
+// one full pass per step, and the stack stays a few dozen entries deep where
+// a list of all the configurations waiting for another pass held a third of
+// them.
 //
 // Note on handing memory back.
 // Once the sets are final no link is read again, and of the follow sets only
@@ -91,8 +94,8 @@ void FindLinks(Grammar* g) {
 
 namespace {
 // Passes cfp's follow set on along its forward links; a configuration whose
-// set grew and that is not waiting yet joins the next round.
-void pass_on(Config* cfp, std::vector<Config*>* nextRound) {
+// set grew and that is not waiting yet goes on the stack.
+void pass_on(Config* cfp, std::vector<Config*>* waiting) {
   cfp->status = COMPLETE;
   for (Plink* plp = cfp->fplp; plp; plp = plp->next) {
     Config* to = plp->cfp;
@@ -103,7 +106,7 @@ void pass_on(Config* cfp, std::vector<Config*>* nextRound) {
                     : LookaheadSet_union(to->fws, LookaheadSet_bits(cfp->fws));
     if (grew && to->status == COMPLETE) {
       to->status = INCOMPLETE;
-      nextRound->push_back(to);
+      waiting->push_back(to);
     }
   }
 }
@@ -112,15 +115,16 @@ void pass_on(Config* cfp, std::vector<Config*>* nextRound) {
 void FindFollowSets(Grammar* g) {
   for (int i = 0; i < g->nState; i++)
     for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) cfp->status = INCOMPLETE;
-  std::vector<Config*> round;
-  std::vector<Config*> nextRound;
-  // The first round is every configuration, walked in place.
-  for (int i = 0; i < g->nState; i++)
-    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) pass_on(cfp, &nextRound);
-  while (!nextRound.empty()) {
-    round.swap(nextRound);
-    nextRound.clear();
-    for (Config* cfp : round) pass_on(cfp, &nextRound);
+  std::vector<Config*> waiting;
+  for (int i = 0; i < g->nState; i++) {
+    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
+      pass_on(cfp, &waiting);
+      while (!waiting.empty()) {
+        Config* next = waiting.back();
+        waiting.pop_back();
+        pass_on(next, &waiting);
+      }
+    }
   }
 
   for (int i = 0; i < g->nState; i++) {
