@@ -15,6 +15,9 @@ void FindLinks(Grammar* g);
 void FindFollowSets(Grammar* g);
 void FindActions(Grammar* g);
 void CompressTables(Grammar* g);
+/// Hands back every configuration once nothing reads them any more (after
+/// the report): each state's bp and cfp become null.
+void ReleaseConfigurations(Grammar* g);
 /// Counts actions and sets defaults; with `resort` also sorts and renumbers.
 void ResortStates(Grammar* g, bool resort);
 /// The number the generated tables store for an action, or -1 for none.

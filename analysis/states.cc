@@ -251,4 +251,18 @@ void FindStates(Grammar* g) {
   frames.shrink_to_fit();
 }
 
+// The configurations are read by the analysis, by the action order (the
+// basis of a shift's target) until the last sort in CompressTables, and by
+// the report; the parser file needs none of them, and on large grammars they
+// are a fifth of the run's memory.
+void ReleaseConfigurations(Grammar* g) {
+  // The table's entries are read to empty it, so it goes first.
+  Configtable_clear(nullptr);
+  for (int i = 0; i < g->nState; i++) {
+    g->sorted[i]->bp = nullptr;
+    g->sorted[i]->cfp = nullptr;
+  }
+  Config_releaseAll();
+}
+
 }  // namespace vesk

@@ -203,6 +203,8 @@ void Plink_delete(Plink* plp);
 /// Hands the memory of every link ever made back to the system, for when no
 /// link is read any more; the pool starts afresh.
 void Plink_releaseAll();
+/// The same for every configuration ever made.
+void Config_releaseAll();
 /// Forgets the free lists (for running several grammars in one process).
 void Pools_reset();
 

@@ -1,8 +1,8 @@
 // Free lists of configurations, actions and propagation links, refilled in
 // blocks of 3, 100 and 100 zero-filled records chained in address order. Each
 // pool carves its blocks from a chunk list of its own (see note [chunk lists]
-// in arena.cc), so that the links can be handed back all at once; a block's
-// records are zero-filled as they are constructed.
+// in arena.cc), so that links and configurations can be handed back all at
+// once; a block's records are zero-filled as they are constructed.
 #include <cstdio>
 #include <cstdlib>
 
@@ -74,6 +74,11 @@ void Plink_delete(Plink* plp) {
 void Plink_releaseAll() {
   freeplinks = nullptr;
   ChunkList_release(&plinkMemory);
+}
+
+void Config_releaseAll() {
+  freeconfigs = nullptr;
+  ChunkList_release(&configMemory);
 }
 
 void Pools_reset() {

@@ -90,6 +90,7 @@ void vesk_main(int argc, char** argv) {
     if (!compress) CompressTables(g);
     ResortStates(g, !noResort);
     if (!quiet) ReportOutput(g);                     // gram.out
+    ReleaseConfigurations(g);                        // read no more
     ReportTable(g);                                  // gram.js
   }
   if (statistics) PrintStatistics(g);
