@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fills a seed corpus for the fuzz target: the golden and example grammars,
-# the shared C grammar, the grammars of the differential test and the
+# the project's copy of the C grammar, the grammars of the differential test and the
 # target's own seeds, each once as it is and a few of them with an option
 # line (see note [options in the input] in fuzz_vesk.cc).
 # Usage: seed.sh OUTDIR
@@ -23,8 +23,7 @@ add() {  # add FILE [OPTION-LINE]
 
 shopt -s nullglob
 grammars=( "$root"/tests/golden/*/*.y "$root"/examples/*/*.y "$root"/examples/*.y
-           "$root"/tests/diff/grammars/*.y "$here"/seeds/*.y )
-[ -f "$root/../shared/grammars/c99.y" ] && grammars+=( "$root/../shared/grammars/c99.y" )
+           "$root"/tests/grammars/*.y "$root"/tests/diff/grammars/*.y "$here"/seeds/*.y )
 n=0
 for g in "${grammars[@]}"; do
   case $g in *.bison.y) continue ;; esac
