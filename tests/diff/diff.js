@@ -25,7 +25,7 @@
 // --flags passes options to the generator (-c: no compression, -r: states in
 // construction order): the parsers must agree with Bison all the same.
 //
-// Grammars: the shared C grammar (c99.y with c99.bison.y), every grammar of
+// Grammars: the C grammar (tests/grammars/c99.y with c99.bison.y), every grammar of
 // tests/diff/grammars, N small random grammars from random_grammar.js
 // (default 40; their Bison forms written by grammar.js), and synthetic
 // grammars from bench/gen/synth.js (both forms written by it).

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The full differential run: 100,000 sequences for every grammar (the shared C
+# The full differential run: 100,000 sequences for every grammar (the C
 # grammar, the hand-written ones, 40 random ones and the synthetic ones).
 # Usage: tests/diff/run_full.sh PATH/TO/vesk [COUNT]
 set -euo pipefail
