@@ -59,7 +59,6 @@ Config* add_config(Rule* rp, int dot, bool toBasis) {
   // set is made (or shared) by FindLinks (see the note on shared follow sets
   // in follow.cc). Until then a null set stands for the empty one.
   cfp->fws = dot > 0 ? nullptr : LookaheadSet_new();
-  cfp->stp = nullptr;
   cfp->fplp = nullptr;
   cfp->bplp = nullptr;
   cfp->next = nullptr;

@@ -71,10 +71,6 @@ void make_sets(State* stp) {
 }  // namespace
 
 void FindLinks(Grammar* g) {
-  for (int i = 0; i < g->nState; i++) {
-    State* stp = g->sorted[i];
-    for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) cfp->stp = stp;
-  }
   for (int i = 0; i < g->nState; i++) make_sets(g->sorted[i]);
   sharePath.clear();
   sharePath.shrink_to_fit();

@@ -24,9 +24,6 @@ TEST(FollowSets, WorkedExample) {
   EXPECT_EQ(FollowOf(g, "e ::= e PLUS t *", "e ::= e PLUS t *"),
             Names({"$", "PLUS"}));
   EXPECT_EQ(FollowOf(g, "s ::= e *", "s ::= e *"), Names({"$"}));
-  for (int i = 0; i < g->nState; i++)
-    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next)
-      EXPECT_EQ(cfp->stp, g->sorted[i]);
 }
 
 TEST(FollowSets, UnionOverTwoPredecessors) {

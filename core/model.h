@@ -83,7 +83,9 @@ struct Rule {
 };
 
 // Config and State keep their two-int pairs side by side so that no padding
-// is needed: 64 bytes each instead of 72.
+// is needed: 56 and 64 bytes. A configuration does not record its state:
+// every reader reaches it through its state's lists, and on large grammars
+// the field cost a quarter of a megabyte that nothing ever read.
 struct Config {
   Rule* rp = nullptr;
   int dot = 0;
@@ -91,7 +93,6 @@ struct Config {
   Set fws = nullptr;             // null: not yet made, or handed back
   Plink* fplp = nullptr;
   Plink* bplp = nullptr;
-  State* stp = nullptr;
   Config* next = nullptr;
   Config* bp = nullptr;
 };
