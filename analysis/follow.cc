@@ -5,6 +5,7 @@
 #include "analysis/analysis.h"
 #include "analysis/configlist.h"
 #include "analysis/lookahead_set.h"
+#include "core/tables.h"
 
 namespace vesk {
 
@@ -71,6 +72,9 @@ void make_sets(State* stp) {
 }  // namespace
 
 void FindLinks(Grammar* g) {
+  // The state table was read last by State_arrayof; its memory goes before
+  // the sets are made.
+  States_reset();
   for (int i = 0; i < g->nState; i++) make_sets(g->sorted[i]);
   sharePath.clear();
   sharePath.shrink_to_fit();

@@ -109,5 +109,8 @@ void Configtable_clear(int (*f)(Config*));
 
 /// Drops all four tables (for running several grammars in one process).
 void Tables_reset();
+/// Drops the state and configuration tables alone: nothing reads them once
+/// the states are listed (State_arrayof).
+void States_reset();
 
 }  // namespace vesk
