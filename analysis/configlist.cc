@@ -55,10 +55,11 @@ Config* add_config(Rule* rp, int dot, bool toBasis) {
   cfp = newconfig();
   cfp->rp = rp;
   cfp->dot = dot;
-  // An item whose dot has moved receives lookaheads only by propagation; its
-  // set is made (or shared) by FindLinks (see the note on shared follow sets
-  // in follow.cc). Until then a null set stands for the empty one.
-  cfp->fws = dot > 0 ? nullptr : LookaheadSet_new();
+  // The caller gives an item at the start of its rule its set, one for all
+  // the rules of its left-hand side; an item whose dot has moved gets it from
+  // FindLinks (see the note on shared follow sets in follow.cc). Until then
+  // a null set stands for the empty one.
+  cfp->fws = nullptr;
   cfp->fplp = nullptr;
   cfp->bplp = nullptr;
   cfp->next = nullptr;
@@ -92,24 +93,33 @@ void Configlist_closure(Grammar* g) {
                sp->name);
       g->errorCnt++;
     }
+    if (!sp->rule) continue;
+    // Every rule of sp gets the same lookaheads from cfp and, when the rest
+    // of cfp's rule can vanish, a link from it: the items of sp's rules,
+    // always added all together, share one set.
+    Set set = nullptr;
     for (Rule* newrp = sp->rule; newrp; newrp = newrp->nextLhs) {
       Config* newcfp = Configlist_add(newrp, 0);
-      int i = dot + 1;
-      for (; i < rp->nrhs; i++) {
-        Symbol* xsp = rp->rhs[i];
-        if (xsp->type == COMPOUND) {
-          for (int k = 0; k < xsp->nSubsym; k++)
-            LookaheadSet_add(newcfp->fws, xsp->subsym[k]->index);
-          break;
-        }
-        if (xsp->index < g->nTerminal) {
-          LookaheadSet_add(newcfp->fws, xsp->index);
-          break;
-        }
-        LookaheadSet_union(newcfp->fws, LookaheadSet_bits(xsp->firstSet));
-        if (!xsp->lambda) break;
+      if (!newcfp->fws) newcfp->fws = set ? set : LookaheadSet_new();
+      set = newcfp->fws;
+    }
+    int i = dot + 1;
+    for (; i < rp->nrhs; i++) {
+      Symbol* xsp = rp->rhs[i];
+      if (xsp->type == COMPOUND) {
+        for (int k = 0; k < xsp->nSubsym; k++) LookaheadSet_add(set, xsp->subsym[k]->index);
+        break;
       }
-      if (i == rp->nrhs) Plink_add(&cfp->fplp, newcfp);
+      if (xsp->index < g->nTerminal) {
+        LookaheadSet_add(set, xsp->index);
+        break;
+      }
+      LookaheadSet_union(set, LookaheadSet_bits(xsp->firstSet));
+      if (!xsp->lambda) break;
+    }
+    if (i == rp->nrhs) {
+      for (Rule* newrp = sp->rule; newrp; newrp = newrp->nextLhs)
+        Plink_add(&cfp->fplp, Configlist_add(newrp, 0));
     }
   }
 }

@@ -1,5 +1,8 @@
 // Follow-set propagation: backward links become forward links, and follow
 // sets flow along the forward links until nothing changes.
+#include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -34,23 +37,33 @@ namespace vesk {
 // memory for links and sets, which would otherwise stay in use to the end.
 
 // Note on shared follow sets.
-// An item whose dot has moved (rule, dot > 0) gets no lookaheads of its own,
-// so it gets no set while the states are built (a null fws is empty) and
-// FindLinks makes or shares one:
-// its follow set is the union of the sets of the items it was shifted from,
-// one per predecessor of its state. When there is only one, its set equals
-// that item's set at every step of the propagation, so the two share one
-// set instead of copying: about 40% of all items on large grammars. A shared
-// link A -> B (B.fws == A.fws) needs no union; B only has to pass its set on
-// again whenever A does, which happens exactly when the set grew.
-// Such sharing cannot close a loop: sharing follows one rule with the dot
-// moving forward, a link into an item with a smaller dot of the same rule
-// would be a closure link into its dot-0 item in the same state, and a state
-// whose every incoming transition is the one shift of such a chain could not
-// be reached from the start state (each predecessor of a state gives each
-// of its basis items a link). So every shared link between two items leads
-// from an item to one that takes its set from it alone; the only other link
-// with the same set at both ends is an item's link to itself.
+// Two kinds of items have follow sets that are equal at every step of the
+// propagation, and share one set instead of each holding a copy:
+// - The items at the start of the rules of one nonterminal in one state
+//   (x ::= * ..., one per rule of x) get the same lookaheads and the same
+//   links from the items that call for x (Configlist_closure), so they share
+//   one set from the start. FindLinks makes the first of them in the state's
+//   list the head of the group: a link to any of them is turned to the head,
+//   and the links of the others become the head's. The others keep the set
+//   and are left without links. About three in four items at the start of a
+//   rule need no set of their own on large grammars.
+// - An item whose dot has moved (rule, dot > 0) gets no lookaheads of its
+//   own: its set is the union of the sets of the items it was shifted from,
+//   one per predecessor of its state. Such an item has no set while the
+//   states are built (a null fws is empty); when it has one predecessor, it
+//   shares that item's set, else FindLinks gives it one. About 40% of all
+//   items on large grammars.
+// A link A -> B with B.fws == A.fws then needs no union: B only has to pass
+// its set on again whenever A does, which happens exactly when the set grew.
+// No loop of such links can arise, so this always ends. Apart from an item's
+// link to itself, a link between two items of one set leads to an item of
+// the second kind from the item it takes its set from, its only link. A link
+// into a head from an item of its own set would have to come from an item
+// of the second kind in the head's own state (a closure link), reached from
+// there through a chain of single shifts; but every predecessor of a state
+// gives each of its basis items a link, so a state whose only way in is such
+// a chain could not be reached from the start state. The same holds for a
+// link from an item of the second kind back along its own rule.
 namespace {
 std::vector<Config*> sharePath;
 
@@ -67,6 +80,52 @@ void make_sets(State* stp) {
     }
     if (!c->fws) c->fws = LookaheadSet_new();
     for (Config* shared : sharePath) shared->fws = c->fws;
+  }
+}
+
+// The head of each set shared by items at the start of their rules in the
+// state being merged: the first such item in the state's list.
+std::vector<std::pair<Set, Config*>> heads;
+
+Config* head_of(const Config* cfp) {
+  auto it = std::lower_bound(heads.begin(), heads.end(), cfp->fws,
+                             [](const std::pair<Set, Config*>& h, Set s) {
+                               return std::less<Set>()(h.first, s);
+                             });
+  return it->second;
+}
+
+// Turns the links to the items of each group to its head and makes the
+// links of the others the head's.
+void merge_groups(State* stp) {
+  heads.clear();
+  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
+    if (cfp->dot == 0) heads.push_back({cfp->fws, cfp});
+  size_t items = heads.size();
+  std::stable_sort(heads.begin(), heads.end(),
+                   [](const std::pair<Set, Config*>& a, const std::pair<Set, Config*>& b) {
+                     return std::less<Set>()(a.first, b.first);
+                   });
+  heads.erase(std::unique(heads.begin(), heads.end(),
+                          [](const std::pair<Set, Config*>& a, const std::pair<Set, Config*>& b) {
+                            return a.first == b.first;
+                          }),
+              heads.end());
+  if (heads.size() == items) return;  // every group has one item
+  // Only closure links lead to items at the start of a rule, and they stay
+  // within the state.
+  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
+    for (Plink* plp = cfp->fplp; plp; plp = plp->next)
+      if (plp->cfp->dot == 0) plp->cfp = head_of(plp->cfp);
+  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+    if (cfp->dot != 0 || !cfp->fplp) continue;
+    Config* head = head_of(cfp);
+    if (head == cfp) continue;
+    Plink* last = cfp->fplp;
+    while (last->next) last = last->next;
+    last->next = head->fplp;
+    head->fplp = cfp->fplp;
+    cfp->fplp = nullptr;
   }
 }
 }  // namespace
@@ -90,6 +149,9 @@ void FindLinks(Grammar* g) {
       }
     }
   }
+  for (int i = 0; i < g->nState; i++) merge_groups(g->sorted[i]);
+  heads.clear();
+  heads.shrink_to_fit();
 }
 
 namespace {

@@ -33,6 +33,20 @@ TEST(FollowSets, UnionOverTwoPredecessors) {
   EXPECT_EQ(g->nConflict, 0);
 }
 
+// The items at the start of x's rules share one set in the state after C.
+// That state is built from s ::= A t B first and reached again from the later
+// state of u ::= * t H, so H arrives only after the first walk has passed
+// it; every rule of x must still pass it on to its own successors.
+TEST(FollowSets, EveryRuleOfANonterminalPassesItOn) {
+  Grammar* g = AnalyseFollowSets(
+      "s ::= A t B.\ns ::= D u.\nu ::= t H.\nt ::= C x.\n"
+      "x ::= E.\nx ::= F G.\nx ::= J x.\n",
+      true);
+  EXPECT_EQ(FollowOf(g, "x ::= E *", "x ::= E *"), Names({"B", "H"}));
+  EXPECT_EQ(FollowOf(g, "x ::= F G *", "x ::= F G *"), Names({"B", "H"}));
+  EXPECT_EQ(FollowOf(g, "x ::= J x *", "x ::= J x *"), Names({"B", "H"}));
+}
+
 TEST(FollowSets, CyclesThroughRecursionTerminate) {
   Grammar* g = AnalyseFollowSets(
       "s ::= l.\n"

@@ -237,11 +237,16 @@ void FindStates(Grammar* g) {
     }
   }
 
+  // The start rules share one set, like the rules of any nonterminal at
+  // the start of their items (Configlist_closure).
+  Set set = nullptr;
   for (Rule* rp = sp->rule; rp; rp = rp->nextLhs) {
     rp->lhsStart = 1;
     Config* cfp = Configlist_addbasis(rp, 0);
-    LookaheadSet_add(cfp->fws, 0);
+    if (!cfp->fws) cfp->fws = set ? set : LookaheadSet_new();
+    set = cfp->fws;
   }
+  if (set) LookaheadSet_add(set, 0);
 
   getstate(g);
 
