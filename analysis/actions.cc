@@ -134,6 +134,7 @@ void FindActions(Grammar* g) {
         }
       }
     }
+    LookaheadSet_releaseBefore(g, i + 1);
   }
   // Nothing reads a follow set after this (see the note on handing memory
   // back in follow.cc).

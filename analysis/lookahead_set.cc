@@ -1,8 +1,9 @@
-// Storage of the follow sets: a chunk list of their own, so that they can be
+// Storage of the follow sets: chunk lists of their own, so that they can be
 // handed back once read for the last time, and a free list of returned sets.
 #include "analysis/lookahead_set.h"
 
 #include <cstring>
+#include <vector>
 
 namespace vesk {
 
@@ -46,28 +47,72 @@ Set LookaheadSet_newLasting() {
   return s;
 }
 
+// The kept sets of complete configurations, in blocks of consecutive
+// states of about one chunk each, so that FindActions, which reads them in
+// state order, can hand each block back as soon as it is past its states.
+namespace {
+struct KeptBlock {
+  ChunkList sets;
+  int endState;  // the block holds the sets of the states before this one
+};
+std::vector<KeptBlock> kept;
+size_t keptDone = 0;  // blocks handed back so far
+constexpr size_t kBlockBytes = 60 << 10;
+
+void release_kept(size_t upTo) {
+  for (; keptDone < upTo; keptDone++) ChunkList_release(&kept[keptDone].sets);
+}
+}  // namespace
+
 void LookaheadSet_keepComplete(Grammar* g) {
-  ChunkList kept;
+  release_kept(kept.size());
+  kept.clear();
+  keptDone = 0;
   const size_t bytes = sizeof(uint64_t) * words;
-  each_config(g, [&](Config* cfp) {
-    if (cfp->dot < cfp->rp->nrhs) {
-      cfp->fws = nullptr;
-      return;
+  size_t used = kBlockBytes;
+  for (int i = 0; i < g->nState; i++) {
+    size_t need = 0;
+    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next)
+      if (cfp->dot == cfp->rp->nrhs) need += bytes;
+    if (need && used + need > kBlockBytes) {
+      kept.push_back(KeptBlock{});
+      used = 0;
     }
-    Set s = static_cast<Set>(ChunkList_alloc(&kept, bytes));
-    if (!s) memory_error();
-    memcpy(s, cfp->fws, bytes);
-    cfp->fws = s;
-  });
+    used += need;
+    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
+      if (cfp->dot < cfp->rp->nrhs) {
+        cfp->fws = nullptr;
+        continue;
+      }
+      Set s = static_cast<Set>(ChunkList_alloc(&kept.back().sets, bytes));
+      if (!s) memory_error();
+      memcpy(s, cfp->fws, bytes);
+      cfp->fws = s;
+    }
+    if (!kept.empty()) kept.back().endState = i + 1;
+  }
   freeSets = nullptr;
   ChunkList_release(&memory);
-  memory = kept;
+}
+
+void LookaheadSet_releaseBefore(Grammar* g, int state) {
+  size_t upTo = keptDone;
+  while (upTo < kept.size() && kept[upTo].endState <= state) upTo++;
+  if (upTo == keptDone) return;
+  int from = keptDone == 0 ? 0 : kept[keptDone - 1].endState;
+  for (int i = from; i < kept[upTo - 1].endState; i++)
+    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) cfp->fws = nullptr;
+  release_kept(upTo);
 }
 
 void LookaheadSet_releaseAll(Grammar* g) {
   each_config(g, [](Config* cfp) { cfp->fws = nullptr; });
   freeSets = nullptr;
   ChunkList_release(&memory);
+  release_kept(kept.size());
+  kept.clear();
+  kept.shrink_to_fit();
+  keptDone = 0;
 }
 
 void LookaheadSet_free(Set set) {

@@ -27,6 +27,9 @@ void LookaheadSet_free(Set s);
 /// to fresh storage, and hands back the memory of all other sets: the fws of
 /// every other configuration becomes null.
 void LookaheadSet_keepComplete(Grammar* g);
+/// Hands back, as far as their storage allows, the kept sets of the states
+/// before `state` (numbers in Grammar.sorted); their fws become null.
+void LookaheadSet_releaseBefore(Grammar* g, int state);
 /// Hands back the memory of every set; every configuration's fws becomes null.
 void LookaheadSet_releaseAll(Grammar* g);
 
