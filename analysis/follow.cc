@@ -32,9 +32,10 @@ namespace vesk {
 // back in turn). FindLinks turns each backward link into the forward link
 // instead of making a second cell, so the backward lists end empty, and
 // FindFollowSets ends by handing back every link and every other follow set
-// (their fields become null). The memory goes back to the allocator, where
-// the actions made next find it: the largest grammars need about half their
-// memory for links and sets, which would otherwise stay in use to the end.
+// (their fields become null). The memory goes back to the system at once
+// (note [chunk lists] in core/arena.cc), before the reduce actions are made:
+// the largest grammars need about half their memory for links and sets,
+// which would otherwise stay in use to the end.
 
 // Note on shared follow sets.
 // Two kinds of items have follow sets that are equal at every step of the
