@@ -30,19 +30,12 @@ int data_type_of(const Symbol* sp) {
 void label_error(Grammar* g, Rule* rp, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// Reports a label error at the rule's line; labels have no length limit, so
-// the message is formatted to its full size.
+// Reports a label error at the rule's line.
 void label_error(Grammar* g, Rule* rp, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  va_list again;
-  va_copy(again, ap);
-  int n = vsnprintf(nullptr, 0, format, ap);
+  ErrorMsgV(g->filename, rp->ruleLine, format, ap);
   va_end(ap);
-  std::string msg(n > 0 ? n : 0, '\0');
-  vsnprintf(msg.data(), msg.size() + 1, format, again);
-  va_end(again);
-  ErrorMsg(g->filename, rp->ruleLine, "%s", msg.c_str());
   g->errorCnt++;
 }
 

@@ -6,13 +6,17 @@
 
 namespace vesk {
 
-void ErrorMsg(const char* filename, int line, const char* format, ...) {
+void ErrorMsgV(const char* filename, int line, const char* format, va_list ap) {
   fprintf(stderr, "%s:%d: ", filename, line);
+  vfprintf(stderr, format, ap);
+  fprintf(stderr, "\n");
+}
+
+void ErrorMsg(const char* filename, int line, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  vfprintf(stderr, format, ap);
+  ErrorMsgV(filename, line, format, ap);
   va_end(ap);
-  fprintf(stderr, "\n");
 }
 
 }  // namespace vesk

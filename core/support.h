@@ -2,6 +2,7 @@
 // diagnostics, the small formatter and the output-file helpers.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 
@@ -28,6 +29,9 @@ T* msort(T* list, T* T::*link, int (*cmp)(const T*, const T*));
 /// Writes "file:line: message\n" to standard error. Does not count the error.
 void ErrorMsg(const char* filename, int line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+/// ErrorMsg with the message's arguments already gathered.
+void ErrorMsgV(const char* filename, int line, const char* format, va_list ap);
 
 /// Formats into `buf` with the conversions %d, %s, %.*s and %% only (with an
 /// optional width); any other ends the run with "illegal format".

@@ -18,14 +18,8 @@ namespace vesk {
 void ReaderError(ReaderState* rs, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  va_list again;
-  va_copy(again, ap);
-  int n = vsnprintf(nullptr, 0, format, ap);
+  ErrorMsgV(rs->grammar->filename, rs->tokenLine, format, ap);
   va_end(ap);
-  std::string message(n > 0 ? n : 0, '\0');
-  if (n > 0) vsnprintf(message.data(), n + 1, format, again);
-  va_end(again);
-  ErrorMsg(rs->grammar->filename, rs->tokenLine, "%s", message.c_str());
   rs->errorCount++;
 }
 
