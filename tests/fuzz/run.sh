@@ -45,7 +45,8 @@ export VESK_FUZZ_WORK=$work
     -dict="$here/vesk.dict" -artifact_prefix="$build/artifacts/" \
     -print_final_stats=1 corpus seeds) >"$log" 2>&1
 status=$?
-rm -rf "$work"
+# Replays below leave their directories in $work: it goes at the end.
+trap 'rm -rf "$work"' EXIT
 
 execs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
 # Fork mode skips seeds that crash while it loads them, leaving only their
