@@ -11,15 +11,7 @@
 namespace vesk {
 namespace {
 
-std::string Messages(const std::string& text, Grammar** out = nullptr) {
-  ::testing::internal::CaptureStderr();
-  Grammar* g = testing::ReadGrammar(text);
-  std::string err = ::testing::internal::GetCapturedStderr();
-  std::string name = std::string(g->filename) + ":";
-  for (size_t at; (at = err.find(name)) != std::string::npos;) err.replace(at, name.size(), "F:");
-  if (out) *out = g;
-  return err;
-}
+using testing::Messages;
 
 // The line directive put before a declaration text taken from `line`.
 std::string Directive(int line, const std::string& file) {

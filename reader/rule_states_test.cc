@@ -11,16 +11,7 @@
 namespace vesk {
 namespace {
 
-// Reads `text` and returns its messages with the file name shown as "F".
-std::string Messages(const std::string& text, Grammar** out = nullptr) {
-  ::testing::internal::CaptureStderr();
-  Grammar* g = testing::ReadGrammar(text);
-  std::string err = ::testing::internal::GetCapturedStderr();
-  std::string name = std::string(g->filename) + ":";
-  for (size_t at; (at = err.find(name)) != std::string::npos;) err.replace(at, name.size(), "F:");
-  if (out) *out = g;
-  return err;
-}
+using testing::Messages;
 
 // The rules in file order, whatever order the numbering left the list in.
 std::vector<Rule*> RulesInFileOrder(Grammar* g) {
