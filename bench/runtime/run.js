@@ -14,6 +14,7 @@
 const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
+const zlib = require('zlib');
 
 const TOOLS = {
   vesk: () => require('./tools/vesk.js'),
@@ -94,13 +95,21 @@ function fmtRate(x, unit) {
 
 function fileSizes() {
   const { OUT } = require('./workloads.js');
-  const size = (f) => (fs.existsSync(path.join(OUT, f)) ? fs.statSync(path.join(OUT, f)).size : null);
+  // Bytes as written and gzipped (level 9, as a web server would send them);
+  // null when a file is missing.
+  const sizes = (...files) => {
+    const paths = files.map((f) => path.join(OUT, f));
+    if (!paths.every((f) => fs.existsSync(f))) return { raw: null, gz: null };
+    const text = Buffer.concat(paths.map((f) => fs.readFileSync(f)));
+    return { raw: text.length, gz: zlib.gzipSync(text, { level: 9 }).length };
+  };
+  const row = (grammar, vesk, jison) => ({ grammar, vesk: vesk.raw, jison: jison.raw, veskGz: vesk.gz, jisonGz: jison.gz });
   return [
-    { grammar: 'arithmetic', vesk: size('vesk-arith.js'), jison: size('jison-arith.js') },
-    { grammar: 'JSON (tokens)', vesk: size('vesk-json.js'), jison: size('jison-json.js') },
+    row('arithmetic', sizes('vesk-arith.js'), sizes('jison-arith.js')),
+    row('JSON (tokens)', sizes('vesk-json.js'), sizes('jison-json.js')),
     // The example's parser and its hand-written lexer against Jison's parser
     // with the lexer it generates.
-    { grammar: 'JSON with lexer', vesk: size('example-json/parser.js') + size('example-json/json.js'), jison: size('jison-json-text.js') },
+    row('JSON with lexer', sizes('example-json/parser.js', 'example-json/json.js'), sizes('jison-json-text.js')),
   ];
 }
 
@@ -153,10 +162,12 @@ function report(results, o) {
   }
   out();
   out('Generated file sizes (bytes)');
-  out('| grammar | vesk | jison | vesk / jison |');
-  out('|---|---:|---:|---:|');
+  out('| grammar | vesk | jison | vesk / jison | vesk gzip | jison gzip | gzip vesk / jison |');
+  out('|---|---:|---:|---:|---:|---:|---:|');
+  const ratio = (a, b) => (a && b ? (a / b).toFixed(2) : '-');
   for (const s of fileSizes()) {
-    out(`| ${s.grammar} | ${s.vesk ?? '-'} | ${s.jison ?? '-'} | ${s.vesk && s.jison ? (s.vesk / s.jison).toFixed(2) : '-'} |`);
+    out(`| ${s.grammar} | ${s.vesk ?? '-'} | ${s.jison ?? '-'} | ${ratio(s.vesk, s.jison)} | ` +
+      `${s.veskGz ?? '-'} | ${s.jisonGz ?? '-'} | ${ratio(s.veskGz, s.jisonGz)} |`);
   }
   out();
   out('Targets (same run):');
