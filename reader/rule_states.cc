@@ -65,7 +65,15 @@ void TopToken(ReaderState* rs, const char* token) {
   if (token[0] == '%') {
     rs->state = RS_DECL_KEYWORD;
   } else if (IsLower(token[0])) {
-    rs->lhs = Symbol_new(token);
+    Symbol* lhs = Symbol_new(token);
+    if (lhs->type == COMPOUND) {
+      // A %token_class stands for terminals: it has no rules, no first set
+      // and no place among the nonterminals, so a rule for it is refused.
+      ReaderError(rs, "The token class \"%s\" cannot be the left-hand side of a rule.", token);
+      rs->state = RS_RESYNC;
+      return;
+    }
+    rs->lhs = lhs;
     rs->nrhs = 0;
     rs->lhsAlias = nullptr;
     rs->state = RS_AFTER_LHS;

@@ -79,6 +79,14 @@ TEST(RuleStates, EveryMessageWithItsLine) {
        "F:2: String starting on this line is not terminated before the end of the file.\n"
        "F:2: Token \"\"abc\nd\" should be either \"%\" or a nonterminal name.\n",
        2},
+      // A token class cannot have rules: the rule is dropped up to its ".",
+      // also after an alias, and the class stays usable on the right.
+      {"%token_class t A.\nt ::= B.\nt(X) ::= C. { X = 1; }\na ::= t.",
+       "F:2: The token class \"t\" cannot be the left-hand side of a rule.\n"
+       "F:3: The token class \"t\" cannot be the left-hand side of a rule.\n"
+       "F:3: There is no prior rule upon which to attach the code fragment which begins "
+       "on this line.\n",
+       3},
       {"a ::= B.\n\n{ x", "F:3: C code starting on this line is not terminated before the end of the file.\n",
        1},
   };

@@ -48,7 +48,9 @@ status=$?
 # Replays below leave their directories in $work: it goes at the end.
 trap 'rm -rf "$work"' EXIT
 
-execs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
+# The fork mode's own status lines read "#N: cov: ..."; a crashing job's log,
+# copied in below them, has lines "#N\t..." that count that job alone.
+execs=$(grep -o '^#[0-9]*: cov' "$log" | tail -1 | tr -dc '0-9')
 # Fork mode skips seeds that crash while it loads them, leaving only their
 # artifact: every artifact is a finding, and its report comes from a replay.
 artifacts=$(ls -1 "$build/artifacts")

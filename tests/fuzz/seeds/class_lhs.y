@@ -1,0 +1,3 @@
+%token_class item A.
+prog ::= item.
+item ::= X.
