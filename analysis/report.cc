@@ -1,67 +1,98 @@
 // The report file: every state with its configurations and actions, and the
 // symbols with their first sets.
 #include <cstdio>
+#include <string>
 
 #include "analysis/analysis.h"
 #include "analysis/lookahead_set.h"
 #include "core/support.h"
+#include "core/text_out.h"
 
 namespace vesk {
 
-void RulePrint(FILE* fp, Rule* rp, int cursor) {
-  fprintf(fp, "%s ::=", rp->lhs->name);
+void RuleText(std::string* out, const Rule* rp, int cursor) {
+  out->append(rp->lhs->name).append(" ::=");
   for (int i = 0; i <= rp->nrhs; i++) {
-    if (i == cursor) fprintf(fp, " *");
+    if (i == cursor) out->append(" *");
     if (i == rp->nrhs) break;
-    fprintf(fp, " %s", rhs_text(rp->rhs[i]).c_str());
+    out->push_back(' ');
+    put_rhs_text(out, rp->rhs[i]);
   }
+}
+
+void RulePrint(FILE* fp, Rule* rp, int cursor) {
+  std::string line;
+  RuleText(&line, rp, cursor);
+  fwrite(line.data(), 1, line.size(), fp);
 }
 
 void ConfigPrint(FILE* fp, Config* cfp) { RulePrint(fp, cfp->rp, cfp->dot); }
 
-int PrintAction(Action* ap, FILE* fp, int indent) {
+namespace {
+// The symbol right-justified to `indent`, a space, the action's word padded
+// to `wordWidth` and its number left-justified to 7 columns (wordWidth 0:
+// the word alone, no number).
+void action_head(std::string* out, const char* name, int indent, const char* word, int wordWidth,
+                 int number) {
+  put_text(out, name, indent);
+  out->push_back(' ');
+  put_text(out, word, -wordWidth);
+  if (wordWidth) put_int(out, number, -7);
+}
+}  // namespace
+
+int ActionText(std::string* out, const Action* ap, int indent) {
   const char* name = ap->sp->name;
   switch (ap->type) {
     case SHIFT:
-      fprintf(fp, "%*s shift        %-7d", indent, name, ap->x.stp->statenum);
+      action_head(out, name, indent, "shift", 13, ap->x.stp->statenum);
       break;
     case ACCEPT:
-      fprintf(fp, "%*s accept", indent, name);
+      action_head(out, name, indent, "accept", 0, 0);
       break;
     case REDUCE:
-      fprintf(fp, "%*s reduce       %-7d", indent, name, ap->x.rp->iRule);
-      RulePrint(fp, ap->x.rp, -1);
+      action_head(out, name, indent, "reduce", 13, ap->x.rp->iRule);
+      RuleText(out, ap->x.rp, -1);
       break;
     case SHIFTREDUCE:
-      fprintf(fp, "%*s shift-reduce %-7d", indent, name, ap->x.rp->iRule);
-      RulePrint(fp, ap->x.rp, -1);
+      action_head(out, name, indent, "shift-reduce", 13, ap->x.rp->iRule);
+      RuleText(out, ap->x.rp, -1);
       break;
     case ERROR:
-      fprintf(fp, "%*s error", indent, name);
+      action_head(out, name, indent, "error", 0, 0);
       break;
     case SSCONFLICT:
-      fprintf(fp, "%*s shift        %-7d ** Parsing conflict **", indent, name,
-              ap->x.stp->statenum);
+      action_head(out, name, indent, "shift", 13, ap->x.stp->statenum);
+      out->append(" ** Parsing conflict **");
       break;
     case SRCONFLICT:
     case RRCONFLICT:
-      fprintf(fp, "%*s reduce       %-7d ** Parsing conflict **", indent, name, ap->x.rp->iRule);
+      action_head(out, name, indent, "reduce", 13, ap->x.rp->iRule);
+      out->append(" ** Parsing conflict **");
       break;
     case SH_RESOLVED:
       if (!showPrecedenceConflict) return 0;
-      fprintf(fp, "%*s shift        %-7d -- dropped by precedence", indent, name,
-              ap->x.stp->statenum);
+      action_head(out, name, indent, "shift", 13, ap->x.stp->statenum);
+      out->append(" -- dropped by precedence");
       break;
     case RD_RESOLVED:
       if (!showPrecedenceConflict) return 0;
-      fprintf(fp, "%*s reduce %-7d -- dropped by precedence", indent, name, ap->x.rp->iRule);
+      action_head(out, name, indent, "reduce", 7, ap->x.rp->iRule);
+      out->append(" -- dropped by precedence");
       break;
     case NOT_USED:
     default:
       return 0;
   }
-  if (ap->spOpt) fprintf(fp, "  /* because %s==%s */", name, ap->spOpt->name);
+  if (ap->spOpt) out->append("  /* because ").append(name).append("==").append(ap->spOpt->name).append(" */");
   return 1;
+}
+
+int PrintAction(Action* ap, FILE* fp, int indent) {
+  std::string line;
+  int shown = ActionText(&line, ap, indent);
+  fwrite(line.data(), 1, line.size(), fp);
+  return shown;
 }
 
 // note [report layout]
@@ -73,44 +104,60 @@ int PrintAction(Action* ap, FILE* fp, int indent) {
 void ReportOutput(Grammar* g) {
   FILE* fp = file_open(g, ".out", "wb");
   if (!fp) return;
+  // Each state is made whole in `text` and written at once.
+  std::string text;
+  auto flush = [&] {
+    fwrite(text.data(), 1, text.size(), fp);
+    text.clear();
+  };
   for (int i = 0; i < g->nxState; i++) {
     State* stp = g->sorted[i];
-    fprintf(fp, "State %d:\n", stp->statenum);
+    text.append("State ");
+    put_int(&text, stp->statenum);
+    text.append(":\n");
     Config* cfp = g->basisFlag ? stp->bp : stp->cfp;
     while (cfp) {
       if (cfp->dot == cfp->rp->nrhs) {
-        char num[20];
-        snprintf(num, sizeof num, "(%d)", cfp->rp->iRule);
-        fprintf(fp, "    %5s ", num);
+        std::string num = "(";
+        put_int(&num, cfp->rp->iRule);
+        num.push_back(')');
+        text.append("    ");
+        put_text(&text, num, 5);
+        text.push_back(' ');
       } else {
-        fprintf(fp, "          ");
+        text.append("          ");
       }
-      ConfigPrint(fp, cfp);
-      fprintf(fp, "\n");
+      RuleText(&text, cfp->rp, cfp->dot);
+      text.push_back('\n');
       cfp = g->basisFlag ? cfp->bp : cfp->next;
     }
-    fprintf(fp, "\n");
+    text.push_back('\n');
     for (Action* ap = stp->ap; ap; ap = ap->next) {
-      if (PrintAction(ap, fp, 30)) fprintf(fp, "\n");
+      if (ActionText(&text, ap, 30)) text.push_back('\n');
     }
-    fprintf(fp, "\n");
+    text.push_back('\n');
+    flush();
   }
-  fprintf(fp, "----------------------------------------------------\n");
-  fprintf(fp, "Symbols:\n");
+  text.append("----------------------------------------------------\n");
+  text.append("Symbols:\n");
   for (int i = 0; i < g->nSymbol; i++) {
     Symbol* sp = g->symbols[i];
-    fprintf(fp, "  %3d: %s", i, sp->name);
+    text.append("  ");
+    put_int(&text, i, 3);
+    text.append(": ").append(sp->name);
     if (sp->type == NONTERMINAL) {
-      fprintf(fp, ":");
-      if (sp->lambda) fprintf(fp, " <lambda>");
+      text.push_back(':');
+      if (sp->lambda) text.append(" <lambda>");
       if (sp->firstSet) {
         for (int j = 0; j < g->nTerminal; j++) {
-          if (LookaheadSet_has(sp->firstSet, j)) fprintf(fp, " %s", g->symbols[j]->name);
+          if (LookaheadSet_has(sp->firstSet, j)) text.append(" ").append(g->symbols[j]->name);
         }
       }
     }
-    fprintf(fp, "\n");
+    text.push_back('\n');
+    if (text.size() > 1 << 16) flush();
   }
+  flush();
   fclose(fp);
 }
 

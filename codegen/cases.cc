@@ -115,8 +115,13 @@ void emit_code(LineWriter* out, Rule* rp, Grammar* g) {
 }
 
 void writeRuleText(LineWriter* out, const Rule* rp) {
-  lw_printf(out, "%s ::=", rp->lhs->name);
-  for (int j = 0; j < rp->nrhs; j++) lw_printf(out, " %s", rhs_text(rp->rhs[j]).c_str());
+  std::string text = rp->lhs->name;
+  text.append(" ::=");
+  for (int j = 0; j < rp->nrhs; j++) {
+    text.push_back(' ');
+    put_rhs_text(&text, rp->rhs[j]);
+  }
+  lw_write(out, text.data(), text.size());
 }
 
 // note [destructor cases]

@@ -14,6 +14,7 @@
 #include "codegen/line_writer.h"
 #include "codegen/template.h"
 #include "core/support.h"
+#include "core/text_out.h"
 
 namespace vesk {
 
@@ -107,13 +108,25 @@ Packing pack_rows(Grammar* g) {
 // Writes "this.<name> = [", the values ten to a line with the index of each
 // line's first value, and "];".
 void write_array(LineWriter* out, const char* name, const std::vector<int>& values) {
-  lw_printf(out, "this.%s = [\n", name);
+  std::string text = "this.";
+  text.append(name).append(" = [\n");
   for (size_t i = 0; i < values.size(); i++) {
-    if (i % 10 == 0) lw_printf(out, " /* %5d */ ", static_cast<int>(i));
-    lw_printf(out, " %4d,", values[i]);
-    if (i % 10 == 9 || i + 1 == values.size()) lw_puts(out, "\n");
+    if (i % 10 == 0) {
+      text.append(" /* ");
+      put_int(&text, static_cast<long>(i), 5);
+      text.append(" */ ");
+    }
+    text.push_back(' ');
+    put_int(&text, values[i], 4);
+    text.push_back(',');
+    if (i % 10 == 9 || i + 1 == values.size()) text.push_back('\n');
+    if (text.size() > 1 << 16) {
+      lw_write(out, text.data(), text.size());
+      text.clear();
+    }
   }
-  lw_puts(out, "];\n");
+  text.append("];\n");
+  lw_write(out, text.data(), text.size());
 }
 
 void write_token_codes(LineWriter* out, Grammar* g) {

@@ -1,13 +1,15 @@
 // Tests of the core services: hash tables, sets, the list sort, the
-// formatter and output file names.
+// formatters and output file names.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/support.h"
 #include "core/tables.h"
+#include "core/text_out.h"
 
 namespace vesk {
 namespace {
@@ -238,6 +240,29 @@ TEST(TextBuilder, Conversions) {
   vesk_addtext(buf, &used, "x", -1, -3);
   EXPECT_STREQ("  abx  ", buf);
   EXPECT_EQ(7, used);
+}
+
+// The report's and the parser file's writers pad as printf's %*s and %*d
+// do; printf itself is the reference.
+TEST(TextOut, PadsAsPrintfDoes) {
+  const long numbers[] = {0, 7, -7, 1234567, -2147483648L, LONG_MIN, LONG_MAX};
+  const char* texts[] = {"", "a", "shift", "a-name-longer-than-the-width"};
+  for (int width : {0, 1, 4, 7, 13, 30, -1, -4, -7, -13}) {
+    for (long v : numbers) {
+      char want[64];
+      snprintf(want, sizeof want, "%*ld", width, v);
+      std::string got = "x";
+      put_int(&got, v, width);
+      EXPECT_EQ(std::string("x") + want, got) << v << " width " << width;
+    }
+    for (const char* t : texts) {
+      char want[64];
+      snprintf(want, sizeof want, "%*s", width, t);
+      std::string got;
+      put_text(&got, t, width);
+      EXPECT_EQ(want, got) << '"' << t << "\" width " << width;
+    }
+  }
 }
 
 TEST(TextBuilder, IllegalFormatEndsTheRun) {

@@ -169,6 +169,8 @@ struct Grammar {
 /// A right-hand symbol as rules print it: a compound's members joined by
 /// "|", a token class without members by its own name.
 std::string rhs_text(const Symbol* sp);
+/// Appends rhs_text(sp) to `out`.
+void put_rhs_text(std::string* out, const Symbol* sp);
 
 /// Report exhausted memory and end the process with status 1.
 [[noreturn]] void memory_error();

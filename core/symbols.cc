@@ -52,10 +52,18 @@ Symbol** Symbol_arrayof() {
   return array;
 }
 
+void put_rhs_text(std::string* out, const Symbol* sp) {
+  if (sp->type != COMPOUND || sp->nSubsym == 0) {
+    out->append(sp->name);
+    return;
+  }
+  out->append(sp->subsym[0]->name);
+  for (int i = 1; i < sp->nSubsym; i++) out->append("|").append(sp->subsym[i]->name);
+}
+
 std::string rhs_text(const Symbol* sp) {
-  if (sp->type != COMPOUND || sp->nSubsym == 0) return sp->name;
-  std::string text = sp->subsym[0]->name;
-  for (int i = 1; i < sp->nSubsym; i++) text.append("|").append(sp->subsym[i]->name);
+  std::string text;
+  put_rhs_text(&text, sp);
   return text;
 }
 
