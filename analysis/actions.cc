@@ -121,7 +121,13 @@ int resolve_conflict(Action* a, Action* b) {
   return 0;
 }
 
-void FindActions(Grammar* g) {
+void FindActions(Grammar* g, bool chooseDefaults) {
+  Symbol* start = g->startSymbol ? Symbol_find(g->startSymbol) : nullptr;
+  if (!start) start = g->startRule->lhs;
+  for (Rule* rp = g->rule; rp; rp = rp->next) rp->canReduce = 0;
+
+  // One state at a time, so that with chooseDefaults the reduces a default
+  // replaces are back in the pool before the next state takes its own.
   for (int i = 0; i < g->nState; i++) {
     State* stp = g->sorted[i];
     for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
@@ -135,29 +141,34 @@ void FindActions(Grammar* g) {
       }
     }
     LookaheadSet_releaseBefore(g, i + 1);
-  }
-  // Nothing reads a follow set after this (see the note on handing memory
-  // back in follow.cc).
-  LookaheadSet_releaseAll(g);
+    if (i == 0) Action_add(&stp->ap, ACCEPT, start, nullptr);
 
-  Symbol* sp = g->startSymbol ? Symbol_find(g->startSymbol) : nullptr;
-  if (!sp) sp = g->startRule->lhs;
-  Action_add(&g->sorted[0]->ap, ACCEPT, sp, nullptr);
-
-  for (int i = 0; i < g->nState; i++) {
-    State* stp = g->sorted[i];
     stp->ap = msort(stp->ap, &Action::next, actioncmp);
     for (Action* ap = stp->ap; ap && ap->next; ap = ap->next) {
       for (Action* nap = ap->next; nap && nap->sp == ap->sp; nap = nap->next)
         g->nConflict += resolve_conflict(ap, nap);
     }
-  }
-
-  for (Rule* rp = g->rule; rp; rp = rp->next) rp->canReduce = 0;
-  for (int i = 0; i < g->nState; i++) {
-    for (Action* ap = g->sorted[i]->ap; ap; ap = ap->next)
+    for (Action* ap = stp->ap; ap; ap = ap->next)
       if (ap->type == REDUCE) ap->x.rp->canReduce = 1;
+
+    if (chooseDefaults) {
+      choose_default(g, stp);
+      for (Action** link = &stp->ap; *link;) {
+        Action* ap = *link;
+        if (ap->type != NOT_USED) {
+          link = &ap->next;
+          continue;
+        }
+        *link = ap->next;
+        Action_delete(ap);
+      }
+    }
   }
+  g->defaultsChosen = chooseDefaults;
+  // Nothing reads a follow set after this (see the note on handing memory
+  // back in follow.cc).
+  LookaheadSet_releaseAll(g);
+
   for (Rule* rp = g->rule; rp; rp = rp->next) {
     if (rp->canReduce) continue;
     ErrorMsg(g->filename, rp->ruleLine, "This rule can not be reduced.\n");

@@ -15,5 +15,8 @@ int actioncmp(const Action* a, const Action* b);
 /// Resolves `a` against the later action `b` on the same lookahead by
 /// precedence and associativity; returns the number of new conflicts (0/1).
 int resolve_conflict(Action* a, Action* b);
+/// Makes the state's most common reduce its default ("{default}"), marking
+/// the reduces it replaces NOT_USED, and notes an auto-reducing state.
+void choose_default(Grammar* g, State* stp);
 
 }  // namespace vesk

@@ -14,7 +14,12 @@ void FindFirstSets(Grammar* g);
 void FindStates(Grammar* g);
 void FindLinks(Grammar* g);
 void FindFollowSets(Grammar* g);
-void FindActions(Grammar* g);
+/// Adds the reduce and accept actions, sorts each state's actions and
+/// resolves its conflicts. With `chooseDefaults` (CompressTables follows),
+/// each state's default reduce is chosen as soon as its conflicts are
+/// resolved and the reduces it replaces go back to the pool, so the lists
+/// never all stand at full length at once.
+void FindActions(Grammar* g, bool chooseDefaults = false);
 void CompressTables(Grammar* g);
 /// Hands back every configuration once nothing reads them any more (after
 /// the report): each state's bp and cfp become null.

@@ -37,8 +37,11 @@ std::vector<int> reduceCount;
 // Per-rule marks of the unit chain walk, valid while equal to chainStamp.
 std::vector<unsigned> chainMark;
 unsigned chainStamp = 0;
+}  // namespace
 
 void choose_default(Grammar* g, State* stp) {
+  // Counts are left at zero after each state.
+  if (reduceCount.size() < (size_t)g->nRule) reduceCount.resize(g->nRule, 0);
   bool usesWildcard = false;
   for (Action* ap = stp->ap; ap; ap = ap->next) {
     if (ap->type == SHIFT && ap->sp == g->wildcard) usesWildcard = true;
@@ -81,6 +84,8 @@ void choose_default(Grammar* g, State* stp) {
   stp->autoReduce = 1;
   stp->pDfltReduce = best;
 }
+
+namespace {
 
 // The first action of the state's list other than `self` on `sp`.
 Action* other_action_on(State* stp, const Action* self, const Symbol* sp) {
@@ -140,11 +145,11 @@ void collapse_unit_gotos(Grammar* g, State* stp) {
 }  // namespace
 
 void CompressTables(Grammar* g) {
-  reduceCount.assign(g->nRule, 0);
   chainMark.assign(g->nRule, 0);
   chainStamp = 0;
 
-  for (int i = 0; i < g->nState; i++) choose_default(g, g->sorted[i]);
+  if (!g->defaultsChosen)
+    for (int i = 0; i < g->nState; i++) choose_default(g, g->sorted[i]);
 
   for (int i = 0; i < g->nState; i++) {
     for (Action* ap = g->sorted[i]->ap; ap; ap = ap->next) {

@@ -58,9 +58,9 @@ TEST(Compression, WorkedExample) {
   EXPECT_EQ(compute_action(g, ActionOn(g->sorted[2], "$")), 10);
   EXPECT_EQ(ActionLines(g->sorted[1]),
             Names({"ID SHIFTREDUCE r3", "t SHIFTREDUCE r1"}));
-  EXPECT_EQ(ActionLines(g->sorted[3]),
-            Names({"PLUS NOT_USED r2", "{default} REDUCE r2"}));
-  EXPECT_EQ(compute_action(g, ActionOn(g->sorted[3], "PLUS")), -1);
+  // The reduce on PLUS that the default replaces has left the list.
+  EXPECT_EQ(ActionLines(g->sorted[3]), Names({"{default} REDUCE r2"}));
+  EXPECT_EQ(ActionOn(g->sorted[3], "PLUS"), nullptr);
   EXPECT_EQ(g->sorted[3]->pDfltReduce->index, 2);
 }
 

@@ -163,6 +163,7 @@ struct Grammar {
   int basisFlag = 0;
   int hasFallback = 0;
   int noLineNosFlag = 0;
+  int defaultsChosen = 0;        // FindActions chose each state's default reduce
   const char* argv0 = nullptr;
 };
 
@@ -201,6 +202,8 @@ void ChunkList_release(ChunkList* cl);
 Config* newconfig();
 void deleteconfig(Config* cfp);
 Action* Action_new();
+/// Returns one action to its pool.
+void Action_delete(Action* ap);
 Plink* Plink_new();
 void Plink_delete(Plink* plp);
 /// Hands the memory of every link ever made back to the system, for when no

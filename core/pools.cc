@@ -56,6 +56,11 @@ Action* Action_new() {
                            "Unable to allocate memory for a new parser action.");
 }
 
+void Action_delete(Action* ap) {
+  ap->next = freeactions;
+  freeactions = ap;
+}
+
 Plink* Plink_new() {
   return take<Plink, 100>(
       freeplinks, &plinkMemory,

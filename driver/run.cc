@@ -86,7 +86,7 @@ void vesk_main(int argc, char** argv) {
     g->sorted = State_arrayof();
     FindLinks(g);
     FindFollowSets(g);                               // LALR(1) lookaheads
-    FindActions(g);                                  // actions and conflicts
+    FindActions(g, !compress);                       // actions and conflicts
     if (!compress) CompressTables(g);
     ResortStates(g, !noResort);
     if (!quiet) ReportOutput(g);                     // gram.out
