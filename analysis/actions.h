@@ -1,5 +1,5 @@
 // Action lists of the states: adding actions, their order within a state,
-// and the resolution of two actions on one lookahead.
+// the resolution of two actions on one lookahead, and the default reduce.
 #pragma once
 
 #include "core/model.h"
