@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 
 #include "core/model.h"
 
@@ -34,12 +33,6 @@ int stateResortCompare(const void* a, const void* b);
 
 /// Writes the report file (suffix ".out").
 void ReportOutput(Grammar* g);
-/// Appends the rule as the report shows it, "lhs ::= a b", with " *" at
-/// position `cursor` (none when it is outside 0..nrhs).
-void RuleText(std::string* out, const Rule* rp, int cursor);
-/// Appends the action's line of the report (no line break); returns 0, having
-/// appended nothing, for an action the report does not show.
-int ActionText(std::string* out, const Action* ap, int indent);
 void RulePrint(FILE* fp, Rule* rp, int cursor);
 void ConfigPrint(FILE* fp, Config* cfp);
 int PrintAction(Action* ap, FILE* fp, int indent);

@@ -10,19 +10,9 @@
 
 namespace vesk {
 
-void RuleText(std::string* out, const Rule* rp, int cursor) {
-  out->append(rp->lhs->name).append(" ::=");
-  for (int i = 0; i <= rp->nrhs; i++) {
-    if (i == cursor) out->append(" *");
-    if (i == rp->nrhs) break;
-    out->push_back(' ');
-    put_rhs_text(out, rp->rhs[i]);
-  }
-}
-
 void RulePrint(FILE* fp, Rule* rp, int cursor) {
   std::string line;
-  RuleText(&line, rp, cursor);
+  put_rule_text(&line, rp, cursor);
   fwrite(line.data(), 1, line.size(), fp);
 }
 
@@ -39,9 +29,10 @@ void action_head(std::string* out, const char* name, int indent, const char* wor
   put_text(out, word, -wordWidth);
   if (wordWidth) put_int(out, number, -7);
 }
-}  // namespace
 
-int ActionText(std::string* out, const Action* ap, int indent) {
+// Appends the action's line of the report (no line break); returns 0, having
+// appended nothing, for an action the report does not show.
+int action_text(std::string* out, const Action* ap, int indent) {
   const char* name = ap->sp->name;
   switch (ap->type) {
     case SHIFT:
@@ -52,11 +43,11 @@ int ActionText(std::string* out, const Action* ap, int indent) {
       break;
     case REDUCE:
       action_head(out, name, indent, "reduce", 13, ap->x.rp->iRule);
-      RuleText(out, ap->x.rp, -1);
+      put_rule_text(out, ap->x.rp);
       break;
     case SHIFTREDUCE:
       action_head(out, name, indent, "shift-reduce", 13, ap->x.rp->iRule);
-      RuleText(out, ap->x.rp, -1);
+      put_rule_text(out, ap->x.rp);
       break;
     case ERROR:
       action_head(out, name, indent, "error", 0, 0);
@@ -87,10 +78,11 @@ int ActionText(std::string* out, const Action* ap, int indent) {
   if (ap->spOpt) out->append("  /* because ").append(name).append("==").append(ap->spOpt->name).append(" */");
   return 1;
 }
+}  // namespace
 
 int PrintAction(Action* ap, FILE* fp, int indent) {
   std::string line;
-  int shown = ActionText(&line, ap, indent);
+  int shown = action_text(&line, ap, indent);
   fwrite(line.data(), 1, line.size(), fp);
   return shown;
 }
@@ -127,13 +119,13 @@ void ReportOutput(Grammar* g) {
       } else {
         text.append("          ");
       }
-      RuleText(&text, cfp->rp, cfp->dot);
+      put_rule_text(&text, cfp->rp, cfp->dot);
       text.push_back('\n');
       cfp = g->basisFlag ? cfp->bp : cfp->next;
     }
     text.push_back('\n');
     for (Action* ap = stp->ap; ap; ap = ap->next) {
-      if (ActionText(&text, ap, 30)) text.push_back('\n');
+      if (action_text(&text, ap, 30)) text.push_back('\n');
     }
     text.push_back('\n');
     flush();

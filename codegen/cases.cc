@@ -115,12 +115,8 @@ void emit_code(LineWriter* out, Rule* rp, Grammar* g) {
 }
 
 void writeRuleText(LineWriter* out, const Rule* rp) {
-  std::string text = rp->lhs->name;
-  text.append(" ::=");
-  for (int j = 0; j < rp->nrhs; j++) {
-    text.push_back(' ');
-    put_rhs_text(&text, rp->rhs[j]);
-  }
+  std::string text;
+  put_rule_text(&text, rp);
   lw_write(out, text.data(), text.size());
 }
 

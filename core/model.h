@@ -167,11 +167,11 @@ struct Grammar {
   const char* argv0 = nullptr;
 };
 
-/// A right-hand symbol as rules print it: a compound's members joined by
-/// "|", a token class without members by its own name.
-std::string rhs_text(const Symbol* sp);
-/// Appends rhs_text(sp) to `out`.
-void put_rhs_text(std::string* out, const Symbol* sp);
+/// Appends the rule as the report, the parser file and the reprint show it,
+/// "lhs ::= a B|C", with " *" at position `cursor` (none when it is outside
+/// 0..nrhs). A compound shows its members joined by "|", a token class
+/// without members its own name.
+void put_rule_text(std::string* out, const Rule* rp, int cursor = -1);
 
 /// Report exhausted memory and end the process with status 1.
 [[noreturn]] void memory_error();

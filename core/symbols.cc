@@ -52,19 +52,20 @@ Symbol** Symbol_arrayof() {
   return array;
 }
 
-void put_rhs_text(std::string* out, const Symbol* sp) {
-  if (sp->type != COMPOUND || sp->nSubsym == 0) {
-    out->append(sp->name);
-    return;
+void put_rule_text(std::string* out, const Rule* rp, int cursor) {
+  out->append(rp->lhs->name).append(" ::=");
+  for (int i = 0; i <= rp->nrhs; i++) {
+    if (i == cursor) out->append(" *");
+    if (i == rp->nrhs) break;
+    const Symbol* sp = rp->rhs[i];
+    out->push_back(' ');
+    if (sp->type != COMPOUND || sp->nSubsym == 0) {
+      out->append(sp->name);
+      continue;
+    }
+    out->append(sp->subsym[0]->name);
+    for (int j = 1; j < sp->nSubsym; j++) out->append("|").append(sp->subsym[j]->name);
   }
-  out->append(sp->subsym[0]->name);
-  for (int i = 1; i < sp->nSubsym; i++) out->append("|").append(sp->subsym[i]->name);
-}
-
-std::string rhs_text(const Symbol* sp) {
-  std::string text;
-  put_rhs_text(&text, sp);
-  return text;
 }
 
 void Symbol_reset() { x2a = {}; }

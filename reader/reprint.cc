@@ -2,6 +2,7 @@
 // line without aliases, code or declarations.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "reader/reader.h"
 
@@ -24,8 +25,9 @@ void Reprint(Grammar* g) {
     printf("\n");
   }
   for (Rule* rp = g->rule; rp; rp = rp->next) {
-    printf("%s ::=", rp->lhs->name);
-    for (int i = 0; i < rp->nrhs; i++) printf(" %s", rhs_text(rp->rhs[i]).c_str());
+    std::string text;
+    put_rule_text(&text, rp);
+    fwrite(text.data(), 1, text.size(), stdout);
     printf(".");
     if (rp->precSym) printf(" [%s]", rp->precSym->name);
     printf("\n");
