@@ -37,7 +37,7 @@ bool shift_family(ActionType t) {
 bool no_prec(const Symbol* sp) { return !sp || sp->prec < 0; }
 }  // namespace
 
-void Action_add(Action** app, ActionType type, Symbol* sp, void* arg) {
+void Action_add(Ref<Action>* app, ActionType type, Symbol* sp, void* arg) {
   Action* ap = Action_new();
   ap->next = *app;
   *app = ap;
@@ -153,7 +153,7 @@ void FindActions(Grammar* g, bool chooseDefaults) {
 
     if (chooseDefaults) {
       choose_default(g, stp);
-      for (Action** link = &stp->ap; *link;) {
+      for (Ref<Action>* link = &stp->ap; *link;) {
         Action* ap = *link;
         if (ap->type != NOT_USED) {
           link = &ap->next;

@@ -8,7 +8,7 @@ namespace vesk {
 
 /// Pushes a new action at the front of `*app`; `arg` is the target state of
 /// a SHIFT, else the rule.
-void Action_add(Action** app, ActionType type, Symbol* sp, void* arg);
+void Action_add(Ref<Action>* app, ActionType type, Symbol* sp, void* arg);
 /// Lookahead index, then type, then (reduce-like) rule position, then the
 /// action created later first.
 int actioncmp(const Action* a, const Action* b);

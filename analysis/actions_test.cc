@@ -95,12 +95,13 @@ TEST(Resolution, PrecedenceCases) {
 }
 
 TEST(Resolution, PairsOutsideTheTableStayUnchanged) {
-  Symbol s;
+  // Actions refer to records in the arena.
+  Symbol& s = *arena_new<Symbol>();
   s.prec = 1;
   s.assoc = NONE;
-  Rule r;
+  Rule& r = *arena_new<Rule>();
   r.precSym = &s;
-  State st;
+  State& st = *arena_new<State>();
   struct Pair {
     ActionType a, b;
   };
@@ -111,7 +112,8 @@ TEST(Resolution, PairsOutsideTheTableStayUnchanged) {
   };
   for (const Pair& p : pairs) {
     Action a, b;
-    a.sp = b.sp = &s;
+    a.sp = &s;
+    b.sp = &s;
     a.type = p.a;
     b.type = p.b;
     if (p.a == SHIFT || p.a == ERROR || p.a == SSCONFLICT || p.a == SH_RESOLVED)

@@ -195,7 +195,7 @@ TEST(Compression, CyclicUnitRulesTerminate) {
   // A hand-made state whose unit-rule gotos hand each other round:
   // c by a ::= c, a by b ::= a, b by a ::= b.
   Grammar g;
-  Symbol syms[6];
+  Symbol* syms = arena_new_array<Symbol>(6);  // actions refer to arena records
   const char* names[] = {"$", "error", "c", "a", "b", "{default}"};
   Symbol* table[6];
   for (int i = 0; i < 6; i++) {
@@ -208,7 +208,7 @@ TEST(Compression, CyclicUnitRulesTerminate) {
   g.nTerminal = 1;
   g.nSymbol = 5;
   Symbol* rhs[3] = {&syms[2], &syms[3], &syms[4]};
-  Rule rules[3];
+  Rule* rules = arena_new_array<Rule>(3);
   Symbol* lhs[3] = {&syms[3], &syms[4], &syms[3]};  // a ::= c, b ::= a, a ::= b
   for (int i = 0; i < 3; i++) {
     rules[i].lhs = lhs[i];
@@ -218,8 +218,8 @@ TEST(Compression, CyclicUnitRulesTerminate) {
     rules[i].index = rules[i].iRule = i;
   }
   g.nRule = 3;
-  State st;
-  Action acts[3];
+  State& st = *arena_new<State>();
+  Action* acts = arena_new_array<Action>(3);
   for (int i = 0; i < 3; i++) {
     acts[i].sp = &syms[2 + i];
     acts[i].type = SHIFTREDUCE;

@@ -11,10 +11,10 @@ namespace vesk {
 namespace {
 // The state under construction: all its configurations (through next) and
 // its basis (through bp); the *end pointers are null while a list is closed.
-Config* current = nullptr;
-Config** currentend = nullptr;
-Config* basis = nullptr;
-Config** basisend = nullptr;
+Ref<Config> current = nullptr;
+Ref<Config>* currentend = nullptr;
+Ref<Config> basis = nullptr;
+Ref<Config>* basisend = nullptr;
 
 void open_lists() {
   current = nullptr;
@@ -157,14 +157,14 @@ void Configlist_eat(Config* cfp) {
   }
 }
 
-void Plink_add(Plink** plpp, Config* cfp) {
+void Plink_add(Ref<Plink>* plpp, Config* cfp) {
   Plink* plp = Plink_new();
   plp->next = *plpp;
   *plpp = plp;
   plp->cfp = cfp;
 }
 
-void Plink_copy(Plink** to, Plink* from) {
+void Plink_copy(Ref<Plink>* to, Plink* from) {
   while (from) {
     Plink* next = from->next;
     from->next = *to;

@@ -30,8 +30,8 @@ Config* Configlist_basis();
 void Configlist_eat(Config* cfp);
 
 /// Pushes a link to `cfp` at the front of `*plpp`.
-void Plink_add(Plink** plpp, Config* cfp);
+void Plink_add(Ref<Plink>* plpp, Config* cfp);
 /// Moves every link of `from` to the front of `*to`, one at a time.
-void Plink_copy(Plink** to, Plink* from);
+void Plink_copy(Ref<Plink>* to, Plink* from);
 
 }  // namespace vesk

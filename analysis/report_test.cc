@@ -130,7 +130,8 @@ TEST(Report, RulePrintMarksTheCursorAndJoinsCompoundMembers) {
   Symbol* members[] = {&b, &c};
   Symbol bc{.name = "B", .type = COMPOUND, .nSubsym = 2, .subsym = members};
   Symbol* rhs[] = {&bc, &d};
-  Rule r{.lhs = &a, .nrhs = 2, .rhs = rhs};
+  // A configuration refers to its rule in the arena.
+  Rule& r = *arena_copy(Rule{.lhs = &a, .nrhs = 2, .rhs = rhs});
   const char* want[] = {"a ::= * B|C d", "a ::= B|C * d", "a ::= B|C d *"};
   for (int cursor = 0; cursor <= 2; cursor++) {
     EXPECT_EQ(want[cursor], Printed([&](FILE* fp) { RulePrint(fp, &r, cursor); }));
@@ -144,11 +145,12 @@ TEST(Report, RulePrintMarksTheCursorAndJoinsCompoundMembers) {
 }
 
 TEST(Report, EveryKindOfActionLine) {
-  Symbol a{.name = "a", .type = NONTERMINAL};
-  Symbol x{.name = "X"};
+  // Actions refer to records in the arena.
+  Symbol& a = *arena_copy(Symbol{.name = "a", .type = NONTERMINAL});
+  Symbol& x = *arena_copy(Symbol{.name = "X"});
   Symbol* rhs[] = {&x};
-  Rule r{.lhs = &a, .nrhs = 1, .rhs = rhs, .iRule = 12};
-  State st{.statenum = 34};
+  Rule& r = *arena_copy(Rule{.lhs = &a, .nrhs = 1, .rhs = rhs, .iRule = 12});
+  State& st = *arena_copy(State{.statenum = 34});
   std::string pad(29, ' ');
   struct Case {
     ActionType type;
@@ -170,7 +172,9 @@ TEST(Report, EveryKindOfActionLine) {
       {NOT_USED, 1, nullptr},
   };
   for (const Case& c : cases) {
-    Action ap{.sp = &x, .type = c.type};
+    Action ap;
+    ap.sp = &x;
+    ap.type = c.type;
     if (c.type == SHIFT || c.type == SSCONFLICT || c.type == SH_RESOLVED) {
       ap.x.stp = &st;
     } else {
@@ -185,8 +189,11 @@ TEST(Report, EveryKindOfActionLine) {
   showPrecedenceConflict = 0;
 
   // A collapsed goto names the symbol it stands for; a long name is whole.
-  Symbol longName{.name = "a_nonterminal_with_a_very_long_name", .type = NONTERMINAL};
-  Action ap{.sp = &longName, .type = SHIFT, .spOpt = &a};
+  Symbol& longName =
+      *arena_copy(Symbol{.name = "a_nonterminal_with_a_very_long_name", .type = NONTERMINAL});
+  Action ap;
+  ap.sp = &longName;
+  ap.spOpt = &a;
   ap.x.stp = &st;
   EXPECT_EQ("a_nonterminal_with_a_very_long_name shift        34       /* because "
             "a_nonterminal_with_a_very_long_name==a */",

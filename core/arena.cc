@@ -1,11 +1,8 @@
-// The run's arena: zero-filled memory handed out in large chunks and kept
-// until the process exits; chunk lists that can be handed back whole; and the
-// one report of exhausted memory.
+// The run's arena: zero-filled memory handed out in large chunks of the
+// region and kept until the process exits; chunk lists that can be handed
+// back whole; and the one report of exhausted memory.
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
-
-#include <sys/mman.h>
 
 #include "core/model.h"
 
@@ -16,13 +13,10 @@ constexpr unsigned long kChunk = 1 << 20;
 constexpr unsigned long kAlign = 16;
 
 struct Arena {
-  std::vector<char*> chunks;  // keeps every chunk reachable until exit
   char* next = nullptr;
   unsigned long left = 0;
 };
-// Never destroyed: the chunks must stay reachable after static destructors
-// have run, when the leak checker of the sanitizer build looks at them.
-Arena& arena = *new Arena();
+Arena arena;
 }  // namespace
 
 void memory_error() {
@@ -35,14 +29,9 @@ void* arena_alloc(unsigned long bytes) {
   if (bytes == 0) bytes = kAlign;
   if (bytes > arena.left) {
     // Big requests get a chunk of their own so the current one is not wasted.
-    if (bytes > kChunk / 4) {
-      char* p = static_cast<char*>(calloc(1, bytes));
-      if (p) arena.chunks.push_back(p);
-      return p;
-    }
-    char* p = static_cast<char*>(calloc(1, kChunk));
+    if (bytes > kChunk / 4) return region_take(bytes);
+    char* p = static_cast<char*>(region_take(kChunk));
     if (!p) return nullptr;
-    arena.chunks.push_back(p);
     arena.next = p;
     arena.left = kChunk;
   }
@@ -57,10 +46,10 @@ void* arena_alloc(unsigned long bytes) {
 // from chunk lists instead of the arena, so that their memory can go back to
 // the system the moment the last reader is done, before the records made
 // later (the reduce actions, the packer's arrays) raise the process's peak.
-// Chunks are mapped from the system directly rather than taken from the C
-// library's heap: memory given back to the heap would stay resident and serve
-// only requests that fit its holes, while an unmapped chunk leaves resident
-// memory at once. Mapped memory is zero and becomes resident page by page as
+// Chunks are pages of the region rather than blocks of the C library's heap:
+// memory given back to the heap would stay resident and serve only requests
+// that fit its holes, while a chunk given back to the region leaves resident
+// memory at once. Its pages are zero and become resident one by one as
 // records are written, so a small grammar costs only the pages it fills (the
 // callers fill every record they take; nothing is cleared here). Each chunk
 // starts with the link to the list's previous chunk and its own size; a
@@ -78,8 +67,8 @@ struct ChunkHead {
 
 char* new_chunk(ChunkList* cl, unsigned long bytes) {
   unsigned long size = kListHead + bytes;
-  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return nullptr;
+  void* p = region_take(size);
+  if (!p) return nullptr;
   auto* head = static_cast<ChunkHead*>(p);
   head->older = cl->chunks;
   head->size = size;
@@ -108,7 +97,7 @@ void ChunkList_release(ChunkList* cl) {
   while (cl->chunks) {
     auto* head = static_cast<ChunkHead*>(cl->chunks);
     cl->chunks = head->older;
-    munmap(head, head->size);
+    region_give(head, head->size);
   }
   cl->next = nullptr;
   cl->left = 0;

@@ -1,12 +1,14 @@
 // Tests of the core services: hash tables, sets, the list sort, the
 // formatters and output file names.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/ref.h"
 #include "core/support.h"
 #include "core/tables.h"
 #include "core/text_out.h"
@@ -78,15 +80,16 @@ TEST_F(CoreTest, SymbolNewCountsUsesAndTypes) {
 
 // Builds basis lists (linked through bp) of (rule index, dot) pairs.
 struct BasisFixture {
-  std::vector<Rule> rules = std::vector<Rule>(10);
-  std::vector<Config> configs = std::vector<Config>(20);
+  // Records the model refers to must live in the arena.
+  Rule* rules = arena_new_array<Rule>(10);
+  Config* configs = arena_new_array<Config>(20);
   int used = 0;
   BasisFixture() {
     for (int i = 0; i < 10; i++) rules[i].index = i;
   }
   Config* list(std::vector<std::pair<int, int>> items) {
-    Config* head = nullptr;
-    Config** tail = &head;
+    Ref<Config> head = nullptr;
+    Ref<Config>* tail = &head;
     for (auto [r, d] : items) {
       Config* c = &configs[used++];
       c->rp = &rules[r];
@@ -117,8 +120,8 @@ TEST_F(CoreTest, StateHashAndCompare) {
 }
 
 TEST_F(CoreTest, StateTableGrowsAndKeepsFilingOrder) {
-  std::vector<Rule> rules(200);
-  std::vector<Config> configs(200);
+  Rule* rules = arena_new_array<Rule>(200);
+  Config* configs = arena_new_array<Config>(200);
   std::vector<State*> states;
   for (int i = 0; i < 200; i++) {
     rules[i].index = i;
@@ -140,8 +143,9 @@ TEST_F(CoreTest, ConfigTableClear) {
   Configtable_clear(nullptr);  // absent table: nothing happens
   Configtable_init();
   Configtable_clear(nullptr);  // empty table: nothing happens
-  std::vector<Rule> rules(100);
-  std::vector<Config> configs(100), keys(100);
+  Rule* rules = arena_new_array<Rule>(100);
+  Config* configs = arena_new_array<Config>(100);
+  Config* keys = arena_new_array<Config>(100);
   for (int i = 0; i < 100; i++) {
     rules[i].index = i;
     configs[i].rp = keys[i].rp = &rules[i];
@@ -205,6 +209,43 @@ TEST_F(CoreTest, MergeSortThroughAnyLinkField) {
     EXPECT_LE(r->key, r->link->key);
   }
   EXPECT_EQ(999, n);
+}
+
+TEST(Region, RefsAndReusedRanges) {
+  Config* c = arena_new<Config>();
+  Rule* r = arena_new<Rule>();
+  c->rp = r;
+  EXPECT_EQ(r, static_cast<Rule*>(c->rp));
+  c->rp = nullptr;
+  EXPECT_EQ(nullptr, static_cast<Rule*>(c->rp));
+  EXPECT_EQ(32u, sizeof(Config));
+
+  // A range given back is zero when it is taken again, and is reused: more
+  // rounds than the reservation holds never run out of address space.
+  const size_t bytes = 1 << 20;
+  for (size_t round = 0; round < region_reserved / bytes + 10; round++) {
+    char* p = static_cast<char*>(region_take(bytes));
+    ASSERT_NE(nullptr, p) << round;
+    ASSERT_EQ(0, p[0]);
+    ASSERT_EQ(0, p[bytes - 1]);
+    p[0] = p[bytes - 1] = 1;
+    size_t used = region_in_use();
+    region_give(p, bytes);
+    ASSERT_EQ(used - bytes, region_in_use());
+  }
+
+  // A record outside the region cannot be referred to.
+  Rule onStack;
+  EXPECT_DEATH(c->rp = &onStack, "outside the memory region");
+}
+
+TEST(Region, LimitCallsItsHandler) {
+  EXPECT_EXIT(
+      {
+        region_set_limit(region_in_use() + 4096, [] { _exit(3); });
+        region_take(8192);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 TEST(TextBuilder, Conversions) {

@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include "core/ref.h"
+
 namespace vesk {
 
 enum SymbolType { TERMINAL = 0, NONTERMINAL = 1, COMPOUND = 2 };
@@ -82,49 +84,50 @@ struct Rule {
   Rule* next = nullptr;
 };
 
-// Config and State keep their two-int pairs side by side so that no padding
-// is needed: 56 and 64 bytes. A configuration does not record its state:
-// every reader reaches it through its state's lists, and on large grammars
-// the field cost a quarter of a megabyte that nothing ever read.
+// The records made in the greatest numbers refer to others through Refs
+// (note [references] in ref.h): a configuration takes 32 bytes, a state 44,
+// an action 20 and a propagation link 8. A configuration does not record its
+// state: every reader reaches it through its state's lists.
 struct Config {
-  Rule* rp = nullptr;
+  Ref<Rule> rp = nullptr;
   int dot = 0;
   ConfigStatus status = COMPLETE;
-  Set fws = nullptr;             // null: not yet made, or handed back
-  Plink* fplp = nullptr;
-  Plink* bplp = nullptr;
-  Config* next = nullptr;
-  Config* bp = nullptr;
+  Ref<char> fws = nullptr;       // a Set; null: not yet made, or handed back
+  Ref<Plink> fplp = nullptr;
+  Ref<Plink> bplp = nullptr;
+  Ref<Config> next = nullptr;
+  Ref<Config> bp = nullptr;
 };
 
 struct State {
-  Config* bp = nullptr;
-  Config* cfp = nullptr;
+  Ref<Config> bp = nullptr;
+  Ref<Config> cfp = nullptr;
   int statenum = 0;
-  Action* ap = nullptr;
+  Ref<Action> ap = nullptr;
   int nTknAct = 0;
   int nNtAct = 0;
   int iTknOfst = 0;
   int iNtOfst = 0;
-  Rule* pDfltReduce = nullptr;
+  Ref<Rule> pDfltReduce = nullptr;
   int iDfltReduce = 0;
   int autoReduce = 0;
 };
 
 struct Action {
-  Symbol* sp = nullptr;
+  Ref<Symbol> sp = nullptr;
   ActionType type = SHIFT;
-  union {
-    State* stp;
-    Rule* rp;
-  } x = {nullptr};
-  Symbol* spOpt = nullptr;
-  Action* next = nullptr;
+  union Target {
+    Ref<State> stp;
+    Ref<Rule> rp;
+    Target() : stp(nullptr) {}
+  } x;
+  Ref<Symbol> spOpt = nullptr;
+  Ref<Action> next = nullptr;
 };
 
 struct Plink {
-  Config* cfp = nullptr;
-  Plink* next = nullptr;
+  Ref<Config> cfp = nullptr;
+  Ref<Plink> next = nullptr;
 };
 
 struct Grammar {
@@ -182,6 +185,18 @@ void* arena_alloc(unsigned long bytes);
 template <class T>
 T* arena_new() {
   return new (arena_alloc(sizeof(T))) T();
+}
+/// A copy of `v` in the arena.
+template <class T>
+T* arena_copy(const T& v) {
+  return new (arena_alloc(sizeof(T))) T(v);
+}
+/// `n` records side by side, each built with its defaults.
+template <class T>
+T* arena_new_array(int n) {
+  T* p = static_cast<T*>(arena_alloc(sizeof(T) * n));
+  for (int i = 0; i < n; i++) new (&p[i]) T();
+  return p;
 }
 
 /// Memory carved from chunks of its own, for records that all die at one

@@ -5,11 +5,12 @@
 namespace vesk {
 
 namespace msort_detail {
-// Joins two sorted runs; on equal records the first run wins.
-template <class T>
-T* merge(T* a, T* b, T* T::*link, int (*cmp)(const T*, const T*)) {
-  T* head = nullptr;
-  T** tail = &head;
+// Joins two sorted runs; on equal records the first run wins. L is the type
+// of the link field: a pointer or a Ref.
+template <class T, class L>
+T* merge(T* a, T* b, L T::*link, int (*cmp)(const T*, const T*)) {
+  L head = nullptr;
+  L* tail = &head;
   while (a && b) {
     if (cmp(a, b) <= 0) {
       *tail = a;
@@ -26,8 +27,8 @@ T* merge(T* a, T* b, T* T::*link, int (*cmp)(const T*, const T*)) {
 }
 }  // namespace msort_detail
 
-template <class T>
-T* msort(T* list, T* T::*link, int (*cmp)(const T*, const T*)) {
+template <class T, class L>
+T* msort(std::type_identity_t<T>* list, L T::*link, int (*cmp)(const T*, const T*)) {
   constexpr int LISTSIZE = 30;
   T* set[LISTSIZE] = {};
   while (list) {

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <type_traits>
 
 #include "core/model.h"
 
@@ -23,8 +24,8 @@ inline bool SetFind(Set s, int e) { return s[e] != 0; }
 /// `link` with `cmp` (negative: first record sorts before the second).
 /// Returns the new head; the last record's link becomes null. Callers never
 /// compare two different records as equal, so the order is fully determined.
-template <class T>
-T* msort(T* list, T* T::*link, int (*cmp)(const T*, const T*));
+template <class T, class L>
+T* msort(std::type_identity_t<T>* list, L T::*link, int (*cmp)(const T*, const T*));
 
 /// Writes "file:line: message\n" to standard error. Does not count the error.
 void ErrorMsg(const char* filename, int line, const char* format, ...)

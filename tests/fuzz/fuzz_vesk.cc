@@ -53,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref.h"
 #include "driver/driver.h"
 
 extern "C" {
@@ -106,16 +107,18 @@ std::string workDir, grammarPath, errPath, templatePath;
   _exit(kDiedStatus);
 }
 
+[[noreturn]] void over_heap() {
+  shared->overHeap = 1;
+  static const char msg[] = "vesk_fuzz: the run's heap grew beyond the limit\n";
+  if (write(2, msg, sizeof msg - 1) < 0) {}
+  _exit(kDiedStatus);
+}
+
 void malloc_hook(const volatile void* p, size_t n) {
   (void)p;
   if (!inChild) return;
   liveHeap += n;
-  if (liveHeap > kChildHeapLimit) {
-    shared->overHeap = 1;
-    static const char msg[] = "vesk_fuzz: the run's heap grew beyond the limit\n";
-    if (write(2, msg, sizeof msg - 1) < 0) {}
-    _exit(kDiedStatus);
-  }
+  if (liveHeap > kChildHeapLimit) over_heap();
 }
 
 void free_hook(const volatile void* p) {
@@ -195,6 +198,8 @@ void planted_fault(const std::string& text) {
     for (;;) pause();
   } else if (text.compare(0, 12, "#fault-heap\n") == 0) {
     for (;;) lost = static_cast<char*>(malloc(1 << 20));
+  } else if (text.compare(0, 14, "#fault-region\n") == 0) {
+    for (;;) lost = static_cast<char*>(vesk::region_take(1 << 20));
   } else if (text.compare(0, 13, "#fault-abort\n") == 0) {
     abort();
   }
@@ -204,6 +209,9 @@ void planted_fault(const std::string& text) {
 [[noreturn]] void run_child() {
   inChild = true;
   liveHeap = 0;
+  // The model's records are not on the heap but in the run's memory region,
+  // which has a guard of its own.
+  vesk::region_set_limit(kChildHeapLimit, over_heap);
   // Each run starts with zero counters, so the ones it hands back are its own.
   if (nCounters) memset(__start___sancov_cntrs, 0, nCounters);
   std::vector<std::string> args = {"vesk"};

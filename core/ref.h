@@ -1,0 +1,59 @@
+// The run's memory region, one reserved address range that the arena and the
+// chunk lists carve, and Ref, a 32-bit reference to a record inside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vesk {
+
+// note [references]
+// The records made in the greatest numbers (configurations, propagation
+// links, actions) mostly hold references to other records; as 64-bit
+// pointers those were most of their size, and on grammars of thousands of
+// rules the records are most of the run's memory. All of the model's memory
+// therefore comes from one range of address space reserved at the start
+// (region_take), and a record refers to another by its distance from the
+// range's start in units of 4 bytes: 32 bits reach 16 GiB. Offset 0 is never
+// handed out, so it stands for null. A Ref reads and writes like the pointer
+// it replaces; storing the address of anything outside the region is a
+// program error and ends the run.
+
+/// The start of the region; null until the first request.
+extern char* region_base;
+/// Bytes of address space reserved for the region.
+extern size_t region_reserved;
+
+/// Zero-filled memory from the region, aligned to 16 bytes; null when the
+/// region is exhausted (or over the limit of region_set_limit).
+void* region_take(size_t bytes);
+/// Gives back memory taken with region_take (the same address and size):
+/// its pages leave the process at once and the range is reused, zero again.
+void region_give(void* p, size_t bytes);
+/// Bytes of the region in use: taken and not given back.
+size_t region_in_use();
+/// Caps region_in_use: a request that would pass `bytes` calls `exceeded`
+/// (which must not return) instead of being served. 0 removes the cap.
+void region_set_limit(size_t bytes, void (*exceeded)());
+
+/// The offset of `p`, which must be null or inside the region.
+uint32_t region_offset(const void* p);
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) : off_(region_offset(p)) {}
+
+  operator T*() const {
+    return off_ ? reinterpret_cast<T*>(region_base + (uintptr_t(off_) << 2)) : nullptr;
+  }
+  T* operator->() const { return *this; }
+  T& operator*() const { return *static_cast<T*>(*this); }
+
+ private:
+  uint32_t off_ = 0;
+};
+
+}  // namespace vesk

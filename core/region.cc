@@ -1,0 +1,159 @@
+// The run's memory region (note [references] in ref.h): address space
+// reserved once, made usable page by page as it fills, with the ranges given
+// back kept for reuse.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "core/ref.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef VESK_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace vesk {
+
+char* region_base = nullptr;
+size_t region_reserved = 0;
+
+namespace {
+// 2^32 offsets of 4 bytes. Smaller reservations are tried when the system
+// refuses this much address space (a limit on it, or a tool such as a
+// memory checker that manages the address space itself).
+constexpr size_t kMaxReserve = size_t(16) << 30;
+constexpr size_t kMinReserve = size_t(16) << 20;
+// Pages are made readable and writable in steps of this many bytes.
+constexpr size_t kCommitStep = size_t(1) << 20;
+
+struct Range {
+  size_t at;
+  size_t size;
+};
+
+struct Region {
+  size_t page = 4096;
+  size_t top = 0;        // every byte below has been handed out once
+  size_t committed = 0;  // every byte below is readable and writable
+  size_t inUse = 0;
+  size_t limit = 0;
+  void (*exceeded)() = nullptr;
+  std::vector<Range> given;  // ranges given back, zero and ready for reuse
+};
+// Never destroyed: records may be read while static destructors run.
+Region& region = *new Region();
+
+bool reserve() {
+  long page = sysconf(_SC_PAGESIZE);
+  if (page > 0) region.page = size_t(page);
+  for (size_t size = kMaxReserve; size >= kMinReserve; size /= 2) {
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#ifdef MAP_NORESERVE
+    flags |= MAP_NORESERVE;
+#endif
+    void* p = mmap(nullptr, size, PROT_NONE, flags, -1, 0);
+    if (p == MAP_FAILED) continue;
+    region_base = static_cast<char*>(p);
+    region_reserved = size;
+    // The first page is never handed out: offset 0 is null.
+    region.top = region.page;
+    region.committed = region.page;
+#ifdef VESK_LEAK_CHECKED
+    // Records in the region hold the only pointers to some heap blocks.
+    __lsan_register_root_region(p, size);
+#endif
+    return true;
+  }
+  return false;
+}
+
+// Makes the bytes below `end` usable.
+bool commit(size_t end) {
+  if (end <= region.committed) return true;
+  size_t to = (end + kCommitStep - 1) / kCommitStep * kCommitStep;
+  if (to > region_reserved) to = region_reserved;
+  if (mprotect(region_base + region.committed, to - region.committed,
+               PROT_READ | PROT_WRITE) != 0)
+    return false;
+  region.committed = to;
+  return true;
+}
+}  // namespace
+
+void* region_take(size_t bytes) {
+  if (!region_base && !reserve()) return nullptr;
+  bytes = bytes == 0 ? region.page : (bytes + region.page - 1) / region.page * region.page;
+  if (region.limit && region.inUse + bytes > region.limit && region.exceeded)
+    region.exceeded();
+  for (size_t i = 0; i < region.given.size(); i++) {
+    Range& r = region.given[i];
+    if (r.size < bytes) continue;
+    size_t at = r.at;
+    r.at += bytes;
+    r.size -= bytes;
+    if (r.size == 0) {
+      r = region.given.back();
+      region.given.pop_back();
+    }
+    region.inUse += bytes;
+    return region_base + at;
+  }
+  if (bytes > region_reserved - region.top || !commit(region.top + bytes)) return nullptr;
+  size_t at = region.top;
+  region.top += bytes;
+  region.inUse += bytes;
+  return region_base + at;
+}
+
+void region_give(void* p, size_t bytes) {
+  if (!p) return;
+  bytes = bytes == 0 ? region.page : (bytes + region.page - 1) / region.page * region.page;
+  region.inUse -= bytes;
+  // Fresh zero pages in place of the old ones: the old pages leave the
+  // process, the range stays usable.
+  void* q = mmap(p, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+  if (q == MAP_FAILED) return;  // kept out of use rather than reused unzeroed
+  size_t at = static_cast<size_t>(static_cast<char*>(p) - region_base);
+  // Joined with a neighbour where one adjoins, so that ranges do not splinter.
+  for (Range& r : region.given) {
+    if (r.at + r.size == at) {
+      r.size += bytes;
+      return;
+    }
+    if (at + bytes == r.at) {
+      r.at = at;
+      r.size += bytes;
+      return;
+    }
+  }
+  region.given.push_back(Range{at, bytes});
+}
+
+size_t region_in_use() { return region.inUse; }
+
+void region_set_limit(size_t bytes, void (*exceeded)()) {
+  region.limit = bytes;
+  region.exceeded = exceeded;
+}
+
+uint32_t region_offset(const void* p) {
+  if (!p) return 0;
+  const char* c = static_cast<const char*>(p);
+  size_t d = static_cast<size_t>(c - region_base);
+  if (!region_base || c < region_base || d >= region_reserved || (d & 3) != 0) {
+    fprintf(stderr, "vesk: internal error: a reference to a record outside the memory region\n");
+    abort();
+  }
+  return static_cast<uint32_t>(d >> 2);
+}
+
+}  // namespace vesk
