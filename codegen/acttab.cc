@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -32,7 +33,11 @@ namespace vesk {
 // - the filled slots of each lookahead, ordered by (action, slot), give the
 //   reuse search its candidates, highest first;
 // - slots only ever go from empty to filled, so a union-find over "next
-//   empty slot at or above i" lets first fit visit empty slots only.
+//   empty slot at or above i" tells where first fit starts, and a bit set of
+//   the filled slots tests 64 candidate indexes at once: a candidate is out
+//   when any of its row's slots is filled, and OR-ing the row's slots, each
+//   shifted by its distance from the row's smallest lookahead, rules out a
+//   whole block of candidates after a few pairs where the table is dense.
 // All three are plain arrays indexed by small integers (differences,
 // lookaheads, slots): hash maps of the same data took several times the
 // memory of the table itself.
@@ -60,6 +65,15 @@ struct acttab_index {
   // The filled slots of each lookahead as (action, slot), ascending.
   std::vector<std::vector<std::pair<int, int>>> slotsOfLookahead;
   std::vector<int> nextEmpty;  // union-find parent links
+  std::vector<uint64_t> filled;  // bit k: slot k holds a pair; two spare words
+
+  // The filled bits of slots at..at+63, bit i for slot at + i.
+  uint64_t filled64(int at) const {
+    size_t w = size_t(at) >> 6;
+    unsigned b = unsigned(at) & 63;
+    uint64_t lo = filled[w] >> b;
+    return b ? lo | filled[w + 1] << (64 - b) : lo;
+  }
 
   std::vector<std::pair<int, int>>& slotsOf(int lookahead) {
     if ((size_t)lookahead >= slotsOfLookahead.size()) slotsOfLookahead.resize(lookahead + 1);
@@ -116,6 +130,7 @@ void fill(acttab* p, int k, const acttab_pair& pair) {
   auto at = std::make_pair(pair.action, k);
   slots.insert(std::upper_bound(slots.begin(), slots.end(), at), at);
   x->nextEmpty[k] = k + 1;
+  x->filled[size_t(k) >> 6] |= uint64_t(1) << (k & 63);
 }
 
 // The highest slot holding (mnLookahead, mnAction) from which the open row
@@ -146,16 +161,21 @@ int find_reuse(acttab* p) {
 // slot below nAction, empty or not, would be accepted by its offset.
 int find_first_fit(acttab* p) {
   acttab_index* x = p->index;
-  const acttab_pair* a = p->aAction;
   const int limit = p->nActionAlloc - p->mxLookahead;
-  for (int c = x->findEmpty(0); c < limit; c = x->findEmpty(c + 1)) {
-    if (x->acceptAll.get(p->mnLookahead - c) != 0) continue;
-    bool free_slots = true;
-    for (int j = 0; j < p->nLookahead && free_slots; j++) {
-      int k = p->aLookahead[j].lookahead - p->mnLookahead + c;
-      free_slots = k >= 0 && a[k].lookahead < 0;
+  // Blocks start at multiples of 64; blocks whose own slots are all filled
+  // are stepped over.
+  for (int block = x->findEmpty(0) & ~63; block < limit;
+       block = block + 64 < limit ? x->findEmpty(block + 64) & ~63 : limit) {
+    // Bit i: index block + i puts some pair of the row on a filled slot.
+    uint64_t busy = 0;
+    for (int j = 0; j < p->nLookahead && busy != ~uint64_t(0); j++)
+      busy |= x->filled64(p->aLookahead[j].lookahead - p->mnLookahead + block);
+    uint64_t fits = ~busy;
+    if (limit - block < 64) fits &= (uint64_t(1) << (limit - block)) - 1;
+    for (; fits; fits &= fits - 1) {
+      int c = block + __builtin_ctzll(fits);
+      if (x->acceptAll.get(p->mnLookahead - c) == 0) return c;
     }
-    if (free_slots) return c;
   }
   return limit;
 }
@@ -214,6 +234,7 @@ int acttab_insert(acttab* p) {
     std::vector<int>& next = p->index->nextEmpty;
     if (!next.empty()) next.pop_back();
     for (int i = old; i <= p->nActionAlloc; i++) next.push_back(i);
+    p->index->filled.resize(size_t(p->nActionAlloc) / 64 + 2, 0);
   }
 
   int i = find_reuse(p);

@@ -17,7 +17,7 @@ namespace vesk {
 // range's start in units of 4 bytes: 32 bits reach 16 GiB. Offset 0 is never
 // handed out, so it stands for null. A Ref reads and writes like the pointer
 // it replaces; storing the address of anything outside the region is a
-// program error and ends the run.
+// program error, which builds with assertions catch.
 
 /// The start of the region; null until the first request.
 extern char* region_base;
@@ -36,8 +36,19 @@ size_t region_in_use();
 /// (which must not return) instead of being served. 0 removes the cap.
 void region_set_limit(size_t bytes, void (*exceeded)());
 
-/// The offset of `p`, which must be null or inside the region.
-uint32_t region_offset(const void* p);
+/// Ends the run: `p` was to be referred to but lies outside the region.
+[[noreturn]] void region_outside(const void* p);
+
+/// The offset of `p`, which must be null or inside the region (checked in
+/// builds with assertions, the sanitizer build among them).
+inline uint32_t region_offset(const void* p) {
+  if (!p) return 0;
+  uintptr_t d = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(region_base);
+#ifndef NDEBUG
+  if (d >= region_reserved || (d & 3) != 0) region_outside(p);
+#endif
+  return static_cast<uint32_t>(d >> 2);
+}
 
 template <class T>
 class Ref {

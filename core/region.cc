@@ -145,15 +145,9 @@ void region_set_limit(size_t bytes, void (*exceeded)()) {
   region.exceeded = exceeded;
 }
 
-uint32_t region_offset(const void* p) {
-  if (!p) return 0;
-  const char* c = static_cast<const char*>(p);
-  size_t d = static_cast<size_t>(c - region_base);
-  if (!region_base || c < region_base || d >= region_reserved || (d & 3) != 0) {
-    fprintf(stderr, "vesk: internal error: a reference to a record outside the memory region\n");
-    abort();
-  }
-  return static_cast<uint32_t>(d >> 2);
+void region_outside(const void* p) {
+  fprintf(stderr, "vesk: internal error: a reference to %p, a record outside the memory region\n", p);
+  abort();
 }
 
 }  // namespace vesk
