@@ -234,9 +234,11 @@ TEST(Region, RefsAndReusedRanges) {
     ASSERT_EQ(used - bytes, region_in_use());
   }
 
+#ifndef NDEBUG
   // A record outside the region cannot be referred to.
   Rule onStack;
   EXPECT_DEATH(c->rp = &onStack, "outside the memory region");
+#endif
 }
 
 TEST(Region, LimitCallsItsHandler) {
