@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -30,7 +31,7 @@ namespace {
 // 2^32 offsets of 4 bytes. Smaller reservations are tried when the system
 // refuses this much address space (a limit on it, or a tool such as a
 // memory checker that manages the address space itself).
-constexpr size_t kMaxReserve = size_t(16) << 30;
+constexpr size_t kMaxReserve = sizeof(size_t) >= 8 ? size_t(uint64_t(1) << 34) : size_t(1) << 30;
 constexpr size_t kMinReserve = size_t(16) << 20;
 // Pages are made readable and writable in steps of this many bytes.
 constexpr size_t kCommitStep = size_t(1) << 20;
