@@ -65,6 +65,11 @@ bool reserve() {
     if (p == MAP_FAILED) continue;
     region_base = static_cast<char*>(p);
     region_reserved = size;
+#ifdef MADV_NOHUGEPAGE
+    // Where huge pages are on for every mapping, one touched byte would make
+    // two megabytes resident; records are written a page at a time.
+    madvise(p, size, MADV_NOHUGEPAGE);
+#endif
     // The first page is never handed out: offset 0 is null.
     region.top = region.page;
     region.committed = region.page;
