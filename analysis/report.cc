@@ -2,6 +2,7 @@
 // symbols with their first sets.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/lookahead_set.h"
@@ -19,6 +20,51 @@ void RulePrint(FILE* fp, Rule* rp, int cursor) {
 void ConfigPrint(FILE* fp, Config* cfp) { RulePrint(fp, cfp->rp, cfp->dot); }
 
 namespace {
+// note [rule texts]
+// The report shows every rule many times: once for its item in each state
+// that holds one, and once for each lookahead that reduces by it. Each
+// rule's text is made once, with the place of every cursor position, and
+// copied from there.
+class RuleTexts {
+ public:
+  explicit RuleTexts(const Grammar* g) : rules_(g->nRule, nullptr), first_(g->nRule, 0) {
+    for (const Rule* rp = g->rule; rp; rp = rp->next)
+      if (rp->iRule >= 0 && rp->iRule < g->nRule) rules_[rp->iRule] = rp;
+    for (int i = 0; i < g->nRule; i++) {
+      const Rule* rp = rules_[i];
+      if (!rp) continue;
+      // begin, the nrhs + 1 cursor places, end
+      first_[i] = at_.size();
+      at_.push_back(text_.size());
+      at_.resize(at_.size() + rp->nrhs + 1);
+      put_rule_text(&text_, rp, -1, &at_[first_[i] + 1]);
+      at_.push_back(text_.size());
+    }
+  }
+
+  // Appends what put_rule_text(out, rp, cursor) would.
+  void put(std::string* out, const Rule* rp, int cursor = -1) const {
+    if (rp->iRule < 0 || size_t(rp->iRule) >= rules_.size() || rules_[rp->iRule] != rp) {
+      put_rule_text(out, rp, cursor);
+      return;
+    }
+    const size_t* a = &at_[first_[rp->iRule]];
+    const size_t begin = a[0], end = a[rp->nrhs + 2];
+    if (cursor < 0 || cursor > rp->nrhs) {
+      out->append(text_, begin, end - begin);
+      return;
+    }
+    const size_t place = a[1 + cursor];
+    out->append(text_, begin, place - begin).append(" *").append(text_, place, end - place);
+  }
+
+ private:
+  std::vector<const Rule*> rules_;  // by iRule
+  std::vector<size_t> first_;       // each rule's first entry in at_, by iRule
+  std::vector<size_t> at_;
+  std::string text_;
+};
+
 // The symbol right-justified to `indent`, a space, the action's word padded
 // to `wordWidth` and its number left-justified to 7 columns (wordWidth 0:
 // the word alone, no number).
@@ -31,8 +77,16 @@ void action_head(std::string* out, const char* name, int indent, const char* wor
 }
 
 // Appends the action's line of the report (no line break); returns 0, having
-// appended nothing, for an action the report does not show.
-int action_text(std::string* out, const Action* ap, int indent) {
+// appended nothing, for an action the report does not show. Rule texts come
+// from `texts` when it is not null.
+int action_text(std::string* out, const Action* ap, int indent, const RuleTexts* texts) {
+  auto rule = [&](const Rule* rp) {
+    if (texts) {
+      texts->put(out, rp);
+    } else {
+      put_rule_text(out, rp);
+    }
+  };
   const char* name = ap->sp->name;
   switch (ap->type) {
     case SHIFT:
@@ -43,11 +97,11 @@ int action_text(std::string* out, const Action* ap, int indent) {
       break;
     case REDUCE:
       action_head(out, name, indent, "reduce", 13, ap->x.rp->iRule);
-      put_rule_text(out, ap->x.rp);
+      rule(ap->x.rp);
       break;
     case SHIFTREDUCE:
       action_head(out, name, indent, "shift-reduce", 13, ap->x.rp->iRule);
-      put_rule_text(out, ap->x.rp);
+      rule(ap->x.rp);
       break;
     case ERROR:
       action_head(out, name, indent, "error", 0, 0);
@@ -82,7 +136,7 @@ int action_text(std::string* out, const Action* ap, int indent) {
 
 int PrintAction(Action* ap, FILE* fp, int indent) {
   std::string line;
-  int shown = action_text(&line, ap, indent);
+  int shown = action_text(&line, ap, indent, nullptr);
   fwrite(line.data(), 1, line.size(), fp);
   return shown;
 }
@@ -96,6 +150,7 @@ int PrintAction(Action* ap, FILE* fp, int indent) {
 void ReportOutput(Grammar* g) {
   FILE* fp = file_open(g, ".out", "wb");
   if (!fp) return;
+  const RuleTexts texts(g);
   // Each state is made whole in `text` and written at once.
   std::string text;
   auto flush = [&] {
@@ -119,13 +174,13 @@ void ReportOutput(Grammar* g) {
       } else {
         text.append("          ");
       }
-      put_rule_text(&text, cfp->rp, cfp->dot);
+      texts.put(&text, cfp->rp, cfp->dot);
       text.push_back('\n');
       cfp = g->basisFlag ? cfp->bp : cfp->next;
     }
     text.push_back('\n');
     for (Action* ap = stp->ap; ap; ap = ap->next) {
-      if (action_text(&text, ap, 30)) text.push_back('\n');
+      if (action_text(&text, ap, 30, &texts)) text.push_back('\n');
     }
     text.push_back('\n');
     flush();

@@ -173,8 +173,9 @@ struct Grammar {
 /// Appends the rule as the report, the parser file and the reprint show it,
 /// "lhs ::= a B|C", with " *" at position `cursor` (none when it is outside
 /// 0..nrhs). A compound shows its members joined by "|", a token class
-/// without members its own name.
-void put_rule_text(std::string* out, const Rule* rp, int cursor = -1);
+/// without members its own name. When `places` is not null it receives
+/// nrhs + 1 offsets into *out: where a cursor at each position would go.
+void put_rule_text(std::string* out, const Rule* rp, int cursor = -1, size_t* places = nullptr);
 
 /// Report exhausted memory and end the process with status 1.
 [[noreturn]] void memory_error();

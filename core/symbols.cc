@@ -52,9 +52,10 @@ Symbol** Symbol_arrayof() {
   return array;
 }
 
-void put_rule_text(std::string* out, const Rule* rp, int cursor) {
+void put_rule_text(std::string* out, const Rule* rp, int cursor, size_t* places) {
   out->append(rp->lhs->name).append(" ::=");
   for (int i = 0; i <= rp->nrhs; i++) {
+    if (places) places[i] = out->size();
     if (i == cursor) out->append(" *");
     if (i == rp->nrhs) break;
     const Symbol* sp = rp->rhs[i];
