@@ -24,8 +24,8 @@ extern char* region_base;
 /// Bytes of address space reserved for the region.
 extern size_t region_reserved;
 
-/// Zero-filled memory from the region, aligned to 16 bytes; null when the
-/// region is exhausted (or over the limit of region_set_limit).
+/// Zero-filled memory from the region, in whole pages (the size is rounded
+/// up); null when the region is exhausted.
 void* region_take(size_t bytes);
 /// Gives back memory taken with region_take (the same address and size):
 /// its pages leave the process at once and the range is reused, zero again.
