@@ -50,10 +50,16 @@ struct Region {
   void (*exceeded)() = nullptr;
   std::vector<Range> given;  // ranges given back, zero and ready for reuse
 };
-// Never destroyed: records may be read while static destructors run.
-Region& region = *new Region();
+// Made on first use, so that memory can be asked for during static
+// initialisation too; never destroyed, since records may be read while
+// static destructors run.
+Region& the_region() {
+  static Region* r = new Region();
+  return *r;
+}
 
 bool reserve() {
+  Region& region = the_region();
   long page = sysconf(_SC_PAGESIZE);
   if (page > 0) region.page = size_t(page);
   for (size_t size = kMaxReserve; size >= kMinReserve; size /= 2) {
@@ -84,6 +90,7 @@ bool reserve() {
 
 // Makes the bytes below `end` usable.
 bool commit(size_t end) {
+  Region& region = the_region();
   if (end <= region.committed) return true;
   size_t to = (end + kCommitStep - 1) / kCommitStep * kCommitStep;
   if (to > region_reserved) to = region_reserved;
@@ -96,6 +103,7 @@ bool commit(size_t end) {
 }  // namespace
 
 void* region_take(size_t bytes) {
+  Region& region = the_region();
   if (!region_base && !reserve()) return nullptr;
   bytes = bytes == 0 ? region.page : (bytes + region.page - 1) / region.page * region.page;
   if (region.limit && region.inUse + bytes > region.limit && region.exceeded)
@@ -121,6 +129,7 @@ void* region_take(size_t bytes) {
 }
 
 void region_give(void* p, size_t bytes) {
+  Region& region = the_region();
   if (!p) return;
   bytes = bytes == 0 ? region.page : (bytes + region.page - 1) / region.page * region.page;
   region.inUse -= bytes;
@@ -144,9 +153,10 @@ void region_give(void* p, size_t bytes) {
   region.given.push_back(Range{at, bytes});
 }
 
-size_t region_in_use() { return region.inUse; }
+size_t region_in_use() { return the_region().inUse; }
 
 void region_set_limit(size_t bytes, void (*exceeded)()) {
+  Region& region = the_region();
   region.limit = bytes;
   region.exceeded = exceeded;
 }
