@@ -88,11 +88,20 @@ bool reserve() {
   return false;
 }
 
+// `n` rounded up to a multiple of `unit`.
+size_t round_up(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
+
+// The size of a request in whole pages; at least one.
+size_t whole_pages(size_t bytes) {
+  size_t page = the_region().page;
+  return bytes == 0 ? page : round_up(bytes, page);
+}
+
 // Makes the bytes below `end` usable.
 bool commit(size_t end) {
   Region& region = the_region();
   if (end <= region.committed) return true;
-  size_t to = (end + kCommitStep - 1) / kCommitStep * kCommitStep;
+  size_t to = round_up(end, kCommitStep);
   if (to > region_reserved) to = region_reserved;
   if (mprotect(region_base + region.committed, to - region.committed,
                PROT_READ | PROT_WRITE) != 0)
@@ -105,7 +114,7 @@ bool commit(size_t end) {
 void* region_take(size_t bytes) {
   Region& region = the_region();
   if (!region_base && !reserve()) return nullptr;
-  bytes = bytes == 0 ? region.page : (bytes + region.page - 1) / region.page * region.page;
+  bytes = whole_pages(bytes);
   if (region.limit && region.inUse + bytes > region.limit && region.exceeded)
     region.exceeded();
   for (size_t i = 0; i < region.given.size(); i++) {
@@ -131,7 +140,7 @@ void* region_take(size_t bytes) {
 void region_give(void* p, size_t bytes) {
   Region& region = the_region();
   if (!p) return;
-  bytes = bytes == 0 ? region.page : (bytes + region.page - 1) / region.page * region.page;
+  bytes = whole_pages(bytes);
   region.inUse -= bytes;
   // Fresh zero pages in place of the old ones: the old pages leave the
   // process, the range stays usable.
