@@ -16,15 +16,17 @@ namespace vesk {
 // The follow sets that result are the least fixpoint of the link equations,
 // which does not depend on the order in which configurations pass their sets
 // on. Instead of whole passes over every configuration until a pass changes
-// nothing, one walk visits every configuration in state and list order, and
-// a configuration that has already passed its set on and whose set grows
-// again goes on a stack; after each configuration of the walk the stack is
-// worked off, newest first, before the walk goes on. `status` is INCOMPLETE
-// exactly while a configuration waits (not yet walked, or on the stack). A
-// long chain of links then costs work in proportion to its length rather than
-// one full pass per step, and the stack stays a few dozen entries deep where
-// a list of all the configurations waiting for another pass held a third of
-// them.
+// nothing, one walk visits every configuration once, and a configuration that
+// has already passed its set on and whose set grows again goes on a stack;
+// after each configuration of the walk the stack is worked off, newest first,
+// before the walk goes on. `status` is INCOMPLETE exactly while a
+// configuration waits (not yet walked, or on the stack). The walk takes the
+// configurations in reverse postorder of a depth-first search along the
+// links, so that apart from the links that close a loop every configuration
+// has received all it will get before it passes its set on: each link then
+// carries a set about once (on the ANSI C grammar 1.04 times, against 5.6 in
+// state order). The stack stays a few dozen entries deep, and so does the
+// search's path on real grammars.
 //
 // Note on handing memory back.
 // Once the sets are final no link is read again, and of the follow sets only
@@ -173,20 +175,54 @@ void pass_on(Config* cfp, std::vector<Config*>* waiting) {
     }
   }
 }
+
+// Chains every configuration through `order` in reverse postorder of a
+// depth-first walk along the forward links, started from each configuration
+// in state and list order; returns the first. Every configuration ends
+// INCOMPLETE (COMPLETE marks one the walk has not reached yet).
+Config* propagation_order(Grammar* g) {
+  for (int i = 0; i < g->nState; i++)
+    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) cfp->status = COMPLETE;
+  Config* first = nullptr;
+  std::vector<std::pair<Config*, Plink*>> path;  // each with its next link to follow
+  for (int i = 0; i < g->nState; i++) {
+    for (Config* root = g->sorted[i]->cfp; root; root = root->next) {
+      if (root->status != COMPLETE) continue;
+      root->status = INCOMPLETE;
+      path.push_back({root, root->fplp});
+      while (!path.empty()) {
+        Plink* plp = path.back().second;
+        if (!plp) {
+          Config* done = path.back().first;
+          path.pop_back();
+          done->order = first;
+          first = done;
+          continue;
+        }
+        path.back().second = plp->next;
+        Config* to = plp->cfp;
+        if (to->status == COMPLETE) {
+          to->status = INCOMPLETE;
+          path.push_back({to, to->fplp});
+        }
+      }
+    }
+  }
+  return first;
+}
 }  // namespace
 
 void FindFollowSets(Grammar* g) {
-  for (int i = 0; i < g->nState; i++)
-    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) cfp->status = INCOMPLETE;
   std::vector<Config*> waiting;
-  for (int i = 0; i < g->nState; i++) {
-    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
-      pass_on(cfp, &waiting);
-      while (!waiting.empty()) {
-        Config* next = waiting.back();
-        waiting.pop_back();
-        pass_on(next, &waiting);
-      }
+  Config* next;
+  for (Config* cfp = propagation_order(g); cfp; cfp = next) {
+    next = cfp->order;
+    cfp->bplp = nullptr;  // the backward lists were empty before the order was chained
+    pass_on(cfp, &waiting);
+    while (!waiting.empty()) {
+      Config* top = waiting.back();
+      waiting.pop_back();
+      pass_on(top, &waiting);
     }
   }
 

@@ -140,7 +140,9 @@ TEST(Report, RulePrintMarksTheCursorAndJoinsCompoundMembers) {
   EXPECT_EQ("a ::= B|C d", Printed([&](FILE* fp) { RulePrint(fp, &r, 3); }));
   Rule empty{.lhs = &a};
   EXPECT_EQ("a ::= *", Printed([&](FILE* fp) { RulePrint(fp, &empty, 0); }));
-  Config cfg{.rp = &r, .dot = 1};
+  Config cfg;
+  cfg.rp = &r;
+  cfg.dot = 1;
   EXPECT_EQ("a ::= B|C * d", Printed([&](FILE* fp) { ConfigPrint(fp, &cfg); }));
 }
 

@@ -89,12 +89,16 @@ struct Rule {
 // an action 20 and a propagation link 8. A configuration does not record its
 // state: every reader reaches it through its state's lists.
 struct Config {
+  Config() : bplp(nullptr) {}
   Ref<Rule> rp = nullptr;
   int dot = 0;
   ConfigStatus status = COMPLETE;
   Ref<char> fws = nullptr;       // a Set; null: not yet made, or handed back
   Ref<Plink> fplp = nullptr;
-  Ref<Plink> bplp = nullptr;
+  union {
+    Ref<Plink> bplp;     // backward links, until FindLinks turns them forward
+    Ref<Config> order;   // in FindFollowSets: the next one to pass its set on
+  };
   Ref<Config> next = nullptr;
   Ref<Config> bp = nullptr;
 };
