@@ -6,6 +6,7 @@
 
 #include "codegen/template.h"
 #include "codegen/translate.h"
+#include "core/text_out.h"
 
 namespace vesk {
 
@@ -31,7 +32,10 @@ unsigned type_hash(const std::string& s) {
 }
 
 void write_case_line(LineWriter* out, const Symbol* sp) {
-  lw_printf(out, "    case %d: /* %s */\n", sp->index, sp->name);
+  std::string line = "    case ";
+  put_int(&line, sp->index);
+  line.append(": /* ").append(sp->name).append(" */\n");
+  lw_write(out, line.data(), line.size());
 }
 
 }  // namespace
@@ -103,21 +107,19 @@ void emit_destructor_code(LineWriter* out, Symbol* sp, Grammar* g) {
 }
 
 void emit_code(LineWriter* out, Rule* rp, Grammar* g) {
-  if (rp->codePrefix) lw_printf(out, "{%s", rp->codePrefix);
+  if (rp->codePrefix) {
+    lw_puts(out, "{");
+    lw_puts(out, rp->codePrefix);
+  }
   if (rp->code) {
     if (!g->noLineNosFlag) tplt_linedir(out, rp->line, g->filename);
-    lw_printf(out, "{%s", rp->code);
+    lw_puts(out, "{");
+    lw_puts(out, rp->code);
     lw_puts(out, "}\n");
     if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
   }
   if (rp->codeSuffix && *rp->codeSuffix) lw_puts(out, rp->codeSuffix);
   if (rp->codePrefix) lw_puts(out, "}\n");
-}
-
-void writeRuleText(LineWriter* out, const Rule* rp) {
-  std::string text;
-  put_rule_text(&text, rp);
-  lw_write(out, text.data(), text.size());
 }
 
 // note [destructor cases]
@@ -180,36 +182,47 @@ void emit_destructor_cases(LineWriter* out, Grammar* g) {
 // table compression folded every reduction by them away.
 void emit_reduce_cases(LineWriter* out, Grammar* g) {
   for (Rule* rp = g->rule; rp; rp = rp->next) translate_code(g, rp);
+  std::string text;
   for (Rule* rp = g->rule; rp; rp = rp->next) {
     if (rp->codeEmitted || rp->noCode) continue;
-    lw_printf(out, "      case %d: /* ", rp->iRule);
-    writeRuleText(out, rp);
-    lw_puts(out, " */\n");
+    text.assign("      case ");
+    put_int(&text, rp->iRule);
+    text.append(": /* ");
+    put_rule_text(&text, rp);
+    text.append(" */\n");
     for (Rule* rp2 = rp->next; rp2; rp2 = rp2->next) {
       if (rp2->code == rp->code && rp2->codePrefix == rp->codePrefix &&
           rp2->codeSuffix == rp->codeSuffix) {
-        lw_printf(out, "      case %d: /* ", rp2->iRule);
-        writeRuleText(out, rp2);
-        lw_printf(out, " */ this.yytestcase(yyruleno==%d);\n", rp2->iRule);
+        text.append("      case ");
+        put_int(&text, rp2->iRule);
+        text.append(": /* ");
+        put_rule_text(&text, rp2);
+        text.append(" */ this.yytestcase(yyruleno==");
+        put_int(&text, rp2->iRule);
+        text.append(");\n");
         rp2->codeEmitted = 1;
       }
     }
+    lw_write(out, text.data(), text.size());
     emit_code(out, rp, g);
     lw_puts(out, "        break;\n");
     rp->codeEmitted = 1;
   }
   lw_puts(out, "      default:\n");
+  text.clear();
   for (Rule* rp = g->rule; rp; rp = rp->next) {
     if (rp->codeEmitted) continue;
-    lw_printf(out, "      /* (%d) ", rp->iRule);
-    writeRuleText(out, rp);
-    if (rp->doesReduce) {
-      lw_printf(out, " */ this.yytestcase(yyruleno==%d);\n", rp->iRule);
-    } else {
-      lw_printf(out, " (OPTIMIZED OUT) */ assert(yyruleno!=%d);\n", rp->iRule);
-    }
+    text.append("      /* (");
+    put_int(&text, rp->iRule);
+    text.append(") ");
+    put_rule_text(&text, rp);
+    text.append(rp->doesReduce ? " */ this.yytestcase(yyruleno=="
+                               : " (OPTIMIZED OUT) */ assert(yyruleno!=");
+    put_int(&text, rp->iRule);
+    text.append(");\n");
   }
-  lw_puts(out, "        break;\n");
+  text.append("        break;\n");
+  lw_write(out, text.data(), text.size());
 }
 
 }  // namespace vesk

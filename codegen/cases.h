@@ -18,9 +18,6 @@ void emit_destructor_code(LineWriter* out, Symbol* sp, Grammar* g);
 /// Writes the reduce block of `rp`: prefix, code and suffix.
 void emit_code(LineWriter* out, Rule* rp, Grammar* g);
 
-/// Writes a rule as "lhs ::= a b|c" (compounds joined by "|", no labels).
-void writeRuleText(LineWriter* out, const Rule* rp);
-
 /// Writes the cases of the destructor switch.
 void emit_destructor_cases(LineWriter* out, Grammar* g);
 

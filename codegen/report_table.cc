@@ -131,8 +131,15 @@ void write_array(LineWriter* out, const char* name, const std::vector<int>& valu
 
 void write_token_codes(LineWriter* out, Grammar* g) {
   const char* prefix = g->tokenPrefix ? g->tokenPrefix : "";
-  for (int i = 1; i < g->nTerminal; i++)
-    lw_printf(out, "this.%s%-30s = %2d;\n", prefix, g->symbols[i]->name, i);
+  std::string text;
+  for (int i = 1; i < g->nTerminal; i++) {
+    text.append("this.").append(prefix);
+    put_text(&text, g->symbols[i]->name, -30);
+    text.append(" = ");
+    put_int(&text, i, 2);
+    text.append(";\n");
+  }
+  lw_write(out, text.data(), text.size());
 }
 
 void write_layout_constants(LineWriter* out, Grammar* g) {
@@ -199,36 +206,52 @@ void write_fallback(LineWriter* out, Grammar* g) {
   if (!g->hasFallback) return;
   int mx = g->nTerminal - 1;
   while (mx > 0 && !g->symbols[mx]->fallback) mx--;
+  std::string text;
   for (int i = 0; i <= mx; i++) {
     const Symbol* sp = g->symbols[i];
-    if (sp->fallback) {
-      lw_printf(out, "  %3d,  /* %10s => %s */\n", sp->fallback->index, sp->name, sp->fallback->name);
-    } else {
-      lw_printf(out, "    0,  /* %10s => nothing */\n", sp->name);
-    }
+    text.append("  ");
+    put_int(&text, sp->fallback ? sp->fallback->index : 0, 3);
+    text.append(",  /* ");
+    put_text(&text, sp->name, 10);
+    text.append(" => ").append(sp->fallback ? sp->fallback->name : "nothing").append(" */\n");
   }
+  lw_write(out, text.data(), text.size());
 }
 
 void write_symbol_names(LineWriter* out, Grammar* g) {
+  std::string text, quoted;
   for (int i = 0; i < g->nSymbol; i++) {
-    std::string quoted = std::string("\"") + g->symbols[i]->name + "\",";
-    lw_printf(out, "  %-15s", quoted.c_str());
-    if ((i & 3) == 3) lw_puts(out, "\n");
+    quoted.assign("\"").append(g->symbols[i]->name).append("\",");
+    text.append("  ");
+    put_text(&text, quoted, -15);
+    if ((i & 3) == 3) text.push_back('\n');
   }
-  if ((g->nSymbol & 3) != 0) lw_puts(out, "\n");
+  if ((g->nSymbol & 3) != 0) text.push_back('\n');
+  lw_write(out, text.data(), text.size());
 }
 
 void write_rule_names(LineWriter* out, Grammar* g) {
+  std::string text;
   for (Rule* rp = g->rule; rp; rp = rp->next) {
-    lw_printf(out, " /* %3d */ \"", rp->iRule);
-    writeRuleText(out, rp);
-    lw_puts(out, "\",\n");
+    text.append(" /* ");
+    put_int(&text, rp->iRule, 3);
+    text.append(" */ \"");
+    put_rule_text(&text, rp);
+    text.append("\",\n");
   }
+  lw_write(out, text.data(), text.size());
 }
 
 void write_rule_info(LineWriter* out, Grammar* g) {
-  for (Rule* rp = g->rule; rp; rp = rp->next)
-    lw_printf(out, "  { lhs: %d, nrhs: %d },\n", rp->lhs->index, rp->nrhs);
+  std::string text;
+  for (Rule* rp = g->rule; rp; rp = rp->next) {
+    text.append("  { lhs: ");
+    put_int(&text, rp->lhs->index);
+    text.append(", nrhs: ");
+    put_int(&text, rp->nrhs);
+    text.append(" },\n");
+  }
+  lw_write(out, text.data(), text.size());
 }
 
 }  // namespace

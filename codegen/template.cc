@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/support.h"
+#include "core/text_out.h"
 
 namespace vesk {
 
@@ -144,12 +145,15 @@ void tplt_xfer(const char* name, FILE* in, LineWriter* out) {
 }
 
 void tplt_linedir(LineWriter* out, int lineno, const char* filename) {
-  lw_printf(out, "// line %d \"", lineno);
+  std::string text = "// line ";
+  put_int(&text, lineno);
+  text.append(" \"");
   for (const char* p = filename; *p; p++) {
-    if (*p == '\\') lw_write(out, "\\", 1);
-    lw_write(out, p, 1);
+    if (*p == '\\') text.push_back('\\');
+    text.push_back(*p);
   }
-  lw_puts(out, "\"\n");
+  text.append("\"\n");
+  lw_write(out, text.data(), text.size());
 }
 
 void tplt_print(LineWriter* out, Grammar* g, const char* text) {
