@@ -183,7 +183,7 @@ void ReportOutput(Grammar* g) {
       if (action_text(&text, ap, 30, &texts)) text.push_back('\n');
     }
     text.push_back('\n');
-    flush();
+    if (text.size() > 1 << 16) flush();
   }
   text.append("----------------------------------------------------\n");
   text.append("Symbols:\n");

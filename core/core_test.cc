@@ -290,16 +290,17 @@ TEST(TextBuilder, Conversions) {
 TEST(TextOut, PadsAsPrintfDoes) {
   const long numbers[] = {0, 7, -7, 1234567, -2147483648L, LONG_MIN, LONG_MAX};
   const char* texts[] = {"", "a", "shift", "a-name-longer-than-the-width"};
-  for (int width : {0, 1, 4, 7, 13, 30, -1, -4, -7, -13}) {
+  // Widths up to 40 either way are padded in place, wider ones apart.
+  for (int width : {0, 1, 4, 7, 13, 30, 40, 41, 60, -1, -4, -7, -13, -40, -41, -60}) {
     for (long v : numbers) {
-      char want[64];
+      char want[128];
       snprintf(want, sizeof want, "%*ld", width, v);
       std::string got = "x";
       put_int(&got, v, width);
       EXPECT_EQ(std::string("x") + want, got) << v << " width " << width;
     }
     for (const char* t : texts) {
-      char want[64];
+      char want[128];
       snprintf(want, sizeof want, "%*s", width, t);
       std::string got;
       put_text(&got, t, width);

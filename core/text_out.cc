@@ -1,18 +1,29 @@
 #include "core/text_out.h"
 
+#include <cstring>
+
 namespace vesk {
 
 void put_text(std::string* out, std::string_view text, int width) {
-  const long n = static_cast<long>(text.size());
-  if (width > n) out->append(width - n, ' ');
-  out->append(text);
-  if (-width > n) out->append(-width - n, ' ');
+  const size_t n = text.size();
+  const size_t w = width < 0 ? 0u - static_cast<size_t>(static_cast<long>(width)) : static_cast<size_t>(width);
+  if (w <= n) {
+    out->append(text);
+    return;
+  }
+  // One growth of the string: the blanks, then the text over its place.
+  const size_t at = out->size();
+  out->resize(at + w, ' ');
+  memcpy(out->data() + at + (width > 0 ? w - n : 0), text.data(), n);
 }
 
 void put_int(std::string* out, long v, int width) {
-  char digits[24];
-  char* end = digits + sizeof digits;
-  char* p = end;
+  // The digits end in the middle of the buffer, so that padding of either
+  // side up to kRoom bytes is made in place and the string grows once.
+  constexpr int kRoom = 40;
+  char buf[2 * kRoom];
+  char* const mid = buf + kRoom;
+  char* p = mid;
   // Works on the unsigned magnitude so that the most negative value prints.
   unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
   do {
@@ -20,7 +31,16 @@ void put_int(std::string* out, long v, int width) {
     u /= 10;
   } while (u);
   if (v < 0) *--p = '-';
-  put_text(out, std::string_view(p, end - p), width);
+  char* end = mid;
+  if (width > 0 && width <= kRoom) {
+    while (end - p < width) *--p = ' ';
+  } else if (width < 0 && width >= -kRoom) {
+    while (end - p < -width) *end++ = ' ';
+  } else if (width != 0) {
+    put_text(out, std::string_view(p, end - p), width);
+    return;
+  }
+  out->append(p, end - p);
 }
 
 }  // namespace vesk
