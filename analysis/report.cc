@@ -205,7 +205,7 @@ void ReportOutput(Grammar* g) {
     if (text.size() > 1 << 16) flush();
   }
   flush();
-  fclose(fp);
+  file_close(g, fp);
 }
 
 }  // namespace vesk

@@ -339,7 +339,7 @@ void ReportTable(Grammar* g) {
   tplt_print(out, g, g->extraCode);
 
   fclose(in);
-  fclose(fp);
+  file_close(g, fp);
 }
 
 }  // namespace vesk

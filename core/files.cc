@@ -31,4 +31,13 @@ FILE* file_open(Grammar* g, const char* suffix, const char* mode) {
   return fp;
 }
 
+void file_close(Grammar* g, FILE* fp) {
+  bool failed = ferror(fp) != 0;
+  if (fclose(fp) != 0) failed = true;
+  if (failed) {
+    fprintf(stderr, "Can't write file \"%s\".\n", g->outname);
+    g->errorCnt++;
+  }
+}
+
 }  // namespace vesk

@@ -45,6 +45,10 @@ void vesk_addtext(char* buf, int* used, const char* text, int n, int width);
 char* file_makename(Grammar* g, const char* suffix);
 /// Opens the output file named by `suffix`, remembering its name in outname.
 FILE* file_open(Grammar* g, const char* suffix, const char* mode);
+/// Closes an output file from file_open; a write that failed (a full disk,
+/// say) is reported and counted as an error, so the run does not succeed
+/// with a cut-off file.
+void file_close(Grammar* g, FILE* fp);
 
 }  // namespace vesk
 

@@ -2,6 +2,8 @@
 // exit statuses and the statistics format.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "driver/driver.h"
@@ -11,6 +13,7 @@ namespace vesk {
 namespace {
 
 using testing::MakeTempDir;
+using testing::ReadFile;
 using testing::RunVesk;
 using testing::WriteFile;
 
@@ -70,6 +73,21 @@ TEST(Run, ErrorCountIsTheStatusCappedAt255) {
     WriteFile(dir + "/gram.y", text);
     auto r = RunVesk({"gram.y"}, dir);
     EXPECT_EQ(c.status, r.status) << c.lines << " lines";
+  }
+}
+
+TEST(Run, FailedWriteOfAnOutputFileFailsTheRun) {
+  // Each output file in turn is a link to /dev/full, where every write fails
+  // as on a full disk; the other file is still written.
+  for (const char* name : {"gram.js", "gram.out"}) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/gram.y", "s ::= A.\n");
+    ASSERT_EQ(0, symlink("/dev/full", (dir + "/" + name).c_str()));
+    auto r = RunVesk({"gram.y"}, dir);
+    EXPECT_EQ(1, r.status) << name;
+    EXPECT_EQ(std::string("Can't write file \"") + name + "\".\n", r.err);
+    const char* other = name[5] == 'j' ? "/gram.out" : "/gram.js";
+    EXPECT_NE("", ReadFile(dir + other)) << other;
   }
 }
 
