@@ -62,17 +62,33 @@ void choose_default(Grammar* g, State* stp) {
     if (ap->type == REDUCE) reduceCount[ap->x.rp->index] = 0;
   if (!best || usesWildcard) return;
 
-  bool first = true;
-  for (Action* ap = stp->ap; ap; ap = ap->next) {
-    if (ap->type != REDUCE || ap->x.rp != best) continue;
-    if (first) {
+  // The reduces by the default rule change their sort keys: the first one
+  // becomes the {default} action, the others NOT_USED. They leave the list,
+  // the others staying in order, and are merged back: the NOT_USED ones are
+  // in order among themselves, each on a symbol of its own.
+  Ref<Action> kept = nullptr;
+  Ref<Action>* keptTail = &kept;
+  Ref<Action> unused = nullptr;
+  Ref<Action>* unusedTail = &unused;
+  Action* dflt = nullptr;
+  Action* next;
+  for (Action* ap = stp->ap; ap; ap = next) {
+    next = ap->next;
+    ap->next = nullptr;
+    if (ap->type != REDUCE || ap->x.rp != best) {
+      *keptTail = ap;
+      keptTail = &ap->next;
+    } else if (!dflt) {
       ap->sp = Symbol_new("{default}");
-      first = false;
+      dflt = ap;
     } else {
       ap->type = NOT_USED;
+      *unusedTail = ap;
+      unusedTail = &ap->next;
     }
   }
-  stp->ap = msort(stp->ap, &Action::next, actioncmp);
+  stp->ap = msort_merge<Action>(msort_merge<Action>(kept, unused, &Action::next, actioncmp), dflt,
+                                &Action::next, actioncmp);
 
   // An ERROR left by a non-associative tie also keeps the state: shifting
   // into it as a shift-reduce would reduce without looking at the next token,

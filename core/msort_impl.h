@@ -4,11 +4,10 @@
 
 namespace vesk {
 
-namespace msort_detail {
 // Joins two sorted runs; on equal records the first run wins. L is the type
 // of the link field: a pointer or a Ref.
 template <class T, class L>
-T* merge(T* a, T* b, L T::*link, int (*cmp)(const T*, const T*)) {
+T* msort_merge(T* a, T* b, L T::*link, int (*cmp)(const T*, const T*)) {
   L head = nullptr;
   L* tail = &head;
   while (a && b) {
@@ -25,7 +24,6 @@ T* merge(T* a, T* b, L T::*link, int (*cmp)(const T*, const T*)) {
   *tail = a ? a : b;
   return head;
 }
-}  // namespace msort_detail
 
 template <class T, class L>
 T* msort(std::type_identity_t<T>* list, L T::*link, int (*cmp)(const T*, const T*)) {
@@ -38,7 +36,7 @@ T* msort(std::type_identity_t<T>* list, L T::*link, int (*cmp)(const T*, const T
     ep->*link = nullptr;
     int i = 0;
     for (; i < used && i < LISTSIZE - 1 && set[i]; i++) {
-      ep = msort_detail::merge(ep, set[i], link, cmp);
+      ep = msort_merge(ep, set[i], link, cmp);
       set[i] = nullptr;
     }
     if (i == used) used++;
@@ -46,7 +44,7 @@ T* msort(std::type_identity_t<T>* list, L T::*link, int (*cmp)(const T*, const T
   }
   T* ep = nullptr;
   for (int i = 0; i < used; i++)
-    if (set[i]) ep = ep ? msort_detail::merge(set[i], ep, link, cmp) : set[i];
+    if (set[i]) ep = ep ? msort_merge(set[i], ep, link, cmp) : set[i];
   return ep;
 }
 

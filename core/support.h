@@ -26,6 +26,9 @@ inline bool SetFind(Set s, int e) { return s[e] != 0; }
 /// compare two different records as equal, so the order is fully determined.
 template <class T, class L>
 T* msort(std::type_identity_t<T>* list, L T::*link, int (*cmp)(const T*, const T*));
+/// Merges two lists, each sorted by `cmp`, into one sorted list.
+template <class T, class L>
+T* msort_merge(T* a, T* b, L T::*link, int (*cmp)(const T*, const T*));
 
 /// Writes "file:line: message\n" to standard error. Does not count the error.
 void ErrorMsg(const char* filename, int line, const char* format, ...)
