@@ -63,9 +63,11 @@ void choose_default(Grammar* g, State* stp) {
   if (!best || usesWildcard) return;
 
   // The reduces by the default rule change their sort keys: the first one
-  // becomes the {default} action, the others NOT_USED. They leave the list,
-  // the others staying in order, and are merged back: the NOT_USED ones are
-  // in order among themselves, each on a symbol of its own.
+  // becomes the {default} action, the others NOT_USED. They leave the list
+  // and are merged back: the NOT_USED ones are in order among themselves,
+  // each on a symbol of its own. The others are in order too unless
+  // resolving conflicts changed their types (SRCONFLICT orders by rule
+  // the other way round from REDUCE); only then are they sorted again.
   Ref<Action> kept = nullptr;
   Ref<Action>* keptTail = &kept;
   Ref<Action> unused = nullptr;
@@ -85,6 +87,12 @@ void choose_default(Grammar* g, State* stp) {
       ap->type = NOT_USED;
       *unusedTail = ap;
       unusedTail = &ap->next;
+    }
+  }
+  for (Action* ap = kept; ap && ap->next; ap = ap->next) {
+    if (actioncmp(ap, ap->next) > 0) {
+      kept = msort<Action>(kept, &Action::next, actioncmp);
+      break;
     }
   }
   stp->ap = msort_merge<Action>(msort_merge<Action>(kept, unused, &Action::next, actioncmp), dflt,
