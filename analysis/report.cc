@@ -65,15 +65,15 @@ class RuleTexts {
   std::string text_;
 };
 
-// The symbol right-justified to `indent`, a space, the action's word padded
-// to `wordWidth` and its number left-justified to 7 columns (wordWidth 0:
-// the word alone, no number).
-void action_head(std::string* out, const char* name, int indent, const char* word, int wordWidth,
+// The symbol right-justified to `indent`, a space, the action's word (given
+// already padded to its column) and its number left-justified to 7 columns
+// (number < 0: the word alone).
+void action_head(std::string* out, const char* name, int indent, std::string_view word,
                  int number) {
   put_text(out, name, indent);
   out->push_back(' ');
-  put_text(out, word, -wordWidth);
-  if (wordWidth) put_int(out, number, -7);
+  out->append(word);
+  if (number >= 0) put_int(out, number, -7);
 }
 
 // Appends the action's line of the report (no line break); returns 0, having
@@ -90,39 +90,39 @@ int action_text(std::string* out, const Action* ap, int indent, const RuleTexts*
   const char* name = ap->sp->name;
   switch (ap->type) {
     case SHIFT:
-      action_head(out, name, indent, "shift", 13, ap->x.stp->statenum);
+      action_head(out, name, indent, "shift        ", ap->x.stp->statenum);
       break;
     case ACCEPT:
-      action_head(out, name, indent, "accept", 0, 0);
+      action_head(out, name, indent, "accept", -1);
       break;
     case REDUCE:
-      action_head(out, name, indent, "reduce", 13, ap->x.rp->iRule);
+      action_head(out, name, indent, "reduce       ", ap->x.rp->iRule);
       rule(ap->x.rp);
       break;
     case SHIFTREDUCE:
-      action_head(out, name, indent, "shift-reduce", 13, ap->x.rp->iRule);
+      action_head(out, name, indent, "shift-reduce ", ap->x.rp->iRule);
       rule(ap->x.rp);
       break;
     case ERROR:
-      action_head(out, name, indent, "error", 0, 0);
+      action_head(out, name, indent, "error", -1);
       break;
     case SSCONFLICT:
-      action_head(out, name, indent, "shift", 13, ap->x.stp->statenum);
+      action_head(out, name, indent, "shift        ", ap->x.stp->statenum);
       out->append(" ** Parsing conflict **");
       break;
     case SRCONFLICT:
     case RRCONFLICT:
-      action_head(out, name, indent, "reduce", 13, ap->x.rp->iRule);
+      action_head(out, name, indent, "reduce       ", ap->x.rp->iRule);
       out->append(" ** Parsing conflict **");
       break;
     case SH_RESOLVED:
       if (!showPrecedenceConflict) return 0;
-      action_head(out, name, indent, "shift", 13, ap->x.stp->statenum);
+      action_head(out, name, indent, "shift        ", ap->x.stp->statenum);
       out->append(" -- dropped by precedence");
       break;
     case RD_RESOLVED:
       if (!showPrecedenceConflict) return 0;
-      action_head(out, name, indent, "reduce", 7, ap->x.rp->iRule);
+      action_head(out, name, indent, "reduce ", ap->x.rp->iRule);
       out->append(" -- dropped by precedence");
       break;
     case NOT_USED:
