@@ -140,9 +140,9 @@ const yyTokenOk = new Uint8Array(YYNTOKEN).fill(1);
 const yySymbolName = yyK.yyTokenName;
 const yyRuleText = yyK.yyRuleName;
 
-/* One entry of the value stack. */
+/* One entry of the value stack; its state is in the parser's yystates, at
+** the same index. */
 function YYStackEntry() {
-  this.stateno = 0;      /* the state, or an action number while reducing */
   this.major = 0;        /* the symbol code */
   this.minor = undefined; /* the symbol's value */
 }
@@ -158,6 +158,9 @@ function Parse() {
   const n = YYSTACKLIMIT > 0 ? Math.min(YYSTACKLIMIT, 64) : 64;
   this.yystack = [];
   for (let i = 0; i < n; i++) this.yystack.push(new YYStackEntry());
+  /* The state of each entry (or, while reducing, the goto's action number):
+  ** apart from the entries, so that the table lookups read a typed array. */
+  this.yystates = new Int32Array(n);
   this.yyidx = 0;          /* index of the top entry; -1 after a failure */
   this.yyerrcnt = 0;       /* tokens still to shift before errors are reported again */
   this.yyextra = undefined;
@@ -172,9 +175,8 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
   if ((yymajor | 0) !== yymajor || yyTokenOk[yymajor] !== 1) yyBadToken(yymajor);
   this.yyextra = yyextra;
   if (this.yyidx < 0) return this.yyDiscardFailed(yymajor, yyminor);
-  const yystack = this.yystack;
   for (;;) {
-    const yystateno = yystack[this.yyidx].stateno;
+    const yystateno = this.yystates[this.yyidx];
     const yyi = yyShiftOfst[yystateno] + yymajor;
     let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : this.yyFindSlow(yystateno, yymajor);
     if (yyact < YY_MIN_REDUCE) {
@@ -215,7 +217,7 @@ Parse.prototype.yyPush = function (yystateno, yymajor, yyminor) {
   const yyidx = this.yyidx + 1;
   if (yyidx >= this.yystack.length && !this.yyGrow()) return false;
   const e = this.yystack[yyidx];
-  e.stateno = yystateno;
+  this.yystates[yyidx] = yystateno;
   e.major = yymajor;
   e.minor = yyminor;
   this.yyidx = yyidx;
@@ -231,6 +233,9 @@ Parse.prototype.yyGrow = function () {
     if (m > YYSTACKLIMIT) m = YYSTACKLIMIT;
   }
   for (let i = n; i < m; i++) this.yystack.push(new YYStackEntry());
+  const yystates = new Int32Array(m);
+  yystates.set(this.yystates);
+  this.yystates = yystates;
   return true;
 };
 
@@ -248,10 +253,9 @@ Parse.prototype.yyReduceChain = function (yyruleno) {
     if (yyRuleHasCode[yyruleno] === 1) this.yyRuleAction(yyruleno);
     const yygoto = yyRuleLhs[yyruleno];
     const yyidx = this.yyidx - yysize + 1;
-    const yyact = yyAction[yyReduceOfst[this.yystack[yyidx - 1].stateno] + yygoto];
-    const e = this.yystack[yyidx];
-    e.stateno = yyact;
-    e.major = yygoto;
+    const yyact = yyAction[yyReduceOfst[this.yystates[yyidx - 1]] + yygoto];
+    this.yystates[yyidx] = yyact;
+    this.yystack[yyidx].major = yygoto;
     this.yyidx = yyidx;
     if (this.yytracer !== null) this.yyTraceReduce(yyruleno, yyact);
     if (yyact <= YY_MAX_SHIFT) return yyact;
@@ -292,7 +296,7 @@ Parse.prototype.yyFindSlow = function (yystateno, yymajor) {
 ** symbol was shifted; the token is then tried again. */
 Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
   if (this.yytracer !== null) {
-    this.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + this.yystack[this.yyidx].stateno);
+    this.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + this.yystates[this.yyidx]);
   }
   if (this.yyerrcnt <= 0) this.yySyntaxError(yymajor, yyminor);
   if (YYERRORSYMBOL < 0 || this.yyerrcnt === 3) {
@@ -310,7 +314,7 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
   this.yyerrcnt = 3;
   /* Pop states until one can shift the error symbol. */
   for (;;) {
-    const yyi = yyReduceOfst[this.yystack[this.yyidx].stateno] + YYERRORSYMBOL;
+    const yyi = yyReduceOfst[this.yystates[this.yyidx]] + YYERRORSYMBOL;
     if (yyLookahead[yyi] === YYERRORSYMBOL) {
       const yyact = yyAction[yyi];
       if (!this.yyPush(yyact, YYERRORSYMBOL, undefined)) {
