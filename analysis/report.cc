@@ -2,6 +2,7 @@
 // symbols with their first sets.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -76,6 +77,10 @@ void action_head(std::string* out, const char* name, int indent, std::string_vie
   if (number >= 0) put_int(out, number, -7);
 }
 
+// The words of the action lines, padded to the number's column.
+constexpr std::string_view kShiftWord = "shift        ";
+constexpr std::string_view kReduceWord = "reduce       ";
+
 // Appends the action's line of the report (no line break); returns 0, having
 // appended nothing, for an action the report does not show. Rule texts come
 // from `texts` when it is not null.
@@ -90,13 +95,13 @@ int action_text(std::string* out, const Action* ap, int indent, const RuleTexts*
   const char* name = ap->sp->name;
   switch (ap->type) {
     case SHIFT:
-      action_head(out, name, indent, "shift        ", ap->x.stp->statenum);
+      action_head(out, name, indent, kShiftWord, ap->x.stp->statenum);
       break;
     case ACCEPT:
       action_head(out, name, indent, "accept", -1);
       break;
     case REDUCE:
-      action_head(out, name, indent, "reduce       ", ap->x.rp->iRule);
+      action_head(out, name, indent, kReduceWord, ap->x.rp->iRule);
       rule(ap->x.rp);
       break;
     case SHIFTREDUCE:
@@ -107,17 +112,17 @@ int action_text(std::string* out, const Action* ap, int indent, const RuleTexts*
       action_head(out, name, indent, "error", -1);
       break;
     case SSCONFLICT:
-      action_head(out, name, indent, "shift        ", ap->x.stp->statenum);
+      action_head(out, name, indent, kShiftWord, ap->x.stp->statenum);
       out->append(" ** Parsing conflict **");
       break;
     case SRCONFLICT:
     case RRCONFLICT:
-      action_head(out, name, indent, "reduce       ", ap->x.rp->iRule);
+      action_head(out, name, indent, kReduceWord, ap->x.rp->iRule);
       out->append(" ** Parsing conflict **");
       break;
     case SH_RESOLVED:
       if (!showPrecedenceConflict) return 0;
-      action_head(out, name, indent, "shift        ", ap->x.stp->statenum);
+      action_head(out, name, indent, kShiftWord, ap->x.stp->statenum);
       out->append(" -- dropped by precedence");
       break;
     case RD_RESOLVED:
@@ -183,7 +188,7 @@ void ReportOutput(Grammar* g) {
       if (action_text(&text, ap, 30, &texts)) text.push_back('\n');
     }
     text.push_back('\n');
-    if (text.size() > 1 << 16) flush();
+    flush();
   }
   text.append("----------------------------------------------------\n");
   text.append("Symbols:\n");

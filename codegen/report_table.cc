@@ -273,10 +273,6 @@ void ReportTable(Grammar* g) {
     fclose(in);
     return;
   }
-  // The file goes out in 64 KB writes rather than stdio's 4 KB ones; the
-  // buffer outlives fclose below.
-  std::vector<char> buffer(1 << 16);
-  setvbuf(fp, buffer.data(), _IOFBF, buffer.size());
   LineWriter w{fp, 1};
   LineWriter* out = &w;
   const char* name = g->name;

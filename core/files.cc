@@ -1,11 +1,22 @@
-// Output file names formed from the grammar file's name, and opening them.
+// Output file names formed from the grammar file's name, and opening and
+// closing them.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/support.h"
 
 namespace vesk {
+
+namespace {
+// Output files are written through buffers of 64 KB rather than stdio's
+// 4 KB, so that the report and the parser file go out in a few large
+// writes. Each buffer lives until its file is closed.
+constexpr size_t kOutputBuffer = size_t(1) << 16;
+std::vector<std::pair<FILE*, char*>> outputBuffers;
+}  // namespace
 
 char* file_makename(Grammar* g, const char* suffix) {
   size_t n = strlen(g->filename);
@@ -24,6 +35,12 @@ FILE* file_open(Grammar* g, const char* suffix, const char* mode) {
   free(g->outname);
   g->outname = file_makename(g, suffix);
   FILE* fp = fopen(g->outname, mode);
+  if (fp && mode[0] == 'w') {
+    if (char* buf = static_cast<char*>(malloc(kOutputBuffer))) {
+      setvbuf(fp, buf, _IOFBF, kOutputBuffer);
+      outputBuffers.push_back({fp, buf});
+    }
+  }
   if (!fp && mode[0] == 'w') {
     fprintf(stderr, "Can't open file \"%s\".\n", g->outname);
     g->errorCnt++;
@@ -34,6 +51,12 @@ FILE* file_open(Grammar* g, const char* suffix, const char* mode) {
 void file_close(Grammar* g, FILE* fp) {
   bool failed = ferror(fp) != 0;
   if (fclose(fp) != 0) failed = true;
+  for (size_t i = 0; i < outputBuffers.size(); i++) {
+    if (outputBuffers[i].first != fp) continue;
+    free(outputBuffers[i].second);
+    outputBuffers.erase(outputBuffers.begin() + i);
+    break;
+  }
   if (failed) {
     fprintf(stderr, "Can't write file \"%s\".\n", g->outname);
     g->errorCnt++;

@@ -46,11 +46,12 @@ void vesk_addtext(char* buf, int* used, const char* text, int n, int width);
 
 /// The grammar file name with its last extension replaced by `suffix`.
 char* file_makename(Grammar* g, const char* suffix);
-/// Opens the output file named by `suffix`, remembering its name in outname.
+/// Opens the output file named by `suffix`, remembering its name in outname;
+/// a file opened for writing gets a 64 KB buffer.
 FILE* file_open(Grammar* g, const char* suffix, const char* mode);
-/// Closes an output file from file_open; a write that failed (a full disk,
-/// say) is reported and counted as an error, so the run does not succeed
-/// with a cut-off file.
+/// Closes a file from file_open and frees its buffer; a write that failed (a
+/// full disk, say) is reported and counted as an error, so the run does not
+/// succeed with a cut-off file.
 void file_close(Grammar* g, FILE* fp);
 
 }  // namespace vesk
