@@ -217,7 +217,6 @@ void FindFollowSets(Grammar* g) {
   Config* next;
   for (Config* cfp = propagation_order(g); cfp; cfp = next) {
     next = cfp->order;
-    cfp->bplp = nullptr;  // the backward lists were empty before the order was chained
     pass_on(cfp, &waiting);
     while (!waiting.empty()) {
       Config* top = waiting.back();
@@ -229,7 +228,7 @@ void FindFollowSets(Grammar* g) {
   for (int i = 0; i < g->nState; i++) {
     for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
       cfp->fplp = nullptr;
-      cfp->bplp = nullptr;
+      cfp->bplp = nullptr;  // also ends the order chained through the same field
     }
   }
   Plink_releaseAll();

@@ -183,20 +183,22 @@ void emit_destructor_cases(LineWriter* out, Grammar* g) {
 void emit_reduce_cases(LineWriter* out, Grammar* g) {
   for (Rule* rp = g->rule; rp; rp = rp->next) translate_code(g, rp);
   std::string text;
-  for (Rule* rp = g->rule; rp; rp = rp->next) {
-    if (rp->codeEmitted || rp->noCode) continue;
-    text.assign("      case ");
+  // "      case N: /* rule text"
+  auto case_head = [&text](const Rule* rp) {
+    text.append("      case ");
     put_int(&text, rp->iRule);
     text.append(": /* ");
     put_rule_text(&text, rp);
+  };
+  for (Rule* rp = g->rule; rp; rp = rp->next) {
+    if (rp->codeEmitted || rp->noCode) continue;
+    text.clear();
+    case_head(rp);
     text.append(" */\n");
     for (Rule* rp2 = rp->next; rp2; rp2 = rp2->next) {
       if (rp2->code == rp->code && rp2->codePrefix == rp->codePrefix &&
           rp2->codeSuffix == rp->codeSuffix) {
-        text.append("      case ");
-        put_int(&text, rp2->iRule);
-        text.append(": /* ");
-        put_rule_text(&text, rp2);
+        case_head(rp2);
         text.append(" */ this.yytestcase(yyruleno==");
         put_int(&text, rp2->iRule);
         text.append(");\n");

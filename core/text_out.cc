@@ -6,7 +6,7 @@ namespace vesk {
 
 void put_text(std::string* out, std::string_view text, int width) {
   const size_t n = text.size();
-  const size_t w = width < 0 ? 0u - static_cast<size_t>(static_cast<long>(width)) : static_cast<size_t>(width);
+  const size_t w = static_cast<size_t>(width < 0 ? -static_cast<long>(width) : width);
   if (w <= n) {
     out->append(text);
     return;
