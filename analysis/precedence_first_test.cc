@@ -15,7 +15,6 @@ using Names = std::vector<std::string>;
 Grammar* Prepared(const char* text) {
   Grammar* g = ReadGrammar(text);
   EXPECT_EQ(g->errorCnt, 0);
-  SetSize(g->nTerminal + 1);
   FindRulePrecedences(g);
   FindFirstSets(g);
   return g;

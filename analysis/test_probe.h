@@ -22,7 +22,6 @@ namespace vesk::testing {
 inline Grammar* AnalyseFollowSets(const std::string& text, bool propagate) {
   Grammar* g = ReadGrammar(text);
   if (g->errorCnt > 0 || g->nRule == 0) return g;
-  SetSize(g->nTerminal + 1);
   FindRulePrecedences(g);
   FindFirstSets(g);
   g->nState = 0;

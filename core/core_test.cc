@@ -1,4 +1,4 @@
-// Tests of the core services: hash tables, sets, the list sort, the
+// Tests of the core services: hash tables, the list sort, the
 // formatters and output file names.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -161,22 +161,6 @@ TEST_F(CoreTest, ConfigTableClear) {
   EXPECT_EQ(nullptr, Configtable_find(&keys[42]));
   EXPECT_EQ(1, Configtable_insert(&keys[42]));
   EXPECT_EQ(&keys[42], Configtable_find(&configs[42]));
-}
-
-TEST_F(CoreTest, Sets) {
-  SetSize(5);  // six bytes
-  EXPECT_EQ(6, size);
-  Set a = SetNew(), b = SetNew();
-  EXPECT_EQ(1, SetAdd(a, 3));
-  EXPECT_EQ(0, SetAdd(a, 3));
-  EXPECT_EQ(0, SetUnion(a, a));
-  EXPECT_EQ(0, SetUnion(a, b));
-  SetAdd(b, 5);
-  EXPECT_EQ(1, SetUnion(a, b));
-  EXPECT_TRUE(SetFind(a, 5));
-  EXPECT_FALSE(SetFind(b, 3));
-  SetFree(a);
-  SetFree(b);
 }
 
 struct Item {

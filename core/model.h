@@ -31,9 +31,8 @@ enum ConfigStatus { COMPLETE = 0, INCOMPLETE = 1 };
 /// Marks a table offset that has not been assigned.
 constexpr int NO_OFFSET = INT_MIN + 1;
 
-/// A terminal set: a byte set of support.h (one byte per terminal index,
-/// `size` bytes long, see SetSize), or the analysis' packed bit set of first
-/// and follow sets (analysis/lookahead_set.h).
+/// A terminal set: the first and follow sets, packed bit sets of one length
+/// per run, read and written only through analysis/lookahead_set.h.
 using Set = char*;
 
 struct Rule;

@@ -1,5 +1,5 @@
-// Services every stage uses: terminal sets, the list merge sort, located
-// diagnostics, the small formatter and the output-file helpers.
+// Services every stage uses: the list merge sort, located diagnostics, the
+// small formatter and the output-file helpers.
 #pragma once
 
 #include <cstdarg>
@@ -10,15 +10,6 @@
 #include "core/model.h"
 
 namespace vesk {
-
-// Terminal sets: byte arrays of the one process-wide length `size`.
-extern int size;
-void SetSize(int n);
-Set SetNew();
-void SetFree(Set s);
-int SetAdd(Set s, int e);
-int SetUnion(Set s1, Set s2);
-inline bool SetFind(Set s, int e) { return s[e] != 0; }
 
 /// Sorts a singly-linked list of records in place through the link field
 /// `link` with `cmp` (negative: first record sorts before the second).

@@ -1,6 +1,7 @@
 // Final numbers for symbols and rules once the grammar has been read.
 #include <cstdlib>
 
+#include "core/support.h"
 #include "core/tables.h"
 #include "driver/driver.h"
 
@@ -22,42 +23,8 @@ int Symbolcmpp(const void* a, const void* b) {
   return s1->index - s2->index;
 }
 
-// Merges two lists in ascending iRule order; on ties the second list first.
-Rule* Rule_merge(Rule* a, Rule* b) {
-  Rule* head = nullptr;
-  Rule** tail = &head;
-  while (a && b) {
-    if (a->iRule < b->iRule) {
-      *tail = a;
-      a = a->next;
-    } else {
-      *tail = b;
-      b = b->next;
-    }
-    tail = &(*tail)->next;
-  }
-  *tail = a ? a : b;
-  return head;
-}
-
-Rule* Rule_sort(Rule* rp) {
-  Rule* bins[32] = {};
-  while (rp) {
-    Rule* run = rp;
-    rp = rp->next;
-    run->next = nullptr;
-    int i = 0;
-    for (; i < 32 && bins[i]; i++) {
-      run = Rule_merge(bins[i], run);
-      bins[i] = nullptr;
-    }
-    if (i == 32) i = 31;  // cannot happen below 2^32 rules
-    bins[i] = run;
-  }
-  Rule* result = nullptr;
-  for (int i = 0; i < 32; i++) result = Rule_merge(bins[i], result);
-  return result;
-}
+// The rule list's order: by rule number (the numbers are all distinct).
+int Rulecmp(const Rule* a, const Rule* b) { return a->iRule - b->iRule; }
 }  // namespace
 
 void NumberSymbols(Grammar* g) {
@@ -81,7 +48,7 @@ void NumberRules(Grammar* g) {
   for (Rule* rp = g->rule; rp; rp = rp->next)
     if (rp->iRule < 0) rp->iRule = i++;
   g->startRule = g->rule;
-  g->rule = Rule_sort(g->rule);
+  g->rule = msort(g->rule, &Rule::next, Rulecmp);
 }
 
 }  // namespace vesk

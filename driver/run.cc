@@ -78,7 +78,6 @@ void vesk_main(int argc, char** argv) {
   if (rpflag) {
     Reprint(g);                                      // -g: no analysis
   } else {
-    SetSize(g->nTerminal + 1);
     FindRulePrecedences(g);
     FindFirstSets(g);
     g->nState = 0;
