@@ -2,7 +2,7 @@
 // actions, compression and state order, and the report file.
 #pragma once
 
-#include <cstdio>
+#include <string>
 
 #include "core/model.h"
 
@@ -33,8 +33,11 @@ int stateResortCompare(const void* a, const void* b);
 
 /// Writes the report file (suffix ".out").
 void ReportOutput(Grammar* g);
-void RulePrint(FILE* fp, Rule* rp, int cursor);
-void ConfigPrint(FILE* fp, Config* cfp);
-int PrintAction(Action* ap, FILE* fp, int indent);
+/// Appends the report's line for one action, without its line break: the
+/// lookahead right-justified to `indent`, the action's word, its target and
+/// any conflict mark. Returns 0, having appended nothing, for an action the
+/// report does not show (NOT_USED, and what precedence dropped unless
+/// `showPrecedence`).
+int PrintAction(std::string* out, const Action* ap, int indent, bool showPrecedence);
 
 }  // namespace vesk

@@ -12,14 +12,6 @@
 
 namespace vesk {
 
-void RulePrint(FILE* fp, Rule* rp, int cursor) {
-  std::string line;
-  put_rule_text(&line, rp, cursor);
-  fwrite(line.data(), 1, line.size(), fp);
-}
-
-void ConfigPrint(FILE* fp, Config* cfp) { RulePrint(fp, cfp->rp, cfp->dot); }
-
 namespace {
 // note [rule texts]
 // The report shows every rule many times: once for its item in each state
@@ -81,10 +73,9 @@ void action_head(std::string* out, const char* name, int indent, std::string_vie
 constexpr std::string_view kShiftWord = "shift        ";
 constexpr std::string_view kReduceWord = "reduce       ";
 
-// Appends the action's line of the report (no line break); returns 0, having
-// appended nothing, for an action the report does not show. Rule texts come
-// from `texts` when it is not null.
-int action_text(std::string* out, const Action* ap, int indent, const RuleTexts* texts) {
+// PrintAction, with the rule texts from `texts` when it is not null.
+int action_text(std::string* out, const Action* ap, int indent, bool showPrecedence,
+                const RuleTexts* texts) {
   auto rule = [&](const Rule* rp) {
     if (texts) {
       texts->put(out, rp);
@@ -121,12 +112,12 @@ int action_text(std::string* out, const Action* ap, int indent, const RuleTexts*
       out->append(" ** Parsing conflict **");
       break;
     case SH_RESOLVED:
-      if (!showPrecedenceConflict) return 0;
+      if (!showPrecedence) return 0;
       action_head(out, name, indent, kShiftWord, ap->x.stp->statenum);
       out->append(" -- dropped by precedence");
       break;
     case RD_RESOLVED:
-      if (!showPrecedenceConflict) return 0;
+      if (!showPrecedence) return 0;
       action_head(out, name, indent, "reduce ", ap->x.rp->iRule);
       out->append(" -- dropped by precedence");
       break;
@@ -139,11 +130,8 @@ int action_text(std::string* out, const Action* ap, int indent, const RuleTexts*
 }
 }  // namespace
 
-int PrintAction(Action* ap, FILE* fp, int indent) {
-  std::string line;
-  int shown = action_text(&line, ap, indent, nullptr);
-  fwrite(line.data(), 1, line.size(), fp);
-  return shown;
+int PrintAction(std::string* out, const Action* ap, int indent, bool showPrecedence) {
+  return action_text(out, ap, indent, showPrecedence, nullptr);
 }
 
 // note [report layout]
@@ -185,7 +173,7 @@ void ReportOutput(Grammar* g) {
     }
     text.push_back('\n');
     for (Action* ap = stp->ap; ap; ap = ap->next) {
-      if (action_text(&text, ap, 30, &texts)) text.push_back('\n');
+      if (action_text(&text, ap, 30, g->showPrecedenceConflict, &texts)) text.push_back('\n');
     }
     text.push_back('\n');
     flush();

@@ -22,16 +22,11 @@ std::string Report(Grammar* g) {
   return testing::ReadFile(name);
 }
 
-// What PrintAction and RulePrint write, as a string.
-template <class F>
-std::string Printed(F print) {
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* fp = open_memstream(&buf, &len);
-  print(fp);
-  fclose(fp);
-  std::string s(buf, len);
-  free(buf);
+// What PrintAction appends.
+std::string Printed(const Action* ap, bool showPrecedence, int* shown = nullptr) {
+  std::string s;
+  int n = PrintAction(&s, ap, 30, showPrecedence);
+  if (shown) *shown = n;
   return s;
 }
 
@@ -124,28 +119,6 @@ TEST(Report, SymbolListShowsNullableSymbolsAndEmptyFirstSets) {
             symbols);
 }
 
-TEST(Report, RulePrintMarksTheCursorAndJoinsCompoundMembers) {
-  Symbol a{.name = "a", .type = NONTERMINAL};
-  Symbol b{.name = "B"}, c{.name = "C"}, d{.name = "d", .type = NONTERMINAL};
-  Symbol* members[] = {&b, &c};
-  Symbol bc{.name = "B", .type = COMPOUND, .nSubsym = 2, .subsym = members};
-  Symbol* rhs[] = {&bc, &d};
-  // A configuration refers to its rule in the arena.
-  Rule& r = *arena_copy(Rule{.lhs = &a, .nrhs = 2, .rhs = rhs});
-  const char* want[] = {"a ::= * B|C d", "a ::= B|C * d", "a ::= B|C d *"};
-  for (int cursor = 0; cursor <= 2; cursor++) {
-    EXPECT_EQ(want[cursor], Printed([&](FILE* fp) { RulePrint(fp, &r, cursor); }));
-  }
-  EXPECT_EQ("a ::= B|C d", Printed([&](FILE* fp) { RulePrint(fp, &r, -1); }));
-  EXPECT_EQ("a ::= B|C d", Printed([&](FILE* fp) { RulePrint(fp, &r, 3); }));
-  Rule empty{.lhs = &a};
-  EXPECT_EQ("a ::= *", Printed([&](FILE* fp) { RulePrint(fp, &empty, 0); }));
-  Config cfg;
-  cfg.rp = &r;
-  cfg.dot = 1;
-  EXPECT_EQ("a ::= B|C * d", Printed([&](FILE* fp) { ConfigPrint(fp, &cfg); }));
-}
-
 TEST(Report, EveryKindOfActionLine) {
   // Actions refer to records in the arena.
   Symbol& a = *arena_copy(Symbol{.name = "a", .type = NONTERMINAL});
@@ -182,13 +155,11 @@ TEST(Report, EveryKindOfActionLine) {
     } else {
       ap.x.rp = &r;
     }
-    showPrecedenceConflict = c.showPrec;
     int shown = 0;
-    std::string out = Printed([&](FILE* fp) { shown = PrintAction(&ap, fp, 30); });
+    std::string out = Printed(&ap, c.showPrec, &shown);
     EXPECT_EQ(c.text ? pad + "X" + c.text : "", out) << c.type;
     EXPECT_EQ(c.text ? 1 : 0, shown) << c.type;
   }
-  showPrecedenceConflict = 0;
 
   // A collapsed goto names the symbol it stands for; a long name is whole.
   Symbol& longName =
@@ -199,7 +170,7 @@ TEST(Report, EveryKindOfActionLine) {
   ap.x.stp = &st;
   EXPECT_EQ("a_nonterminal_with_a_very_long_name shift        34       /* because "
             "a_nonterminal_with_a_very_long_name==a */",
-            Printed([&](FILE* fp) { PrintAction(&ap, fp, 30); }));
+            Printed(&ap, false));
 }
 
 // The line of `report` that holds `part`, or "" when none does.
@@ -223,9 +194,8 @@ TEST(Report, ConflictsAndPrecedenceResolutions) {
   EXPECT_EQ(0, g->nConflict);
   std::string report = Report(g);
   EXPECT_EQ("", LineWith(report, "dropped by precedence"));
-  showPrecedenceConflict = 1;
+  g->showPrecedenceConflict = 1;
   report = Report(g);
-  showPrecedenceConflict = 0;
   line = LineWith(report, "dropped by precedence");
   EXPECT_EQ(std::string(26, ' ') + "PLUS reduce 1       -- dropped by precedence", line);
 }

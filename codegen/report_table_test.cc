@@ -20,9 +20,9 @@ const char* kExpressions = "s ::= e.\ne ::= e PLUS t.\ne ::= t.\nt ::= ID.\n";
 // returns the file's text.
 std::string Generate(Grammar* g, const std::string& tmpl, std::string* outname = nullptr) {
   std::string path = kTemplates + tmpl;
-  user_templatename = path.data();
+  g->templateName = path.c_str();
   ReportTable(g);
-  user_templatename = nullptr;
+  g->templateName = nullptr;
   if (!g->outname) return "(no file)";
   std::string name = g->outname;
   if (outname) *outname = name;

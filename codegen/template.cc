@@ -89,7 +89,7 @@ FILE* open_template_file(const char* name) {
 }  // namespace
 
 FILE* tplt_open(Grammar* g) {
-  if (user_templatename) {
+  if (const char* user_templatename = g->templateName) {
     if (access(user_templatename, R_OK) != 0) {
       fprintf(stderr, "Can't find the parser driver template file \"%s\".\n", user_templatename);
       g->errorCnt++;

@@ -121,10 +121,8 @@ struct InTempDir : ::testing::Test {
     ASSERT_EQ(0, chdir(dir.c_str()));
     g.filename = "gram.y";
     g.argv0 = "vesk";
-    user_templatename = nullptr;
   }
   void TearDown() override {
-    user_templatename = nullptr;
     if (chdir(oldCwd.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldCwd;
     if (hadPath) setenv("PATH", oldPath.c_str(), 1); else unsetenv("PATH");
   }
@@ -200,28 +198,28 @@ TEST_F(TemplateSearch, OptionTNamesTheTemplateAndAMissingOneIsAnError) {
   Put("mine.js", "mine\n");
   Put("veskpar.js", "default\n");
   std::string err;
-  user_templatename = const_cast<char*>("mine.js");
+  g.templateName = "mine.js";
   EXPECT_EQ("mine", Open(&err));
   EXPECT_EQ("", err);
   EXPECT_EQ(0, g.errorCnt);
 
-  user_templatename = const_cast<char*>("missing.js");
+  g.templateName = "missing.js";
   EXPECT_EQ("(none)", Open(&err));
   EXPECT_EQ("Can't find the parser driver template file \"missing.js\".\n", err);
   EXPECT_EQ(1, g.errorCnt);
 
-  user_templatename = const_cast<char*>("");  // -T alone
+  g.templateName = "";  // -T alone
   EXPECT_EQ("(none)", Open(&err));
   EXPECT_EQ("Can't find the parser driver template file \"\".\n", err);
   EXPECT_EQ(2, g.errorCnt);
 
   // A directory is readable but holds no template.
   MakeDir("tdir");
-  user_templatename = const_cast<char*>("tdir");
+  g.templateName = "tdir";
   EXPECT_EQ("(none)", Open(&err));
   EXPECT_EQ("Can't open the template file \"tdir\".\n", err);
   EXPECT_EQ(3, g.errorCnt);
-  user_templatename = nullptr;
+  g.templateName = nullptr;
   MakeDir("gram.lt");  // the grammar's own candidate is a directory
   EXPECT_EQ("(none)", Open(&err));
   EXPECT_EQ("Can't open the template file \"veskpar.js\".\n", err);

@@ -234,6 +234,26 @@ TEST(Region, LimitCallsItsHandler) {
       ::testing::ExitedWithCode(3), "");
 }
 
+TEST(TextOut, RuleTextMarksTheCursorAndJoinsCompoundMembers) {
+  Symbol a{.name = "a", .type = NONTERMINAL};
+  Symbol b{.name = "B"}, c{.name = "C"}, d{.name = "d", .type = NONTERMINAL};
+  Symbol* members[] = {&b, &c};
+  Symbol bc{.name = "B", .type = COMPOUND, .nSubsym = 2, .subsym = members};
+  Symbol* rhs[] = {&bc, &d};
+  Rule r{.lhs = &a, .nrhs = 2, .rhs = rhs};
+  auto text = [](const Rule* rp, int cursor) {
+    std::string s;
+    put_rule_text(&s, rp, cursor);
+    return s;
+  };
+  const char* want[] = {"a ::= * B|C d", "a ::= B|C * d", "a ::= B|C d *"};
+  for (int cursor = 0; cursor <= 2; cursor++) EXPECT_EQ(want[cursor], text(&r, cursor));
+  EXPECT_EQ("a ::= B|C d", text(&r, -1));
+  EXPECT_EQ("a ::= B|C d", text(&r, 3));
+  Rule empty{.lhs = &a};
+  EXPECT_EQ("a ::= *", text(&empty, 0));
+}
+
 TEST(TextBuilder, Conversions) {
   struct Case {
     std::string expect;

@@ -169,6 +169,8 @@ struct Grammar {
   int basisFlag = 0;
   int hasFallback = 0;
   int noLineNosFlag = 0;
+  int showPrecedenceConflict = 0;  // copy of option -p
+  const char* templateName = nullptr;  // the -T name, or null
   int defaultsChosen = 0;        // FindActions chose each state's default reduce
   const char* argv0 = nullptr;
 };
@@ -232,9 +234,5 @@ void Plink_releaseAll();
 void Config_releaseAll();
 /// Forgets the free lists (for running several grammars in one process).
 void Pools_reset();
-
-/// Option variables set from the command line and read by the stages.
-extern int showPrecedenceConflict;   // -p: show conflicts resolved by precedence
-extern char* user_templatename;      // -T: template file name, or null
 
 }  // namespace vesk

@@ -21,30 +21,26 @@
 
 namespace vesk {
 
-int basisflag = 0;
-int compress = 0;
-int rpflag = 0;
-int nolinenosflag = 0;
-int quiet = 0;
-int noResort = 0;
-int statistics = 0;
-int version = 0;
-int showPrecedenceConflict = 0;
-char* user_templatename = nullptr;
-
-Option options[] = {
-    {FLAG, "b", &basisflag, "Print only the basis in report."},
-    {FLAG, "c", &compress, "Don't compress the action table."},
-    {FLAG, "g", &rpflag, "Print grammar without actions."},
-    {FLAG, "l", &nolinenosflag, "Do not print \"// line ...\" statements."},
-    {FLAG, "p", &showPrecedenceConflict, "Show conflicts resolved by precedence rules"},
-    {FLAG, "q", &quiet, "(Quiet) Don't print the report file."},
-    {FLAG, "r", &noResort, "Do not sort or renumber states"},
-    {FLAG, "s", &statistics, "Print parser stats to standard output."},
-    {FLAG, "x", &version, "Print the version number."},
-    {STRING_CALL, "T", handle_T_option, "Specify a template file."},
-    {FLAG, nullptr, nullptr, nullptr},
-};
+// note [help texts]
+// The help texts are part of the program's listing as users see it, odd
+// spots included: the -p and -r texts end without a period, and -l names the
+// directive "// line ..." as the parser file writes it.
+std::vector<Option> option_table(RunOptions* o) {
+  return {
+      {FLAG, "b", &o->basisflag, "Print only the basis in report."},
+      {FLAG, "c", &o->noCompress, "Don't compress the action table."},
+      {FLAG, "g", &o->rpflag, "Print grammar without actions."},
+      {FLAG, "l", &o->nolinenosflag, "Do not print \"// line ...\" statements."},
+      {FLAG, "p", &o->showPrecedenceConflict, "Show conflicts resolved by precedence rules"},
+      {FLAG, "q", &o->quiet, "(Quiet) Don't print the report file."},
+      {FLAG, "r", &o->noResort, "Do not sort or renumber states"},
+      {FLAG, "s", &o->statistics, "Print parser stats to standard output."},
+      {FLAG, "x", &o->version, "Print the version number."},
+      {STRING_CALL, "T", std::function<void(char*)>([o](char* text) { handle_T_option(o, text); }),
+       "Specify a template file."},
+      {FLAG, nullptr, nullptr, nullptr},
+  };
+}
 
 namespace {
 
@@ -282,12 +278,13 @@ void errline(int n, int k, FILE* err) {
   }
 }
 
-void handle_T_option(char* text) {
+void handle_T_option(RunOptions* o, char* text) {
   const size_t len = strlen(text);
   char* copy = static_cast<char*>(malloc(len + 1));
   if (!copy) memory_error();
   memcpy(copy, text, len + 1);
-  user_templatename = copy;
+  free(o->user_templatename);
+  o->user_templatename = copy;
 }
 
 }  // namespace vesk

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdio>
-
-#include "core/model.h"
+#include <functional>
+#include <vector>
 
 namespace vesk {
 
@@ -22,22 +22,25 @@ enum OptionKind {
 
 /// What one option row acts on. Exactly one member is set, the one its kind
 /// uses; a row whose member for its kind is null is accepted and ignored.
+/// The calls may carry what they act on (the -T row stores into the run's
+/// options).
 struct OptionArg {
-  int* intVar = nullptr;                // FLAG, INT_VALUE
-  double* realVar = nullptr;            // REAL_VALUE
-  char** stringVar = nullptr;           // STRING_VALUE
-  void (*intCall)(int) = nullptr;       // FLAG_CALL, INT_CALL
-  void (*realCall)(double) = nullptr;   // REAL_CALL
-  void (*stringCall)(char*) = nullptr;  // STRING_CALL
+  int* intVar = nullptr;                      // FLAG, INT_VALUE
+  double* realVar = nullptr;                  // REAL_VALUE
+  char** stringVar = nullptr;                 // STRING_VALUE
+  std::function<void(int)> intCall;           // FLAG_CALL, INT_CALL
+  std::function<void(double)> realCall;       // REAL_CALL
+  std::function<void(char*)> stringCall;      // STRING_CALL
 
-  constexpr OptionArg() = default;
-  constexpr OptionArg(std::nullptr_t) {}
-  constexpr OptionArg(int* v) : intVar(v) {}
-  constexpr OptionArg(double* v) : realVar(v) {}
-  constexpr OptionArg(char** v) : stringVar(v) {}
-  constexpr OptionArg(void (*f)(int)) : intCall(f) {}
-  constexpr OptionArg(void (*f)(double)) : realCall(f) {}
-  constexpr OptionArg(void (*f)(char*)) : stringCall(f) {}
+  OptionArg() = default;
+  OptionArg(std::nullptr_t) {}
+  OptionArg(int* v) : intVar(v) {}
+  OptionArg(double* v) : realVar(v) {}
+  OptionArg(char** v) : stringVar(v) {}
+  OptionArg(void (*f)(int)) : intCall(f) {}
+  OptionArg(void (*f)(double)) : realCall(f) {}
+  OptionArg(void (*f)(char*)) : stringCall(f) {}
+  OptionArg(std::function<void(char*)> f) : stringCall(std::move(f)) {}
 
   bool isNull() const {
     return !intVar && !realVar && !stringVar && !intCall && !realCall && !stringCall;
@@ -52,13 +55,25 @@ struct Option {
   const char* help = nullptr;
 };
 
-/// The option variables: process-wide Booleans, 0 until an option sets them.
-/// (-p and -T land in showPrecedenceConflict and user_templatename.)
-extern int basisflag, compress, rpflag, nolinenosflag, quiet, noResort,
-    statistics, version;
+/// What one run's command line asks for: the option variables, Booleans that
+/// are 0 until an option sets them, and the -T name. Each run has its own, so
+/// a run never sees the options of an earlier one.
+struct RunOptions {
+  int basisflag = 0;               // -b: only the basis configurations in the report
+  int noCompress = 0;              // -c: the action table is not compressed
+  int rpflag = 0;                  // -g: reprint the grammar instead of analysing it
+  int nolinenosflag = 0;           // -l: no "// line" directives
+  int showPrecedenceConflict = 0;  // -p: the report shows what precedence dropped
+  int quiet = 0;                   // -q: no report file
+  int noResort = 0;                // -r: states keep their construction order
+  int statistics = 0;              // -s: statistics on standard output
+  int version = 0;                 // -x: only the version line
+  char* user_templatename = nullptr;  // -T: a private copy (malloc), or null
+};
 
-/// The program's option table.
-extern Option options[];
+/// The program's option table, its rows acting on `o`; the last row, with a
+/// null label, ends it.
+std::vector<Option> option_table(RunOptions* o);
 
 /// Records the command line, the table and the message stream; when argv,
 /// argv[0] and the table are all present, processes every option argument.
@@ -79,7 +94,8 @@ void OptPrint();
 /// Echoes the command line to err and marks character k of argument n.
 void errline(int n, int k, FILE* err);
 
-/// Stores a private copy of text as the template file name (-T).
-void handle_T_option(char* text);
+/// Stores a private copy of text as the template file name (-T) of `o`,
+/// replacing an earlier one.
+void handle_T_option(RunOptions* o, char* text);
 
 }  // namespace vesk

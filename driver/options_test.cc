@@ -67,16 +67,22 @@ const char kValueListing[] =
     "  -quiet            Accepted and ignored.\n"
     "  -skip<integer>    Accepted and ignored.\n";
 
+// The program's table, acting on `programOptions`.
+RunOptions programOptions;
+std::vector<Option> programTable = option_table(&programOptions);
+Option* const options = programTable.data();
+
 std::string programSummary() {
-  const std::pair<char, int*> flags[] = {
-      {'b', &basisflag}, {'c', &compress}, {'g', &rpflag},
-      {'l', &nolinenosflag}, {'p', &showPrecedenceConflict}, {'q', &quiet},
-      {'r', &noResort}, {'s', &statistics}, {'x', &version}};
+  const RunOptions& o = programOptions;
+  const std::pair<char, int> flags[] = {
+      {'b', o.basisflag}, {'c', o.noCompress}, {'g', o.rpflag},
+      {'l', o.nolinenosflag}, {'p', o.showPrecedenceConflict}, {'q', o.quiet},
+      {'r', o.noResort}, {'s', o.statistics}, {'x', o.version}};
   std::string s = "set=";
   for (auto& [c, v] : flags)
-    if (*v) s += c;
+    if (v) s += c;
   s += " T=";
-  s += user_templatename ? "[" + std::string(user_templatename) + "]" : "null";
+  s += o.user_templatename ? "[" + std::string(o.user_templatename) + "]" : "null";
   return s;
 }
 
@@ -87,11 +93,8 @@ std::string valueSummary() {
 }
 
 void resetOptionState() {
-  for (int* v : {&basisflag, &compress, &rpflag, &nolinenosflag, &showPrecedenceConflict,
-                 &quiet, &noResort, &statistics, &version})
-    *v = 0;
-  free(user_templatename);  // each copy came from handle_T_option
-  user_templatename = nullptr;
+  free(programOptions.user_templatename);  // each copy came from handle_T_option
+  programOptions = RunOptions();
   ival = 0;
   rval = 0;
   sval = nullptr;
@@ -379,9 +382,9 @@ using OptTemplateName = OptTest;
 
 TEST_F(OptTemplateName, KeepsAPrivateCopy) {
   char text[] = "first.js";
-  handle_T_option(text);
+  handle_T_option(&programOptions, text);
   text[0] = 'X';
-  EXPECT_STREQ(user_templatename, "first.js");
+  EXPECT_STREQ(programOptions.user_templatename, "first.js");
 }
 
 }  // namespace

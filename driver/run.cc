@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "codegen/codegen.h"
@@ -15,8 +16,6 @@
 namespace vesk {
 
 namespace {
-Grammar grammar;
-
 void stats_line(const char* label, int value) {
   static const char dots[] = "................................";
   int n = 35 - (int)strlen(label);
@@ -43,8 +42,10 @@ void PrintStatistics(Grammar* g) {
 
 void vesk_main(int argc, char** argv) {
   (void)argc;
-  if (argv && argv[0]) OptInit(argv, options, stderr);
-  if (version) {
+  RunOptions opts;
+  std::vector<Option> options = option_table(&opts);
+  if (argv && argv[0]) OptInit(argv, options.data(), stderr);
+  if (opts.version) {
     printf("Vesk version 1.0\n");
     exit(0);
   }
@@ -52,16 +53,18 @@ void vesk_main(int argc, char** argv) {
     fprintf(stderr, "Exactly one filename argument is required.\n");
     exit(1);
   }
+  Grammar grammar;
   Grammar* g = &grammar;
-  *g = Grammar();
   Strsafe_init();
   Symbol_init();
   State_init();
   g->argv0 = argv[0];
   int fileArg = argindex(0);
   g->filename = fileArg >= 0 ? argv[fileArg] : nullptr;
-  g->basisFlag = basisflag;
-  g->noLineNosFlag = nolinenosflag;
+  g->basisFlag = opts.basisflag;
+  g->noLineNosFlag = opts.nolinenosflag;
+  g->showPrecedenceConflict = opts.showPrecedenceConflict;
+  g->templateName = opts.user_templatename;
   Symbol_new("$");
   g->errSym = Symbol_new("error");
   g->errSym->useCnt = 0;
@@ -75,7 +78,7 @@ void vesk_main(int argc, char** argv) {
   NumberSymbols(g);                                  // final symbol order
   NumberRules(g);                                    // rules with code first
 
-  if (rpflag) {
+  if (opts.rpflag) {
     Reprint(g);                                      // -g: no analysis
   } else {
     FindRulePrecedences(g);
@@ -85,14 +88,14 @@ void vesk_main(int argc, char** argv) {
     g->sorted = State_arrayof();
     FindLinks(g);
     FindFollowSets(g);                               // LALR(1) lookaheads
-    FindActions(g, !compress);                       // actions and conflicts
-    if (!compress) CompressTables(g);
-    ResortStates(g, !noResort);
-    if (!quiet) ReportOutput(g);                     // gram.out
+    FindActions(g, !opts.noCompress);                       // actions and conflicts
+    if (!opts.noCompress) CompressTables(g);
+    ResortStates(g, !opts.noResort);
+    if (!opts.quiet) ReportOutput(g);                     // gram.out
     ReleaseConfigurations(g);                        // read no more
     ReportTable(g);                                  // gram.js
   }
-  if (statistics) PrintStatistics(g);
+  if (opts.statistics) PrintStatistics(g);
   if (g->nConflict > 0) fprintf(stderr, "%d parsing conflicts.\n", g->nConflict);
   exit(g->errorCnt > 0 || g->nConflict > 0 ? 1 : 0);
 }
