@@ -8,6 +8,29 @@
 
 namespace vesk {
 
+/// Where RunAnalysis stops: the tests stop early to look at the first sets,
+/// the states or the follow sets while they can still be read.
+enum AnalysisStop {
+  STOP_AFTER_FIRST_SETS,
+  STOP_AFTER_STATES,
+  STOP_AFTER_FOLLOW_SETS,
+  STOP_AT_END,
+};
+
+/// What the run asks of the analysis.
+struct AnalysisOptions {
+  bool compress = true;  // CompressTables runs (option -c turns it off)
+  bool resort = true;    // ResortStates sorts and renumbers (option -r turns it off)
+  AnalysisStop stop = STOP_AT_END;
+};
+
+/// The analysis of a read and numbered grammar, its stages in their fixed
+/// order: FindRulePrecedences, FindFirstSets, FindStates (after which
+/// g->sorted lists the states in creation order), FindLinks, FindFollowSets,
+/// FindActions, CompressTables unless told not to, ResortStates. Errors are
+/// counted in g->errorCnt and conflicts in g->nConflict; neither stops it.
+void RunAnalysis(Grammar* g, const AnalysisOptions& opts = {});
+
 void FindRulePrecedences(Grammar* g);
 void FindFirstSets(Grammar* g);
 void FindStates(Grammar* g);

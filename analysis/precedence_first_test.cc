@@ -15,8 +15,7 @@ using Names = std::vector<std::string>;
 Grammar* Prepared(const char* text) {
   Grammar* g = ReadGrammar(text);
   EXPECT_EQ(g->errorCnt, 0);
-  FindRulePrecedences(g);
-  FindFirstSets(g);
+  RunAnalysis(g, {.stop = STOP_AFTER_FIRST_SETS});
   return g;
 }
 

@@ -8,8 +8,6 @@
 #include "analysis/analysis.h"
 #include "analysis/lookahead_set.h"
 #include "core/model.h"
-#include "core/support.h"
-#include "core/tables.h"
 #include "tests/fixture/grammar_fixture.h"
 
 namespace vesk::testing {
@@ -22,15 +20,7 @@ namespace vesk::testing {
 inline Grammar* AnalyseFollowSets(const std::string& text, bool propagate) {
   Grammar* g = ReadGrammar(text);
   if (g->errorCnt > 0 || g->nRule == 0) return g;
-  FindRulePrecedences(g);
-  FindFirstSets(g);
-  g->nState = 0;
-  FindStates(g);
-  g->sorted = State_arrayof();
-  if (propagate) {
-    FindLinks(g);
-    FindFollowSets(g);
-  }
+  RunAnalysis(g, {.stop = propagate ? STOP_AFTER_FOLLOW_SETS : STOP_AFTER_STATES});
   return g;
 }
 

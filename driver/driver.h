@@ -9,6 +9,9 @@ namespace vesk {
 /// The whole run; never returns (every path exits the process).
 [[noreturn]] void vesk_main(int argc, char** argv);
 
+/// Starts the run's model afresh: empty tables and pools (whatever an
+/// earlier run in the process left), then the symbols "$" and "error".
+void PrepareGrammar(Grammar* g);
 /// Creates "{default}", sorts and numbers the symbols and counts terminals.
 void NumberSymbols(Grammar* g);
 /// Numbers the rules (rules with code first) and sorts the list by number.

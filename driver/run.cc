@@ -40,6 +40,17 @@ void PrintStatistics(Grammar* g) {
   stats_line("total table size (bytes)", g->tableSize);
 }
 
+void PrepareGrammar(Grammar* g) {
+  Tables_reset();
+  Pools_reset();
+  Strsafe_init();
+  Symbol_init();
+  State_init();
+  Symbol_new("$");
+  g->errSym = Symbol_new("error");
+  g->errSym->useCnt = 0;
+}
+
 void vesk_main(int argc, char** argv) {
   (void)argc;
   RunOptions opts;
@@ -55,9 +66,6 @@ void vesk_main(int argc, char** argv) {
   }
   Grammar grammar;
   Grammar* g = &grammar;
-  Strsafe_init();
-  Symbol_init();
-  State_init();
   g->argv0 = argv[0];
   int fileArg = argindex(0);
   g->filename = fileArg >= 0 ? argv[fileArg] : nullptr;
@@ -65,9 +73,7 @@ void vesk_main(int argc, char** argv) {
   g->noLineNosFlag = opts.nolinenosflag;
   g->showPrecedenceConflict = opts.showPrecedenceConflict;
   g->templateName = opts.user_templatename;
-  Symbol_new("$");
-  g->errSym = Symbol_new("error");
-  g->errSym->useCnt = 0;
+  PrepareGrammar(g);                                 // fresh tables, "$", "error"
 
   Parse(g);                                          // read the grammar
   if (g->errorCnt > 0) exit_with_count(g->errorCnt);
@@ -81,16 +87,7 @@ void vesk_main(int argc, char** argv) {
   if (opts.rpflag) {
     Reprint(g);                                      // -g: no analysis
   } else {
-    FindRulePrecedences(g);
-    FindFirstSets(g);
-    g->nState = 0;
-    FindStates(g);                                   // LR(0) states
-    g->sorted = State_arrayof();
-    FindLinks(g);
-    FindFollowSets(g);                               // LALR(1) lookaheads
-    FindActions(g, !opts.noCompress);                       // actions and conflicts
-    if (!opts.noCompress) CompressTables(g);
-    ResortStates(g, !opts.noResort);
+    RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
     if (!opts.quiet) ReportOutput(g);                     // gram.out
     ReleaseConfigurations(g);                        // read no more
     ReportTable(g);                                  // gram.js

@@ -1,0 +1,24 @@
+// The analysis pipeline: every stage from the rule precedences to the final
+// state order, in the one order the run and the tests share.
+#include "analysis/analysis.h"
+#include "core/tables.h"
+
+namespace vesk {
+
+void RunAnalysis(Grammar* g, const AnalysisOptions& opts) {
+  FindRulePrecedences(g);
+  FindFirstSets(g);
+  if (opts.stop == STOP_AFTER_FIRST_SETS) return;
+  g->nState = 0;
+  FindStates(g);                                     // LR(0) states
+  g->sorted = State_arrayof();
+  if (opts.stop == STOP_AFTER_STATES) return;
+  FindLinks(g);
+  FindFollowSets(g);                                 // LALR(1) lookaheads
+  if (opts.stop == STOP_AFTER_FOLLOW_SETS) return;
+  FindActions(g, opts.compress);                     // actions and conflicts
+  if (opts.compress) CompressTables(g);
+  ResortStates(g, opts.resort);
+}
+
+}  // namespace vesk
