@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/codegen.h"
 #include "codegen/template.h"
 #include "codegen/translate.h"
 #include "core/text_out.h"
@@ -45,7 +46,7 @@ void write_case_line(LineWriter* out, const Symbol* sp) {
 // destructors may share a case and which labels may share a stack slot:
 // symbols whose (trimmed) value types are equal get the same number, found by
 // open addressing in a table of 2*nSymbol slots.
-void print_stack_union(LineWriter* /*out*/, Grammar* g) {
+void print_stack_union(Grammar* g) {
   const int N = 2 * g->nSymbol;
   std::vector<std::string> slots(N);
   std::vector<char> filled(N, 0);
@@ -180,8 +181,11 @@ void emit_destructor_cases(LineWriter* out, Grammar* g) {
 // share one case. Rules without any code are listed under "default:", with a
 // test-coverage hook when some state reduces by them and an assertion when the
 // table compression folded every reduction by them away.
-void emit_reduce_cases(LineWriter* out, Grammar* g) {
+void TranslateRuleCode(Grammar* g) {
   for (Rule* rp = g->rule; rp; rp = rp->next) translate_code(g, rp);
+}
+
+void emit_reduce_cases(LineWriter* out, Grammar* g) {
   std::string text;
   // "      case N: /* rule text"
   auto case_head = [&text](const Rule* rp) {

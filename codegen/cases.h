@@ -7,10 +7,6 @@
 
 namespace vesk {
 
-/// Gives every symbol its data-type number (dtNum): equal value types share
-/// one number, "error" gets 2*nSymbol+1, token values 0. Writes nothing.
-void print_stack_union(LineWriter* out, Grammar* g);
-
 /// Writes the destructor block of `sp`: its own destructor, or the token or
 /// default destructor that applies to it, with "$$" standing for the value.
 void emit_destructor_code(LineWriter* out, Symbol* sp, Grammar* g);
@@ -21,8 +17,8 @@ void emit_code(LineWriter* out, Rule* rp, Grammar* g);
 /// Writes the cases of the destructor switch.
 void emit_destructor_cases(LineWriter* out, Grammar* g);
 
-/// Translates every rule's code and writes the cases of the reduce switch;
-/// uses rp->doesReduce, which the table pass sets.
+/// Writes the cases of the reduce switch from the translated code; uses
+/// rp->doesReduce, which PackTables sets.
 void emit_reduce_cases(LineWriter* out, Grammar* g);
 
 }  // namespace vesk

@@ -1,4 +1,5 @@
 #include "codegen/cases.h"
+#include "codegen/codegen.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(DataTypeNumbers, EqualTrimmedTypesShareANumber) {
       "%type e {Tok}\n"
       "a ::= b c d e g F.\n");
   ASSERT_EQ(9, g->nSymbol);
-  print_stack_union(nullptr, g);
+  print_stack_union(g);
   // "int" hashes to 300891, which is 3 modulo 18: slot 3, number 4.
   EXPECT_EQ(4, Sym("a")->dtNum);
   EXPECT_EQ(4, Sym("b")->dtNum);
@@ -54,7 +55,7 @@ TEST(DataTypeNumbers, CollisionsProbeOnAndTheDefaultTypeCoversTheRest) {
       "%type c {\xe9}\n"
       "a ::= b c x D.\n");
   ASSERT_EQ(7, g->nSymbol);
-  print_stack_union(nullptr, g);
+  print_stack_union(g);
   EXPECT_EQ(10, Sym("$")->dtNum);  // "$" is numbered like a nonterminal
   EXPECT_EQ(11, Sym("a")->dtNum);
   EXPECT_EQ(10, Sym("b")->dtNum);
@@ -66,7 +67,7 @@ TEST(DataTypeNumbers, CollisionsProbeOnAndTheDefaultTypeCoversTheRest) {
 
 TEST(DestructorCode, DollarsNameTheValueBeingDestroyed) {
   Grammar* g = testing::ReadGrammar("%destructor x { free($$); $ a $$$ }\na ::= x.\n");
-  print_stack_union(nullptr, g);
+  print_stack_union(g);
   g->outname = strdup("out.js");
   {
     MemoryOutput m;
@@ -104,7 +105,7 @@ TEST(DestructorCases, TokenDefaultAndOwnGroups) {
       "%destructor y { own($$); }\n"
       "%destructor z { own($$); }\n"
       "s ::= x y z w A B.\n");
-  print_stack_union(nullptr, g);
+  print_stack_union(g);
   g->noLineNosFlag = 1;
   MemoryOutput m;
   emit_destructor_cases(m.out(), g);
@@ -142,7 +143,7 @@ TEST(DestructorCases, EmptyDefaultGroupWritesNoStrayBreak) {
       "%destructor a { a($$); }\n"
       "%destructor error { e($$); }\n"
       "a ::= B error.\n");
-  print_stack_union(nullptr, g);
+  print_stack_union(g);
   g->noLineNosFlag = 1;
   MemoryOutput m;
   emit_destructor_cases(m.out(), g);
@@ -193,9 +194,10 @@ TEST(ReduceCases, IdenticalCodeSharesACaseAndRulesWithoutCodeAreListed) {
       "b ::= B. { g(); }\n"
       "c ::= C.\n"
       "c ::= D.\n");
-  print_stack_union(nullptr, g);
+  print_stack_union(g);
   g->noLineNosFlag = 1;
   for (Rule* rp = g->rule; rp; rp = rp->next) rp->doesReduce = rp->iRule != 4;
+  TranslateRuleCode(g);
   MemoryOutput m;
   emit_reduce_cases(m.out(), g);
   EXPECT_EQ("      case 0: /* a ::= b */\n"
@@ -214,8 +216,9 @@ TEST(ReduceCases, IdenticalCodeSharesACaseAndRulesWithoutCodeAreListed) {
 
 TEST(ReduceCases, NoCodeAnywhereLeavesOnlyTheDefaultList) {
   Grammar* g = testing::ReadGrammar("a ::= B.\n");
-  print_stack_union(nullptr, g);
+  print_stack_union(g);
   g->rule->doesReduce = 1;
+  TranslateRuleCode(g);
   MemoryOutput m;
   emit_reduce_cases(m.out(), g);
   EXPECT_EQ("      default:\n"

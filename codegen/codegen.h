@@ -2,11 +2,48 @@
 // emitted tables and the translated rule code of the generated parser file.
 #pragma once
 
+#include <cstdio>
+
 #include "core/model.h"
 
 namespace vesk {
 
-/// Writes the generated parser (suffix ".js") from the driver template.
-void ReportTable(Grammar* g);
+struct acttab;
+
+/// The driver template and the parser file of one run, both open.
+struct ParserFiles {
+  FILE* tmpl = nullptr;  // read section by section
+  FILE* out = nullptr;   // the parser file, suffix ".js"
+};
+
+/// The packed action table and the range of the state offsets placed in it.
+struct PackedTables {
+  acttab* tab = nullptr;
+  int mnTknOfst = 0, mxTknOfst = 0;
+  int mnNtOfst = 0, mxNtOfst = 0;
+};
+
+/// Checks the declaration texts that the parser file uses as names (an error
+/// each, the file is still written), then opens the template and the parser
+/// file. False when either cannot be opened: that is reported and counted,
+/// and nothing is open.
+bool OpenParserFiles(Grammar* g, ParserFiles* files);
+
+/// Gives every symbol its data-type number (dtNum): equal value types share
+/// one number, "error" gets 2*nSymbol+1, token values 0.
+void print_stack_union(Grammar* g);
+
+/// Packs the terminal and nonterminal action rows of the states in the
+/// tables (their iTknOfst and iNtOfst), sets g->nActionTab to the table's
+/// size and marks the rules still reduced by (doesReduce).
+PackedTables PackTables(Grammar* g);
+
+/// Translates every rule's code (translate_code); label errors are reported
+/// and counted.
+void TranslateRuleCode(Grammar* g);
+
+/// Writes the parser file: the template's sections with the generated
+/// tables and code between them; closes both files and frees the table.
+void ReportTable(Grammar* g, ParserFiles* files, PackedTables* tables);
 
 }  // namespace vesk

@@ -20,91 +20,6 @@ namespace vesk {
 
 namespace {
 
-// One action row to be packed: a state's terminal or nonterminal actions.
-struct axset {
-  State* stp = nullptr;
-  int isTkn = 0;
-  int nAction = 0;
-  int iOrder = 0;
-};
-
-// Larger rows first; equal sizes in state order, terminal row first.
-int axset_compare(const void* a, const void* b) {
-  const axset* p1 = static_cast<const axset*>(a);
-  const axset* p2 = static_cast<const axset*>(b);
-  int c = p2->nAction - p1->nAction;
-  if (c == 0) c = p1->iOrder - p2->iOrder;
-  return c;
-}
-
-// The offsets and bounds that the packing leaves for the tables.
-struct Packing {
-  acttab* tab = nullptr;
-  int mnTknOfst = 0, mxTknOfst = 0;
-  int mnNtOfst = 0, mxNtOfst = 0;
-};
-
-// note [row packing]
-// Big rows are hardest to fit, so rows are packed largest first. Rows without
-// actions are never placed; their states keep NO_OFFSET and the parser falls
-// back to the state's default action for them.
-Packing pack_rows(Grammar* g) {
-  Packing pk;
-  const int n = g->nxState;
-  axset* ax = static_cast<axset*>(calloc(n > 0 ? 2 * n : 1, sizeof(axset)));
-  if (!ax) {
-    fprintf(stderr, "malloc failed\n");
-    exit(1);
-  }
-  for (int i = 0; i < n; i++) {
-    State* stp = g->sorted[i];
-    ax[2 * i] = axset{stp, 1, stp->nTknAct, 2 * i};
-    ax[2 * i + 1] = axset{stp, 0, stp->nNtAct, 2 * i + 1};
-  }
-  qsort(ax, 2 * n, sizeof(axset), axset_compare);
-  pk.tab = acttab_alloc();
-  for (int i = 0; i < 2 * n && ax[i].nAction > 0; i++) {
-    State* stp = ax[i].stp;
-    // note [non-associative errors]
-    // A non-associative tie turns the shift into an ERROR and leaves the
-    // reduce on the same lookahead. Both have action numbers, and in the
-    // packed row the later pair would win; the error must, whatever the
-    // order of the list, or the parser accepts "a == b == c".
-    std::vector<const Symbol*> errorOn;
-    for (Action* ap = stp->ap; ap; ap = ap->next)
-      if (ap->type == ERROR) errorOn.push_back(ap->sp);
-    for (Action* ap = stp->ap; ap; ap = ap->next) {
-      int idx = ap->sp->index;
-      bool wanted = ax[i].isTkn ? idx < g->nTerminal : idx >= g->nTerminal && idx != g->nSymbol;
-      if (!wanted) continue;
-      if (ap->type != ERROR && std::find(errorOn.begin(), errorOn.end(), ap->sp) != errorOn.end())
-        continue;
-      int action = compute_action(g, ap);
-      if (action >= 0) acttab_action(pk.tab, idx, action);
-    }
-    int ofst = acttab_insert(pk.tab);
-    if (ax[i].isTkn) {
-      stp->iTknOfst = ofst;
-      if (ofst < pk.mnTknOfst) pk.mnTknOfst = ofst;
-      if (ofst > pk.mxTknOfst) pk.mxTknOfst = ofst;
-    } else {
-      stp->iNtOfst = ofst;
-      if (ofst < pk.mnNtOfst) pk.mnNtOfst = ofst;
-      if (ofst > pk.mxNtOfst) pk.mxNtOfst = ofst;
-    }
-  }
-  free(ax);
-
-  // Mark the rules that some state of the tables still reduces by.
-  for (Rule* rp = g->rule; rp; rp = rp->next) rp->doesReduce = 0;
-  for (int i = 0; i < n; i++) {
-    for (Action* ap = g->sorted[i]->ap; ap; ap = ap->next) {
-      if (ap->type == REDUCE || ap->type == SHIFTREDUCE) ap->x.rp->doesReduce = 1;
-    }
-  }
-  return pk;
-}
-
 // Writes "this.<name> = [", the values ten to a line with the index of each
 // line's first value, and "];".
 void write_array(LineWriter* out, const char* name, const std::vector<int>& values) {
@@ -156,9 +71,8 @@ void write_layout_constants(LineWriter* out, Grammar* g) {
   lw_printf(out, "this.YY_NO_ACTION        = %d;\n", ns + 2 * nr + 2);
 }
 
-void write_packed_tables(LineWriter* out, Grammar* g, const Packing& pk) {
+void write_packed_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
   const acttab* tab = pk.tab;
-  g->nActionTab = tab->nAction;
 
   std::vector<int> action, lookahead;
   for (int i = 0; i < tab->nAction; i++) {
@@ -263,17 +177,23 @@ void write_rule_info(LineWriter* out, Grammar* g) {
 // 9 %stack_overflow, 10 rule info, 11 reduce cases, 12 %parse_failure,
 // 13 %syntax_error, 14 %parse_accept, 15 %code. The rest of the template
 // after its 15th separator is not copied.
-void ReportTable(Grammar* g) {
+bool OpenParserFiles(Grammar* g, ParserFiles* files) {
   // The file is still written, but such a run fails.
   check_js_declarations(g);
   FILE* in = tplt_open(g);
-  if (!in) return;
+  if (!in) return false;
   FILE* fp = file_open(g, ".js", "wb");
   if (!fp) {
     fclose(in);
-    return;
+    return false;
   }
-  LineWriter w{fp, 1};
+  *files = ParserFiles{in, fp};
+  return true;
+}
+
+void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk) {
+  FILE* in = files->tmpl;
+  LineWriter w{files->out, 1};
   LineWriter* out = &w;
   const char* name = g->name;
 
@@ -286,7 +206,6 @@ void ReportTable(Grammar* g) {
   tplt_xfer(name, in, out);
   lw_printf(out, "this.YYNOCODE = %d;\n", g->nSymbol + 1);
   if (g->wildcard) lw_printf(out, "this.YYWILDCARD = %d;\n", g->wildcard->index);
-  print_stack_union(out, g);
   if (g->stackSize) {
     lw_printf(out, "this.YYSTACKDEPTH = %s;\n", g->stackSize);
   } else {
@@ -294,12 +213,12 @@ void ReportTable(Grammar* g) {
   }
   if (g->errSym && g->errSym->useCnt) lw_printf(out, "this.YYERRORSYMBOL = %d;\n", g->errSym->index);
   lw_printf(out, "this.YYFALLBACK = %s;\n", g->hasFallback ? "true" : "false");
-  Packing pk = pack_rows(g);
   write_layout_constants(out, g);
 
   tplt_xfer(name, in, out);
-  write_packed_tables(out, g, pk);
-  acttab_free(pk.tab);
+  write_packed_tables(out, g, *pk);
+  acttab_free(pk->tab);
+  pk->tab = nullptr;
 
   tplt_xfer(name, in, out);
   write_fallback(out, g);
@@ -335,7 +254,8 @@ void ReportTable(Grammar* g) {
   tplt_print(out, g, g->extraCode);
 
   fclose(in);
-  file_close(g, fp);
+  file_close(g, files->out);
+  *files = ParserFiles{};
 }
 
 }  // namespace vesk

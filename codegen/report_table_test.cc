@@ -21,7 +21,13 @@ const char* kExpressions = "s ::= e.\ne ::= e PLUS t.\ne ::= t.\nt ::= ID.\n";
 std::string Generate(Grammar* g, const std::string& tmpl, std::string* outname = nullptr) {
   std::string path = kTemplates + tmpl;
   g->templateName = path.c_str();
-  ReportTable(g);
+  ParserFiles files;
+  if (OpenParserFiles(g, &files)) {
+    print_stack_union(g);
+    PackedTables tables = PackTables(g);
+    TranslateRuleCode(g);
+    ReportTable(g, &files, &tables);
+  }
   g->templateName = nullptr;
   if (!g->outname) return "(no file)";
   std::string name = g->outname;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codegen/cases.h"
+#include "codegen/codegen.h"
 #include "tests/fixture/grammar_fixture.h"
 
 namespace vesk {
@@ -47,7 +48,7 @@ std::string Str(const char* s) { return s ? s : "(none)"; }
 Rule* Translate(const char* grammar, std::string* errors) {
   Grammar* g = testing::ReadGrammar(grammar);
   EXPECT_EQ(0, g->errorCnt) << grammar;
-  print_stack_union(nullptr, g);
+  print_stack_union(g);
   Rule* last = nullptr;
   ::testing::internal::CaptureStderr();
   for (Rule* rp = g->rule; rp; rp = rp->next) {
@@ -194,7 +195,7 @@ TEST(TranslateCode, CountsEveryErrorAndInternsTheTexts) {
       "a(A) ::= B(X) C(X). { q(); }\n"
       "b(A) ::= B(X) C(X). { q(); }\n"
       "c ::= B.\n");
-  print_stack_union(nullptr, g);
+  print_stack_union(g);
   ::testing::internal::CaptureStderr();
   for (Rule* rp = g->rule; rp; rp = rp->next) translate_code(g, rp);
   ::testing::internal::GetCapturedStderr();

@@ -90,7 +90,13 @@ void vesk_main(int argc, char** argv) {
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
     if (!opts.quiet) ReportOutput(g);                     // gram.out
     ReleaseConfigurations(g);                        // read no more
-    ReportTable(g);                                  // gram.js
+    ParserFiles files;
+    if (OpenParserFiles(g, &files)) {                // the template and gram.js
+      print_stack_union(g);                          // data-type numbers
+      PackedTables tables = PackTables(g);           // the packed action table
+      TranslateRuleCode(g);                          // the rules' code
+      ReportTable(g, &files, &tables);               // gram.js written
+    }
   }
   if (opts.statistics) PrintStatistics(g);
   if (g->nConflict > 0) fprintf(stderr, "%d parsing conflicts.\n", g->nConflict);
