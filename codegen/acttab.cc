@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "core/support.h"
+
 namespace vesk {
 
 // note [action table packing]
@@ -95,10 +97,7 @@ namespace {
 
 void* grow(void* old, size_t bytes) {
   void* p = realloc(old, bytes);
-  if (!p) {
-    fprintf(stderr, "malloc failed\n");
-    exit(1);
-  }
+  if (!p) out_of_memory("malloc failed\n");
   return p;
 }
 
@@ -185,10 +184,7 @@ int find_first_fit(acttab* p) {
 acttab* acttab_alloc() {
   acttab* p = new (std::nothrow) acttab();
   acttab_index* x = p ? new (std::nothrow) acttab_index() : nullptr;
-  if (!x) {
-    fprintf(stderr, "Unable to allocate memory for a new acttab.");
-    exit(1);
-  }
+  if (!x) out_of_memory("Unable to allocate memory for a new acttab.");
   p->index = x;
   return p;
 }

@@ -8,6 +8,7 @@
 #include "analysis/analysis.h"
 #include "codegen/acttab.h"
 #include "codegen/codegen.h"
+#include "core/support.h"
 
 namespace vesk {
 
@@ -40,10 +41,7 @@ PackedTables PackTables(Grammar* g) {
   PackedTables pk;
   const int n = g->nxState;
   axset* ax = static_cast<axset*>(calloc(n > 0 ? 2 * n : 1, sizeof(axset)));
-  if (!ax) {
-    fprintf(stderr, "malloc failed\n");
-    exit(1);
-  }
+  if (!ax) out_of_memory("malloc failed\n");
   for (int i = 0; i < n; i++) {
     State* stp = g->sorted[i];
     ax[2 * i] = axset{stp, 1, stp->nTknAct, 2 * i};

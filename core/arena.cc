@@ -1,6 +1,6 @@
 // The run's arena: zero-filled memory handed out in large chunks of the
 // region and kept until the process exits; chunk lists that can be handed
-// back whole; and the one report of exhausted memory.
+// back whole.
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,11 +18,6 @@ struct Arena {
 };
 Arena arena;
 }  // namespace
-
-void memory_error() {
-  fprintf(stderr, "Out of memory.  Aborting...\n");
-  exit(1);
-}
 
 void* arena_alloc(unsigned long bytes) {
   bytes = (bytes + kAlign - 1) & ~(kAlign - 1);

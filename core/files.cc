@@ -21,10 +21,7 @@ std::vector<std::pair<FILE*, char*>> outputBuffers;
 char* file_makename(Grammar* g, const char* suffix) {
   size_t n = strlen(g->filename);
   char* name = static_cast<char*>(malloc(n + strlen(suffix) + 5));
-  if (!name) {
-    fprintf(stderr, "Can't allocate space for a filename.\n");
-    exit(1);
-  }
+  if (!name) out_of_memory("Can't allocate space for a filename.\n");
   memcpy(name, g->filename, n + 1);
   if (char* dot = strrchr(name, '.')) *dot = 0;
   strcat(name, suffix);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/model.h"
+#include "core/support.h"
 #include "core/tables.h"
 
 namespace vesk {
@@ -25,10 +26,7 @@ template <class T, int n>
 T* take(T*& freelist, ChunkList* memory, const char* message) {
   if (!freelist) {
     T* block = static_cast<T*>(ChunkList_alloc(memory, sizeof(T) * n));
-    if (!block) {
-      fputs(message, stderr);
-      exit(1);
-    }
+    if (!block) out_of_memory(message);
     for (int i = 0; i < n; i++) {
       new (&block[i]) T();
       block[i].next = i + 1 < n ? &block[i + 1] : nullptr;

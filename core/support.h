@@ -11,6 +11,20 @@
 
 namespace vesk {
 
+// Ending the run early. The program's design is that a run ends the
+// process; these are the only places that do (note [out-of-memory messages]
+// in fatal.cc lists the texts that must stay as they are).
+
+/// Ends the process with exit status `status`.
+[[noreturn]] void end_run(int status);
+/// Memory ran out: writes `message` to standard error as it stands and ends
+/// the run with status 1.
+[[noreturn]] void out_of_memory(const char* message);
+/// The run cannot go on (a fault of the command line or of the grammar file
+/// that leaves nothing to read on): writes the printf-formatted message to
+/// standard error and ends the run with status 1.
+[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 /// Sorts a singly-linked list of records in place through the link field
 /// `link` with `cmp` (negative: first record sorts before the second).
 /// Returns the new head; the last record's link becomes null. Callers never

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/model.h"
+#include "core/support.h"
 
 // Note on the two argument forms. An argument that begins with "-" or "+" is
 // a flag: the first row whose label is a prefix of the text after the sign
@@ -194,7 +194,7 @@ int OptInit(char** a, Option* table, FILE* err) {
   if (errcnt > 0) {
     fprintf(err, "Valid command line options for \"%s\" are:\n", argv[0]);
     OptPrint();
-    exit(1);
+    end_run(1);
   }
   return 0;
 }

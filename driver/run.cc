@@ -25,7 +25,7 @@ void stats_line(const char* label, int value) {
 
 // The operating system keeps only the low 8 bits of a status, so an error
 // count that is a multiple of 256 would read as success: cap it.
-[[noreturn]] void exit_with_count(int count) { exit(count > 255 ? 255 : count); }
+[[noreturn]] void exit_with_count(int count) { end_run(count > 255 ? 255 : count); }
 }  // namespace
 
 void PrintStatistics(Grammar* g) {
@@ -58,11 +58,10 @@ void vesk_main(int argc, char** argv) {
   if (argv && argv[0]) OptInit(argv, options.data(), stderr);
   if (opts.version) {
     printf("Vesk version 1.0\n");
-    exit(0);
+    end_run(0);
   }
   if (OptNArgs() != 1) {
-    fprintf(stderr, "Exactly one filename argument is required.\n");
-    exit(1);
+    fatal_error("Exactly one filename argument is required.\n");
   }
   Grammar grammar;
   Grammar* g = &grammar;
@@ -78,8 +77,7 @@ void vesk_main(int argc, char** argv) {
   Parse(g);                                          // read the grammar
   if (g->errorCnt > 0) exit_with_count(g->errorCnt);
   if (g->nRule == 0) {
-    fprintf(stderr, "Empty grammar.\n");
-    exit(1);
+    fatal_error("Empty grammar.\n");
   }
   NumberSymbols(g);                                  // final symbol order
   NumberRules(g);                                    // rules with code first
@@ -100,7 +98,7 @@ void vesk_main(int argc, char** argv) {
   }
   if (opts.statistics) PrintStatistics(g);
   if (g->nConflict > 0) fprintf(stderr, "%d parsing conflicts.\n", g->nConflict);
-  exit(g->errorCnt > 0 || g->nConflict > 0 ? 1 : 0);
+  end_run(g->errorCnt > 0 || g->nConflict > 0 ? 1 : 0);
 }
 
 }  // namespace vesk

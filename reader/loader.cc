@@ -109,10 +109,7 @@ void Parse(Grammar* g) {
   rs->grammar = g;
   if (text[0] != 0) {
     int open = Preprocess(text);
-    if (open > 0) {
-      fprintf(stderr, "unterminated %%ifdef starting on line %d\n", open);
-      exit(1);
-    }
+    if (open > 0) fatal_error("unterminated %%ifdef starting on line %d\n", open);
     int tokenErrors = Tokenize(text, g->filename, ReaderSink, rs.get());
     rs->errorCount += tokenErrors;
   }

@@ -1,0 +1,34 @@
+// The ends of a run that come before its last step: every exit of the
+// process goes through one of these.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/support.h"
+
+namespace vesk {
+
+void end_run(int status) { exit(status); }
+
+void out_of_memory(const char* message) {
+  fputs(message, stderr);
+  end_run(1);
+}
+
+void fatal_error(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  vfprintf(stderr, format, ap);
+  va_end(ap);
+  end_run(1);
+}
+
+// note [out-of-memory messages]
+// Users and scripts see these texts as they stand, so they stay as they are,
+// odd as they look: two spaces after "memory." in "Out of memory.  Aborting...",
+// no line break after the configuration's, the action's and the packer's
+// texts (the next message, if any, starts on the same line), and "malloc
+// failed" where the tables' arrays cannot grow.
+void memory_error() { out_of_memory("Out of memory.  Aborting...\n"); }
+
+}  // namespace vesk
