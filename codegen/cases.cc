@@ -7,21 +7,18 @@
 #include "codegen/codegen.h"
 #include "codegen/template.h"
 #include "codegen/translate.h"
+#include "core/char_class.h"
 #include "core/text_out.h"
 
 namespace vesk {
 
 namespace {
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::string trimmed(const char* text) {
   const char* b = text;
-  while (*b && is_space(*b)) b++;
+  while (*b && IsSpace(*b)) b++;
   const char* e = b + strlen(b);
-  while (e > b && is_space(e[-1])) e--;
+  while (e > b && IsSpace(e[-1])) e--;
   return std::string(b, e);
 }
 

@@ -3,15 +3,16 @@
 
 #include <cstring>
 
+#include "core/char_class.h"
 #include "core/support.h"
 
 namespace vesk {
 
 namespace {
 bool id_start(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
+  return IsAlpha(c) || c == '_' || c == '$';
 }
-bool id_part(char c) { return id_start(c) || (c >= '0' && c <= '9'); }
+bool id_part(char c) { return id_start(c) || IsDigit(c); }
 
 // Words that cannot name a variable in strict-mode code.
 const char* const kReserved[] = {
@@ -47,10 +48,10 @@ bool is_integer_text(const char* s) {
   if (*s == '-' || *s == '+') s++;
   int digits = 0;
   if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    for (s += 2; (*s >= '0' && *s <= '9') || (*s >= 'a' && *s <= 'f') || (*s >= 'A' && *s <= 'F'); s++)
+    for (s += 2; IsXDigit(*s); s++)
       digits++;
   } else {
-    for (; *s >= '0' && *s <= '9'; s++) digits++;
+    for (; IsDigit(*s); s++) digits++;
   }
   while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') s++;
   return digits > 0 && *s == 0;

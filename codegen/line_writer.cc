@@ -1,8 +1,7 @@
+// The parser file's writer, counting the lines it writes.
 #include "codegen/line_writer.h"
 
-#include <cstdarg>
 #include <cstring>
-#include <string>
 
 namespace vesk {
 
@@ -14,28 +13,5 @@ void lw_write(LineWriter* w, const char* text, size_t n) {
 }
 
 void lw_puts(LineWriter* w, const char* text) { lw_write(w, text, strlen(text)); }
-
-void lw_printf(LineWriter* w, const char* format, ...) {
-  char small[256];
-  va_list ap;
-  va_start(ap, format);
-  va_list again;
-  va_copy(again, ap);
-  int n = vsnprintf(small, sizeof small, format, ap);
-  va_end(ap);
-  if (n < 0) {
-    va_end(again);
-    return;
-  }
-  if (static_cast<size_t>(n) < sizeof small) {
-    va_end(again);
-    lw_write(w, small, n);
-    return;
-  }
-  std::string big(n, '\0');
-  vsnprintf(big.data(), n + 1, format, again);
-  va_end(again);
-  lw_write(w, big.data(), n);
-}
 
 }  // namespace vesk

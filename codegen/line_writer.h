@@ -19,8 +19,5 @@ struct LineWriter {
 void lw_write(LineWriter* w, const char* text, size_t n);
 /// Writes a whole NUL-terminated text.
 void lw_puts(LineWriter* w, const char* text);
-/// Writes printf-formatted text.
-void lw_printf(LineWriter* w, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
 
 }  // namespace vesk

@@ -1,9 +1,8 @@
 // Writes the parser file: the template's sections with the token codes,
 // constants, packed tables, name tables and the rules' code between them.
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -44,6 +43,20 @@ void write_array(LineWriter* out, const char* name, const std::vector<int>& valu
   lw_write(out, text.data(), text.size());
 }
 
+// Writes "this.<head><value>;": `head` holds the constant's name and " = ",
+// aligned as the file shows it.
+void write_constant(LineWriter* out, const char* head, std::string_view value) {
+  std::string text = "this.";
+  text.append(head).append(value).append(";\n");
+  lw_write(out, text.data(), text.size());
+}
+
+void write_constant(LineWriter* out, const char* head, long value) {
+  std::string number;
+  put_int(&number, value);
+  write_constant(out, head, number);
+}
+
 void write_token_codes(LineWriter* out, Grammar* g) {
   const char* prefix = g->tokenPrefix ? g->tokenPrefix : "";
   std::string text;
@@ -59,16 +72,16 @@ void write_token_codes(LineWriter* out, Grammar* g) {
 
 void write_layout_constants(LineWriter* out, Grammar* g) {
   const int ns = g->nState, nr = g->nRule;
-  lw_printf(out, "this.YYNSTATE            = %d;\n", g->nxState);
-  lw_printf(out, "this.YYNRULE             = %d;\n", nr);
-  lw_printf(out, "this.YY_MAX_SHIFT        = %d;\n", g->nxState - 1);
-  lw_printf(out, "this.YY_MIN_SHIFTREDUCE  = %d;\n", ns);
-  lw_printf(out, "this.YY_MAX_SHIFTREDUCE  = %d;\n", ns + nr - 1);
-  lw_printf(out, "this.YY_MIN_REDUCE       = %d;\n", ns + nr);
-  lw_printf(out, "this.YY_MAX_REDUCE       = %d;\n", ns + 2 * nr - 1);
-  lw_printf(out, "this.YY_ERROR_ACTION     = %d;\n", ns + 2 * nr);
-  lw_printf(out, "this.YY_ACCEPT_ACTION    = %d;\n", ns + 2 * nr + 1);
-  lw_printf(out, "this.YY_NO_ACTION        = %d;\n", ns + 2 * nr + 2);
+  write_constant(out, "YYNSTATE            = ", g->nxState);
+  write_constant(out, "YYNRULE             = ", nr);
+  write_constant(out, "YY_MAX_SHIFT        = ", g->nxState - 1);
+  write_constant(out, "YY_MIN_SHIFTREDUCE  = ", ns);
+  write_constant(out, "YY_MAX_SHIFTREDUCE  = ", ns + nr - 1);
+  write_constant(out, "YY_MIN_REDUCE       = ", ns + nr);
+  write_constant(out, "YY_MAX_REDUCE       = ", ns + 2 * nr - 1);
+  write_constant(out, "YY_ERROR_ACTION     = ", ns + 2 * nr);
+  write_constant(out, "YY_ACCEPT_ACTION    = ", ns + 2 * nr + 1);
+  write_constant(out, "YY_NO_ACTION        = ", ns + 2 * nr + 2);
 }
 
 void write_packed_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
@@ -85,10 +98,10 @@ void write_packed_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
 
   int n = g->nxState;
   while (n > 0 && g->sorted[n - 1]->iTknOfst == NO_OFFSET) n--;
-  lw_printf(out, "this.YY_SHIFT_USE_DFLT = %d;\n", g->nActionTab);
-  lw_printf(out, "this.YY_SHIFT_COUNT    = %d;\n", n - 1);
-  lw_printf(out, "this.YY_SHIFT_MIN      = %d;\n", pk.mnTknOfst);
-  lw_printf(out, "this.YY_SHIFT_MAX      = %d;\n", pk.mxTknOfst);
+  write_constant(out, "YY_SHIFT_USE_DFLT = ", g->nActionTab);
+  write_constant(out, "YY_SHIFT_COUNT    = ", n - 1);
+  write_constant(out, "YY_SHIFT_MIN      = ", pk.mnTknOfst);
+  write_constant(out, "YY_SHIFT_MAX      = ", pk.mxTknOfst);
   std::vector<int> shift;
   for (int i = 0; i < n; i++) {
     int ofst = g->sorted[i]->iTknOfst;
@@ -97,12 +110,12 @@ void write_packed_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
   write_array(out, "yy_shift_ofst", shift);
 
   const int reduceDflt = pk.mnNtOfst - 1;
-  lw_printf(out, "this.YY_REDUCE_USE_DFLT = %d;\n", reduceDflt);
+  write_constant(out, "YY_REDUCE_USE_DFLT = ", reduceDflt);
   int m = g->nxState;
   while (m > 0 && g->sorted[m - 1]->iNtOfst == NO_OFFSET) m--;
-  lw_printf(out, "this.YY_REDUCE_COUNT = %d;\n", m - 1);
-  lw_printf(out, "this.YY_REDUCE_MIN   = %d;\n", pk.mnNtOfst);
-  lw_printf(out, "this.YY_REDUCE_MAX   = %d;\n", pk.mxNtOfst);
+  write_constant(out, "YY_REDUCE_COUNT = ", m - 1);
+  write_constant(out, "YY_REDUCE_MIN   = ", pk.mnNtOfst);
+  write_constant(out, "YY_REDUCE_MAX   = ", pk.mxNtOfst);
   std::vector<int> reduce;
   for (int i = 0; i < m; i++) {
     int ofst = g->sorted[i]->iNtOfst;
@@ -204,15 +217,15 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk) {
   write_token_codes(out, g);
 
   tplt_xfer(name, in, out);
-  lw_printf(out, "this.YYNOCODE = %d;\n", g->nSymbol + 1);
-  if (g->wildcard) lw_printf(out, "this.YYWILDCARD = %d;\n", g->wildcard->index);
+  write_constant(out, "YYNOCODE = ", g->nSymbol + 1);
+  if (g->wildcard) write_constant(out, "YYWILDCARD = ", g->wildcard->index);
   if (g->stackSize) {
-    lw_printf(out, "this.YYSTACKDEPTH = %s;\n", g->stackSize);
+    write_constant(out, "YYSTACKDEPTH = ", g->stackSize);
   } else {
     lw_puts(out, "this.YYSTACKDEPTH = 100;\n");
   }
-  if (g->errSym && g->errSym->useCnt) lw_printf(out, "this.YYERRORSYMBOL = %d;\n", g->errSym->index);
-  lw_printf(out, "this.YYFALLBACK = %s;\n", g->hasFallback ? "true" : "false");
+  if (g->errSym && g->errSym->useCnt) write_constant(out, "YYERRORSYMBOL = ", g->errSym->index);
+  write_constant(out, "YYFALLBACK = ", g->hasFallback ? "true" : "false");
   write_layout_constants(out, g);
 
   tplt_xfer(name, in, out);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/char_class.h"
 #include "core/support.h"
 #include "core/text_out.h"
 
@@ -22,8 +23,6 @@ char* copy_of(const std::string& s) {
   return p;
 }
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // Writes one template line, putting `name` in place of each "Parse" that
 // starts the line or follows a character other than a letter.
 void write_template_line(const char* name, const char* line, size_t n, LineWriter* out) {
@@ -32,7 +31,7 @@ void write_template_line(const char* name, const char* line, size_t n, LineWrite
     size_t namelen = strlen(name);
     for (size_t i = 0; i + 5 <= n; i++) {
       if (memcmp(line + i, "Parse", 5) != 0) continue;
-      if (i > 0 && is_letter(line[i - 1])) continue;
+      if (i > 0 && IsAlpha(line[i - 1])) continue;
       lw_write(out, line + done, i - done);
       lw_write(out, name, namelen);
       done = i + 5;
@@ -145,14 +144,8 @@ void tplt_xfer(const char* name, FILE* in, LineWriter* out) {
 }
 
 void tplt_linedir(LineWriter* out, int lineno, const char* filename) {
-  std::string text = "// line ";
-  put_int(&text, lineno);
-  text.append(" \"");
-  for (const char* p = filename; *p; p++) {
-    if (*p == '\\') text.push_back('\\');
-    text.push_back(*p);
-  }
-  text.append("\"\n");
+  std::string text;
+  put_line_directive(&text, lineno, filename);
   lw_write(out, text.data(), text.size());
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/char_class.h"
 #include "core/support.h"
 #include "core/tables.h"
 
@@ -19,8 +20,6 @@ std::string finished;
 
 const char* const newlinestr = "\n";
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_word_char(char c) { return is_letter(c) || (c >= '0' && c <= '9') || c == '_'; }
 
 // A compound symbol's values are those of its first member.
 int data_type_of(const Symbol* sp) {
@@ -141,9 +140,9 @@ void translate_code(Grammar* g, Rule* rp) {
       rhs0_overwritten = true;
       continue;
     }
-    if (is_letter(*cp) && (cp == rp->code || !is_word_char(cp[-1]))) {
+    if (IsAlpha(*cp) && (cp == rp->code || !IsIdentTail(cp[-1]))) {
       const char* xp = cp + 1;
-      while (is_word_char(*xp)) xp++;
+      while (IsIdentTail(*xp)) xp++;
       size_t len = xp - cp;
       auto is = [&](const char* label) {
         return label && strlen(label) == len && memcmp(label, cp, len) == 0;

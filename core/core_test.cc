@@ -254,41 +254,6 @@ TEST(TextOut, RuleTextMarksTheCursorAndJoinsCompoundMembers) {
   EXPECT_EQ("a ::= *", text(&empty, 0));
 }
 
-TEST(TextBuilder, Conversions) {
-  struct Case {
-    std::string expect;
-    int count;
-    std::string got;
-  };
-  char buf[200];
-  std::vector<Case> cases;
-  auto add = [&](const char* expect, int n) {
-    cases.push_back({expect, n, buf});
-  };
-  add("(7)", vesk_sprintf(buf, "(%d)", 7));
-  add("0", vesk_sprintf(buf, "%d", 0));
-  add("-45", vesk_sprintf(buf, "%d", -45));
-  add("-2147483648", vesk_sprintf(buf, "%d", INT_MIN));
-  add("  -45", vesk_sprintf(buf, "%5d", -45));
-  add("ab   |", vesk_sprintf(buf, "%-5s|", "ab"));
-  add("abc", vesk_sprintf(buf, "%.*s", 3, "abcdef"));
-  add("%", vesk_sprintf(buf, "%%"));
-  add("", vesk_sprintf(buf, ""));
-  add("dir/file", vesk_sprintf(buf, "%s/%s", "dir", "file"));
-  add("gram.lt", vesk_sprintf(buf, "%.*s.lt", 4, "gram.y"));
-  add("/*X-overwrites-Y*/", vesk_sprintf(buf, "/*%s-overwrites-%s*/", "X", "Y"));
-  add("123456", vesk_sprintf(buf, "%3d", 123456));  // a width never truncates
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.expect, c.got);
-    EXPECT_EQ((int)c.expect.size(), c.count) << c.expect;
-  }
-  int used = 0;
-  vesk_addtext(buf, &used, "abcdef", 2, 4);
-  vesk_addtext(buf, &used, "x", -1, -3);
-  EXPECT_STREQ("  abx  ", buf);
-  EXPECT_EQ(7, used);
-}
-
 // The report's and the parser file's writers pad as printf's %*s and %*d
 // do; printf itself is the reference.
 TEST(TextOut, PadsAsPrintfDoes) {
@@ -311,12 +276,6 @@ TEST(TextOut, PadsAsPrintfDoes) {
       EXPECT_EQ(want, got) << '"' << t << "\" width " << width;
     }
   }
-}
-
-TEST(TextBuilder, IllegalFormatEndsTheRun) {
-  char buf[50];
-  EXPECT_EXIT(vesk_sprintf(buf, "%x", 1), ::testing::ExitedWithCode(1), "^illegal format\n$");
-  EXPECT_EXIT(vesk_sprintf(buf, "50%"), ::testing::ExitedWithCode(1), "^illegal format\n$");
 }
 
 TEST(OutputFiles, Names) {

@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <new>
-#include <string>
 
 #include "core/ref.h"
 
@@ -174,13 +173,6 @@ struct Grammar {
   int defaultsChosen = 0;        // FindActions chose each state's default reduce
   const char* argv0 = nullptr;
 };
-
-/// Appends the rule as the report, the parser file and the reprint show it,
-/// "lhs ::= a B|C", with " *" at position `cursor` (none when it is outside
-/// 0..nrhs). A compound shows its members joined by "|", a token class
-/// without members its own name. When `places` is not null it receives
-/// nrhs + 1 offsets into *out: where a cursor at each position would go.
-void put_rule_text(std::string* out, const Rule* rp, int cursor = -1, size_t* places = nullptr);
 
 /// Report exhausted memory and end the process with status 1.
 [[noreturn]] void memory_error();

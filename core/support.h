@@ -1,5 +1,5 @@
-// Services every stage uses: the list merge sort, located diagnostics, the
-// small formatter and the output-file helpers.
+// Services every stage uses: the early ends of a run, the list merge sort,
+// located diagnostics and the output-file helpers.
 #pragma once
 
 #include <cstdarg>
@@ -41,13 +41,6 @@ void ErrorMsg(const char* filename, int line, const char* format, ...)
 
 /// ErrorMsg with the message's arguments already gathered.
 void ErrorMsgV(const char* filename, int line, const char* format, va_list ap);
-
-/// Formats into `buf` with the conversions %d, %s, %.*s and %% only (with an
-/// optional width); any other ends the run with "illegal format".
-int vesk_sprintf(char* buf, const char* format, ...);
-/// Appends n bytes of text (all of it when n < 0) to buf at *used, padded to
-/// |width| (right-justified when positive, left when negative).
-void vesk_addtext(char* buf, int* used, const char* text, int n, int width);
 
 /// The grammar file name with its last extension replaced by `suffix`.
 char* file_makename(Grammar* g, const char* suffix);

@@ -2,6 +2,7 @@
 // named symbols are made, so every mention of a name yields one record.
 #include <cstring>
 
+#include "core/char_class.h"
 #include "core/tables.h"
 
 namespace vesk {
@@ -34,7 +35,7 @@ Symbol* Symbol_new(const char* name) {
   if (!sp) memory_error();
   new (sp) Symbol();
   sp->name = Strsafe(name);
-  sp->type = (name[0] >= 'A' && name[0] <= 'Z') ? TERMINAL : NONTERMINAL;
+  sp->type = IsUpper(name[0]) ? TERMINAL : NONTERMINAL;
   // A symbol that cannot be filed would be lost to the numbering.
   if (!Symbol_insert(sp, sp->name)) memory_error();
   sp->useCnt++;
@@ -50,23 +51,6 @@ Symbol** Symbol_arrayof() {
   if (!array) memory_error();
   for (int i = 0; i < x2a.count; i++) array[i] = x2a.entries[i].data;
   return array;
-}
-
-void put_rule_text(std::string* out, const Rule* rp, int cursor, size_t* places) {
-  out->append(rp->lhs->name).append(" ::=");
-  for (int i = 0; i <= rp->nrhs; i++) {
-    if (places) places[i] = out->size();
-    if (i == cursor) out->append(" *");
-    if (i == rp->nrhs) break;
-    const Symbol* sp = rp->rhs[i];
-    out->push_back(' ');
-    if (sp->type != COMPOUND || sp->nSubsym == 0) {
-      out->append(sp->name);
-      continue;
-    }
-    out->append(sp->subsym[0]->name);
-    for (int j = 1; j < sp->nSubsym; j++) out->append("|").append(sp->subsym[j]->name);
-  }
 }
 
 void Symbol_reset() { x2a = {}; }

@@ -1,3 +1,4 @@
+// The text formatter: padded texts and numbers, rule texts, line directives.
 #include "core/text_out.h"
 
 #include <cstring>
@@ -41,6 +42,34 @@ void put_int(std::string* out, long v, int width) {
     return;
   }
   out->append(p, end - p);
+}
+
+void put_rule_text(std::string* out, const Rule* rp, int cursor, size_t* places) {
+  out->append(rp->lhs->name).append(" ::=");
+  for (int i = 0; i <= rp->nrhs; i++) {
+    if (places) places[i] = out->size();
+    if (i == cursor) out->append(" *");
+    if (i == rp->nrhs) break;
+    const Symbol* sp = rp->rhs[i];
+    out->push_back(' ');
+    if (sp->type != COMPOUND || sp->nSubsym == 0) {
+      out->append(sp->name);
+      continue;
+    }
+    out->append(sp->subsym[0]->name);
+    for (int j = 1; j < sp->nSubsym; j++) out->append("|").append(sp->subsym[j]->name);
+  }
+}
+
+void put_line_directive(std::string* out, int line, const char* filename) {
+  out->append("// line ");
+  put_int(out, line);
+  out->append(" \"");
+  for (const char* p = filename; *p; p++) {
+    if (*p == '\\') out->push_back('\\');
+    out->push_back(*p);
+  }
+  out->append("\"\n");
 }
 
 }  // namespace vesk

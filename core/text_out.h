@@ -1,10 +1,13 @@
-// Appending text and padded decimal numbers to a string, for the writers of
-// the report and of the parser file, where parsing printf formats was the
-// larger part of a run. Widths mean what they mean in printf's %*s and %*d.
+// The text formatter of every writer: appending text, padded decimal numbers,
+// rule texts and line directives to a string. Widths mean what they mean in
+// printf's %*s and %*d.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "core/model.h"
 
 namespace vesk {
 
@@ -14,5 +17,16 @@ void put_text(std::string* out, std::string_view text, int width = 0);
 
 /// Appends the decimal form of `v`, sign included, padded as put_text pads.
 void put_int(std::string* out, long v, int width = 0);
+
+/// Appends the rule as the report, the parser file and the reprint show it,
+/// "lhs ::= a B|C", with " *" at position `cursor` (none when it is outside
+/// 0..nrhs). A compound shows its members joined by "|", a token class
+/// without members its own name. When `places` is not null it receives
+/// nrhs + 1 offsets into *out: where a cursor at each position would go.
+void put_rule_text(std::string* out, const Rule* rp, int cursor = -1, size_t* places = nullptr);
+
+/// Appends the line directive `// line N "file"` and its line break, with
+/// every backslash of the file name doubled.
+void put_line_directive(std::string* out, int line, const char* filename);
 
 }  // namespace vesk

@@ -1,6 +1,7 @@
 // Final numbers for symbols and rules once the grammar has been read.
 #include <cstdlib>
 
+#include "core/char_class.h"
 #include "core/support.h"
 #include "core/tables.h"
 #include "driver/driver.h"
@@ -37,7 +38,7 @@ void NumberSymbols(Grammar* g) {
   int i = n - 1;
   while (i > 0 && g->symbols[i]->type == COMPOUND) i--;
   g->nSymbol = i;
-  for (i = 1; g->symbols[i]->name[0] >= 'A' && g->symbols[i]->name[0] <= 'Z'; i++) {
+  for (i = 1; IsUpper(g->symbols[i]->name[0]); i++) {
   }
   g->nTerminal = i;
 }

@@ -1,10 +1,10 @@
 #include "driver/options.h"
 
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/char_class.h"
 #include "core/support.h"
 
 // Note on the two argument forms. An argument that begins with "-" or "+" is
@@ -60,20 +60,20 @@ bool isFileArgument(const char* a) {
 // digit, optional exponent); s itself when there is none.
 const char* scanDecimal(const char* s) {
   const char* p = s;
-  while (isspace(static_cast<unsigned char>(*p))) p++;
+  while (IsSpace(*p)) p++;
   if (*p == '+' || *p == '-') p++;
   bool digits = false;
-  while (isdigit(static_cast<unsigned char>(*p))) p++, digits = true;
+  while (IsDigit(*p)) p++, digits = true;
   if (*p == '.') {
     p++;
-    while (isdigit(static_cast<unsigned char>(*p))) p++, digits = true;
+    while (IsDigit(*p)) p++, digits = true;
   }
   if (!digits) return s;
   if (*p == 'e' || *p == 'E') {
     const char* q = p + 1;
     if (*q == '+' || *q == '-') q++;
-    if (isdigit(static_cast<unsigned char>(*q))) {
-      while (isdigit(static_cast<unsigned char>(*q))) q++;
+    if (IsDigit(*q)) {
+      while (IsDigit(*q)) q++;
       p = q;
     }
   }

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "core/support.h"
+#include "core/text_out.h"
 #include "core/tables.h"
-#include "reader/char_class.h"
+#include "core/char_class.h"
 
 namespace vesk {
 
@@ -247,15 +248,7 @@ void AppendDeclValue(ReaderState* rs, const char* value) {
   std::string prefix;
   if (directive) {
     if (ts.length > 0 && ts.text[ts.length - 1] != '\n') prefix += '\n';
-    char number[40];
-    vesk_sprintf(number, "// line %d ", rs->tokenLine);
-    prefix += number;
-    prefix += '"';
-    for (const char* p = g->filename; *p; p++) {
-      if (*p == '\\') prefix += '\\';
-      prefix += *p;
-    }
-    prefix += "\"\n";
+    put_line_directive(&prefix, rs->tokenLine, g->filename);
   }
   if (rs->declLineTarget && *rs->declLineTarget == 0)
     *rs->declLineTarget = rs->tokenLine;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/support.h"
-#include "reader/char_class.h"
+#include "core/char_class.h"
 #include "reader/reader.h"
 #include "reader/reader_state.h"
 #include "reader/tokenizer.h"

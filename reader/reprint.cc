@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/text_out.h"
 #include "reader/reader.h"
 
 namespace vesk {

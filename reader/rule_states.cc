@@ -9,7 +9,7 @@
 
 #include "core/support.h"
 #include "core/tables.h"
-#include "reader/char_class.h"
+#include "core/char_class.h"
 #include "reader/decl_states.h"
 #include "reader/reader_state.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/support.h"
 #include "core/tables.h"
-#include "reader/char_class.h"
+#include "core/char_class.h"
 
 namespace vesk {
 
