@@ -1,7 +1,8 @@
+// Translation of a rule's action code, in its four steps: the left-hand form,
+// the labels rewritten to stack references, the label checks, the suffix.
 #include "codegen/translate.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,17 +10,13 @@
 #include "core/char_class.h"
 #include "core/support.h"
 #include "core/tables.h"
+#include "core/text_out.h"
 
 namespace vesk {
 
 namespace {
 
-// The buffer being built and the last text ended.
-std::string building;
-std::string finished;
-
 const char* const newlinestr = "\n";
-
 
 // A compound symbol's values are those of its first member.
 int data_type_of(const Symbol* sp) {
@@ -38,38 +35,153 @@ void label_error(Grammar* g, Rule* rp, const char* format, ...) {
   g->errorCnt++;
 }
 
-// Starts a new text in the buffer (dropping whatever it held).
-void begin_text() { append_str(nullptr, 0, 0, 0); }
+// "this.yystack[this.yyidx + <offset>].<field>": a value-stack entry counted
+// from the top (offset 0) downward.
+std::string stack_ref(int offset, const char* field) {
+  std::string s = "this.yystack[this.yyidx + ";
+  put_int(&s, offset);
+  s.append("].").append(field);
+  return s;
+}
 
-// Appends code characters as they are: user code is never formatted.
-void append_raw(const char* text, size_t n) { building.append(text, n); }
+// The call that hands the value of `sp` at stack offset `offset` to its
+// destructor, on a line of its own.
+std::string destructor_call(const Symbol* sp, int offset) {
+  std::string s = "  this.yy_destructor(";
+  put_int(&s, sp->index);
+  s.append(", ").append(stack_ref(offset, "minor")).append(");\n");
+  return s;
+}
+
+// How the code reaches the left-hand value, and which labels are used so far.
+struct Labels {
+  bool lhsdirect = true;          // straight in the first right-hand slot
+  std::string overwrite;          // the overwrite comment, when looked for
+  const char* skip = nullptr;     // its first place in the code
+  bool lhsused = false;
+  std::vector<char> used;         // by right-hand position
+};
+
+// The left-hand form (note [left-hand value]): decides where the left-hand
+// value is built, gives the rule its prefix when the first right-hand value
+// has a destructor but no label, and reports a shared label whose two
+// symbols' value types differ.
+Labels lhs_form(Grammar* g, Rule* rp) {
+  const int n = rp->nrhs;
+  Labels lb;
+  lb.used.assign(n, 0);
+  if (n == 0) return lb;
+  if (!rp->rhsAlias[0]) {
+    if (has_destructor(rp->rhs[0], g)) {
+      rp->codePrefix = Strsafe(destructor_call(rp->rhs[0], 1 - n).c_str());
+      rp->noCode = 0;
+    }
+  } else if (!rp->lhsAlias) {
+  } else if (strcmp(rp->lhsAlias, rp->rhsAlias[0]) == 0) {
+    lb.lhsused = true;
+    lb.used[0] = 1;
+    if (rp->lhs->dtNum != data_type_of(rp->rhs[0])) {
+      label_error(g, rp, "%s(%s) and %s(%s) share the same label but have different datatypes.",
+                  rp->lhs->name, rp->lhsAlias, rp->rhs[0]->name, rp->rhsAlias[0]);
+    }
+  } else {
+    lb.overwrite = std::string("/*") + rp->lhsAlias + "-overwrites-" + rp->rhsAlias[0] + "*/";
+    lb.skip = strstr(rp->code, lb.overwrite.c_str());
+    lb.lhsdirect = lb.skip != nullptr;
+  }
+  return lb;
+}
+
+// The code with every label replaced by its stack reference ("@label" by
+// the symbol's code); reports a first right-hand label read after the
+// overwrite comment.
+std::string rewrite_labels(Grammar* g, Rule* rp, Labels* lb) {
+  const int n = rp->nrhs;
+  const std::string lhsref = lb->lhsdirect ? stack_ref(1 - n, "minor") : "yylhsminor";
+  std::string out;
+  bool rhs0_overwritten = false;
+  for (const char* cp = rp->code; *cp; cp++) {
+    if (cp == lb->skip) {
+      out.append(lb->overwrite);
+      cp += lb->overwrite.size() - 1;
+      rhs0_overwritten = true;
+      continue;
+    }
+    if (!IsAlpha(*cp) || (cp != rp->code && IsIdentTail(cp[-1]))) {
+      out.push_back(*cp);
+      continue;
+    }
+    const char* xp = cp + 1;
+    while (IsIdentTail(*xp)) xp++;
+    size_t len = xp - cp;
+    auto is = [&](const char* label) {
+      return label && strlen(label) == len && memcmp(label, cp, len) == 0;
+    };
+    if (is(rp->lhsAlias)) {
+      out.append(lhsref);
+      lb->lhsused = true;
+    } else {
+      int i = 0;
+      while (i < n && !is(rp->rhsAlias[i])) i++;
+      if (i == n) {
+        out.append(cp, len);
+      } else {
+        if (i == 0 && rhs0_overwritten) {
+          label_error(g, rp, "Label %s used after '%s'.", rp->rhsAlias[0], lb->overwrite.c_str());
+        } else if (cp != rp->code && cp[-1] == '@') {
+          out.pop_back();  // the "@" just copied
+          out.append(stack_ref(i - n + 1, "major"));
+        } else {
+          out.append(stack_ref(i - n + 1, "minor"));
+        }
+        lb->used[i] = 1;
+      }
+    }
+    cp = xp - 1;
+  }
+  return out;
+}
+
+// Reports the labels that are never used, repeated, or the left-hand one
+// given to a later right-hand symbol.
+void check_labels(Grammar* g, Rule* rp, const Labels& lb) {
+  if (rp->lhsAlias && !lb.lhsused) {
+    label_error(g, rp, "Label \"%s\" for \"%s(%s)\" is never used.", rp->lhsAlias, rp->lhs->name,
+                rp->lhsAlias);
+  }
+  for (int i = 0; i < rp->nrhs; i++) {
+    const char* alias = rp->rhsAlias[i];
+    if (!alias) continue;
+    if (i > 0 && rp->lhsAlias && strcmp(alias, rp->lhsAlias) == 0) {
+      label_error(g, rp,
+                  "%s(%s) has the same label as the LHS but is not the left-most symbol on "
+                  "the RHS.",
+                  rp->rhs[i]->name, alias);
+    }
+    for (int j = 0; j < i; j++) {
+      if (rp->rhsAlias[j] && strcmp(rp->rhsAlias[j], alias) == 0) {
+        label_error(g, rp, "Label %s used for multiple symbols on the RHS of a rule.", alias);
+        break;
+      }
+    }
+    if (!lb.used[i]) {
+      label_error(g, rp, "Label %s for \"%s(%s)\" is never used.", alias, rp->rhs[i]->name, alias);
+    }
+  }
+}
+
+// What runs after the code: destructor calls for the unlabelled right-hand
+// values after the first, and the store of a left-hand value built apart.
+std::string code_suffix(Grammar* g, Rule* rp, const Labels& lb) {
+  const int n = rp->nrhs;
+  std::string out;
+  for (int i = 1; i < n; i++)
+    if (!rp->rhsAlias[i] && has_destructor(rp->rhs[i], g)) out.append(destructor_call(rp->rhs[i], i - n + 1));
+  if (!lb.lhsdirect) out.append("  ").append(stack_ref(1 - n, "minor")).append(" = yylhsminor;\n");
+  return out;
+}
 
 }  // namespace
-
-const char* append_str(const char* text, int n, int p1, int p2) {
-  if (!text) {
-    finished.swap(building);
-    building.clear();
-    return finished.c_str();
-  }
-  if (n <= 0) {
-    if (n < 0) {
-      size_t drop = static_cast<size_t>(-n);
-      building.erase(drop >= building.size() ? 0 : building.size() - drop);
-    }
-    n = static_cast<int>(strlen(text));
-  }
-  for (int i = 0; i < n; i++) {
-    if (text[i] == '%' && i + 1 < n && text[i + 1] == 'd') {
-      building += std::to_string(p1);
-      p1 = p2;
-      i++;
-    } else {
-      building += text[i];
-    }
-  }
-  return building.c_str();
-}
 
 bool has_destructor(const Symbol* sp, const Grammar* g) {
   if (sp->type == TERMINAL) return g->tokenDest != nullptr;
@@ -85,10 +197,6 @@ bool has_destructor(const Symbol* sp, const Grammar* g) {
 // generator that the code is written with the in-place form in mind: after the
 // comment, Y may not be read any more.
 void translate_code(Grammar* g, Rule* rp) {
-  const int n = rp->nrhs;
-  std::vector<char> used(n, 0);
-  bool lhsused = false;
-
   if (!rp->code) {
     rp->code = newlinestr;
     rp->line = rp->ruleLine;
@@ -96,122 +204,13 @@ void translate_code(Grammar* g, Rule* rp) {
   } else {
     rp->noCode = 0;
   }
-
-  bool lhsdirect;
-  std::string overwrite;            // the overwrite comment, when looked for
-  const char* skip = nullptr;       // its first place in the code
-  if (n == 0) {
-    lhsdirect = true;
-  } else if (!rp->rhsAlias[0]) {
-    lhsdirect = true;
-    if (has_destructor(rp->rhs[0], g)) {
-      begin_text();
-      append_str("  this.yy_destructor(%d, this.yystack[this.yyidx + %d].minor);\n", 0,
-                 rp->rhs[0]->index, 1 - n);
-      rp->codePrefix = Strsafe(append_str(nullptr, 0, 0, 0));
-      rp->noCode = 0;
-    }
-  } else if (!rp->lhsAlias) {
-    lhsdirect = true;
-  } else if (strcmp(rp->lhsAlias, rp->rhsAlias[0]) == 0) {
-    lhsdirect = true;
-    lhsused = true;
-    used[0] = 1;
-    if (rp->lhs->dtNum != data_type_of(rp->rhs[0])) {
-      label_error(g, rp, "%s(%s) and %s(%s) share the same label but have different datatypes.",
-                  rp->lhs->name, rp->lhsAlias, rp->rhs[0]->name, rp->rhsAlias[0]);
-    }
-  } else {
-    overwrite = std::string("/*") + rp->lhsAlias + "-overwrites-" + rp->rhsAlias[0] + "*/";
-    skip = strstr(rp->code, overwrite.c_str());
-    lhsdirect = skip != nullptr;
-  }
-
-  begin_text();
-  std::string lhsref = lhsdirect ? append_str("this.yystack[this.yyidx + %d].minor", 0, 1 - n, 0)
-                                 : "yylhsminor";
-  begin_text();
-
-  bool rhs0_overwritten = false;
-  for (const char* cp = rp->code; *cp; cp++) {
-    if (cp == skip) {
-      append_raw(overwrite.data(), overwrite.size());
-      cp += overwrite.size() - 1;
-      rhs0_overwritten = true;
-      continue;
-    }
-    if (IsAlpha(*cp) && (cp == rp->code || !IsIdentTail(cp[-1]))) {
-      const char* xp = cp + 1;
-      while (IsIdentTail(*xp)) xp++;
-      size_t len = xp - cp;
-      auto is = [&](const char* label) {
-        return label && strlen(label) == len && memcmp(label, cp, len) == 0;
-      };
-      if (is(rp->lhsAlias)) {
-        append_raw(lhsref.data(), lhsref.size());
-        lhsused = true;
-      } else {
-        int i = 0;
-        while (i < n && !is(rp->rhsAlias[i])) i++;
-        if (i == n) {
-          append_raw(cp, len);
-        } else {
-          if (i == 0 && rhs0_overwritten) {
-            label_error(g, rp, "Label %s used after '%s'.", rp->rhsAlias[0], overwrite.c_str());
-          } else if (cp != rp->code && cp[-1] == '@') {
-            append_str("this.yystack[this.yyidx + %d].major", -1, i - n + 1, 0);
-          } else {
-            append_str("this.yystack[this.yyidx + %d].minor", 0, i - n + 1, 0);
-          }
-          used[i] = 1;
-        }
-      }
-      cp = xp - 1;
-      continue;
-    }
-    append_raw(cp, 1);
-  }
-
-  const char* rewritten = append_str(nullptr, 0, 0, 0);
-  if (*rewritten) rp->code = Strsafe(rewritten);
-
-  if (rp->lhsAlias && !lhsused) {
-    label_error(g, rp, "Label \"%s\" for \"%s(%s)\" is never used.", rp->lhsAlias, rp->lhs->name,
-                rp->lhsAlias);
-  }
-
-  for (int i = 0; i < n; i++) {
-    const char* alias = rp->rhsAlias[i];
-    if (alias) {
-      if (i > 0 && rp->lhsAlias && strcmp(alias, rp->lhsAlias) == 0) {
-        label_error(g, rp,
-                    "%s(%s) has the same label as the LHS but is not the left-most symbol on "
-                    "the RHS.",
-                    rp->rhs[i]->name, alias);
-      }
-      for (int j = 0; j < i; j++) {
-        if (rp->rhsAlias[j] && strcmp(rp->rhsAlias[j], alias) == 0) {
-          label_error(g, rp, "Label %s used for multiple symbols on the RHS of a rule.", alias);
-          break;
-        }
-      }
-      if (!used[i]) {
-        label_error(g, rp, "Label %s for \"%s(%s)\" is never used.", alias, rp->rhs[i]->name,
-                    alias);
-      }
-    } else if (i > 0 && has_destructor(rp->rhs[i], g)) {
-      append_str("  this.yy_destructor(%d, this.yystack[this.yyidx + %d].minor);\n", 0,
-                 rp->rhs[i]->index, i - n + 1);
-    }
-  }
-  if (!lhsdirect) {
-    append_str("  this.yystack[this.yyidx + %d].minor = ", 0, 1 - n, 0);
-    append_str("yylhsminor", 0, 0, 0);
-    append_str(";\n", 0, 0, 0);
-  }
-  const char* suffix = append_str(nullptr, 0, 0, 0);
-  if (*suffix) {
-    rp->codeSuffix = Strsafe(suffix);
+  Labels lb = lhs_form(g, rp);
+  std::string code = rewrite_labels(g, rp, &lb);
+  if (!code.empty()) rp->code = Strsafe(code.c_str());
+  check_labels(g, rp, lb);
+  std::string suffix = code_suffix(g, rp, lb);
+  if (!suffix.empty()) {
+    rp->codeSuffix = Strsafe(suffix.c_str());
     rp->noCode = 0;
   }
 }

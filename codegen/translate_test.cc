@@ -11,27 +11,6 @@
 namespace vesk {
 namespace {
 
-TEST(AppendStr, FormatsNumbersAndEndsTexts) {
-  append_str(nullptr, 0, 0, 0);
-  append_str("a%d b%d c%d", 0, 1, 2);
-  append_str(" %x %", 0, 5, 6);  // a "%" not followed by "d" is copied
-  EXPECT_STREQ("a1 b2 c2 %x %", append_str(nullptr, 0, 0, 0));
-  EXPECT_STREQ("", append_str(nullptr, 0, 0, 0));  // the buffer starts empty
-
-  append_str("abc%d", 3, 9, 9);  // the first three characters only
-  append_str("x%d", 2, 9, 9);    // "%d" split by the count is not a number
-  EXPECT_STREQ("abcx%", append_str(nullptr, 0, 0, 0));
-
-  append_str("hello@", 0, 0, 0);
-  append_str("[%d]", -1, -7, 0);  // drops the "@" first
-  EXPECT_STREQ("hello[-7]", append_str(nullptr, 0, 0, 0));
-
-  std::string big(5000, 'z');
-  append_str(big.c_str(), 0, 0, 0);
-  append_str("%d", 0, 2147483647, 0);
-  EXPECT_EQ(big + "2147483647", append_str(nullptr, 0, 0, 0));
-}
-
 struct Translation {
   const char* grammar;  // the last rule of the file is the one checked
   const char* code;
