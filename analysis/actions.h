@@ -18,5 +18,8 @@ int resolve_conflict(Action* a, Action* b);
 /// Makes the state's most common reduce its default ("{default}"), marking
 /// the reduces it replaces NOT_USED, and notes an auto-reducing state.
 void choose_default(Grammar* g, State* stp);
+/// Drops the scratch of the default choice and the unit-chain walk (part of
+/// Analysis_reset).
+void Compress_forget();
 
 }  // namespace vesk

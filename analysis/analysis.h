@@ -31,6 +31,12 @@ struct AnalysisOptions {
 /// counted in g->errorCnt and conflicts in g->nConflict; neither stops it.
 void RunAnalysis(Grammar* g, const AnalysisOptions& opts = {});
 
+/// Drops what an earlier analysis in the process left in the analysis's
+/// modules (the configuration workspace, the state builder's work lists,
+/// the follow sets' storage, the compression's scratch), so that the next
+/// one starts as in a fresh process. RunAnalysis begins with it.
+void Analysis_reset();
+
 void FindRulePrecedences(Grammar* g);
 void FindFirstSets(Grammar* g);
 void FindStates(Grammar* g);

@@ -32,20 +32,33 @@ bool is_unit_shiftreduce(Grammar* g, const Action* ap) {
          ap->x.rp->nrhs == 1 && ap->sp->index >= g->nTerminal;
 }
 
-// Per-rule scratch of the default choice, indexed by rule position.
-std::vector<int> reduceCount;
-// Per-rule marks of the unit chain walk, valid while equal to chainStamp.
-std::vector<unsigned> chainMark;
-unsigned chainStamp = 0;
+// Scratch of the default choice and the unit-chain walk, kept between
+// states (and runs) so that its storage is reused; Analysis_reset drops it.
+struct CompressScratch {
+  // Per-rule counts of the default choice, by rule position; zero between
+  // states.
+  std::vector<int> reduceCount;
+  // Per-rule marks of the unit chain walk, valid while equal to chainStamp.
+  std::vector<unsigned> chainMark;
+  unsigned chainStamp = 0;
+  // The state's first action on each nonterminal, valid while its mark
+  // equals firstOnStamp.
+  std::vector<Action*> firstOn;
+  std::vector<unsigned> firstOnMark;
+  unsigned firstOnStamp = 0;
+};
+CompressScratch cs;
 }  // namespace
+
+void Compress_forget() { cs = {}; }
 
 void choose_default(Grammar* g, State* stp) {
   // Counts are left at zero after each state.
-  if (reduceCount.size() < (size_t)g->nRule) reduceCount.resize(g->nRule, 0);
+  if (cs.reduceCount.size() < (size_t)g->nRule) cs.reduceCount.resize(g->nRule, 0);
   bool usesWildcard = false;
   for (Action* ap = stp->ap; ap; ap = ap->next) {
     if (ap->type == SHIFT && ap->sp == g->wildcard) usesWildcard = true;
-    if (ap->type == REDUCE) reduceCount[ap->x.rp->index]++;
+    if (ap->type == REDUCE) cs.reduceCount[ap->x.rp->index]++;
   }
   Rule* best = nullptr;
   int nbest = 0;
@@ -53,13 +66,13 @@ void choose_default(Grammar* g, State* stp) {
     if (ap->type != REDUCE) continue;
     Rule* rp = ap->x.rp;
     if (rp->lhsStart || rp == best) continue;
-    if (reduceCount[rp->index] > nbest) {
-      nbest = reduceCount[rp->index];
+    if (cs.reduceCount[rp->index] > nbest) {
+      nbest = cs.reduceCount[rp->index];
       best = rp;
     }
   }
   for (Action* ap = stp->ap; ap; ap = ap->next)
-    if (ap->type == REDUCE) reduceCount[ap->x.rp->index] = 0;
+    if (ap->type == REDUCE) cs.reduceCount[ap->x.rp->index] = 0;
   if (!best || usesWildcard) return;
 
   // The reduces by the default rule change their sort keys: the first one
@@ -121,43 +134,40 @@ Action* other_action_on(State* stp, const Action* self, const Symbol* sp) {
 void collapse_unit_gotos(Grammar* g, State* stp) {
   // The state's first action on each nonterminal, found once: lookaheads do
   // not change here.
-  static std::vector<Action*> firstOn;
-  static std::vector<unsigned> firstOnMark;
-  static unsigned firstOnStamp = 0;
-  if (firstOn.size() < (size_t)g->nSymbol) {
-    firstOn.resize(g->nSymbol, nullptr);
-    firstOnMark.resize(g->nSymbol, 0);
+  if (cs.firstOn.size() < (size_t)g->nSymbol) {
+    cs.firstOn.resize(g->nSymbol, nullptr);
+    cs.firstOnMark.resize(g->nSymbol, 0);
   }
   bool any = false;
   for (Action* ap = stp->ap; ap && !any; ap = ap->next)
     any = is_unit_shiftreduce(g, ap);
   if (!any) return;
-  if (++firstOnStamp == 0) {
-    firstOnMark.assign(firstOnMark.size(), 0);
-    firstOnStamp = 1;
+  if (++cs.firstOnStamp == 0) {
+    cs.firstOnMark.assign(cs.firstOnMark.size(), 0);
+    cs.firstOnStamp = 1;
   }
   for (Action* ap = stp->ap; ap; ap = ap->next) {
     int ix = ap->sp->index;
-    if (ix >= g->nTerminal && ix < g->nSymbol && firstOnMark[ix] != firstOnStamp) {
-      firstOnMark[ix] = firstOnStamp;
-      firstOn[ix] = ap;
+    if (ix >= g->nTerminal && ix < g->nSymbol && cs.firstOnMark[ix] != cs.firstOnStamp) {
+      cs.firstOnMark[ix] = cs.firstOnStamp;
+      cs.firstOn[ix] = ap;
     }
   }
 
   for (Action* ap = stp->ap; ap; ap = ap->next) {
     if (!is_unit_shiftreduce(g, ap)) continue;
-    if (++chainStamp == 0) {
-      chainMark.assign(chainMark.size(), 0);
-      chainStamp = 1;
+    if (++cs.chainStamp == 0) {
+      cs.chainMark.assign(cs.chainMark.size(), 0);
+      cs.chainStamp = 1;
     }
     while (is_unit_shiftreduce(g, ap)) {
       Rule* rp = ap->x.rp;
-      if (chainMark[rp->index] == chainStamp) break;
-      chainMark[rp->index] = chainStamp;
+      if (cs.chainMark[rp->index] == cs.chainStamp) break;
+      cs.chainMark[rp->index] = cs.chainStamp;
       Symbol* lhs = rp->lhs;
       Action* from = nullptr;
-      if (lhs->index < g->nSymbol && firstOnMark[lhs->index] == firstOnStamp)
-        from = firstOn[lhs->index];
+      if (lhs->index < g->nSymbol && cs.firstOnMark[lhs->index] == cs.firstOnStamp)
+        from = cs.firstOn[lhs->index];
       if (from == ap) from = other_action_on(stp, ap, lhs);
       if (!from) break;
       ap->spOpt = lhs;
@@ -169,8 +179,8 @@ void collapse_unit_gotos(Grammar* g, State* stp) {
 }  // namespace
 
 void CompressTables(Grammar* g) {
-  chainMark.assign(g->nRule, 0);
-  chainStamp = 0;
+  cs.chainMark.assign(g->nRule, 0);
+  cs.chainStamp = 0;
 
   if (!g->defaultsChosen)
     for (int i = 0; i < g->nState; i++) choose_default(g, g->sorted[i]);

@@ -11,16 +11,19 @@ namespace vesk {
 namespace {
 // The state under construction: all its configurations (through next) and
 // its basis (through bp); the *end pointers are null while a list is closed.
-Ref<Config> current = nullptr;
-Ref<Config>* currentend = nullptr;
-Ref<Config> basis = nullptr;
-Ref<Config>* basisend = nullptr;
+struct Workspace {
+  Ref<Config> current = nullptr;
+  Ref<Config>* currentend = nullptr;
+  Ref<Config> basis = nullptr;
+  Ref<Config>* basisend = nullptr;
+};
+Workspace ws;
 
 void open_lists() {
-  current = nullptr;
-  currentend = &current;
-  basis = nullptr;
-  basisend = &basis;
+  ws.current = nullptr;
+  ws.currentend = &ws.current;
+  ws.basis = nullptr;
+  ws.basisend = &ws.basis;
 }
 }  // namespace
 
@@ -43,6 +46,8 @@ void Configlist_reset() {
   Configtable_clear(nullptr);
 }
 
+void Configlist_forget() { ws = {}; }
+
 namespace {
 // Finds (rp, dot) among the state's configurations or appends a new record
 // to the current list and, for a basis record, to the basis list.
@@ -64,11 +69,11 @@ Config* add_config(Rule* rp, int dot, bool toBasis) {
   cfp->bplp = nullptr;
   cfp->next = nullptr;
   cfp->bp = nullptr;
-  *currentend = cfp;
-  currentend = &cfp->next;
+  *ws.currentend = cfp;
+  ws.currentend = &cfp->next;
   if (toBasis) {
-    *basisend = cfp;
-    basisend = &cfp->bp;
+    *ws.basisend = cfp;
+    ws.basisend = &cfp->bp;
   }
   if (!Configtable_insert(cfp)) memory_error();
   return cfp;
@@ -82,7 +87,7 @@ Config* Configlist_addbasis(Rule* rp, int dot) {
 }
 
 void Configlist_closure(Grammar* g) {
-  for (Config* cfp = current; cfp; cfp = cfp->next) {
+  for (Config* cfp = ws.current; cfp; cfp = cfp->next) {
     Rule* rp = cfp->rp;
     int dot = cfp->dot;
     if (dot >= rp->nrhs) continue;
@@ -125,26 +130,26 @@ void Configlist_closure(Grammar* g) {
 }
 
 void Configlist_sort() {
-  current = msort(current, &Config::next, Configcmp);
-  currentend = nullptr;
+  ws.current = msort(ws.current, &Config::next, Configcmp);
+  ws.currentend = nullptr;
 }
 
 void Configlist_sortbasis() {
-  basis = msort(basis, &Config::bp, Configcmp);
-  basisend = nullptr;
+  ws.basis = msort(ws.basis, &Config::bp, Configcmp);
+  ws.basisend = nullptr;
 }
 
 Config* Configlist_return() {
-  Config* old = current;
-  current = nullptr;
-  currentend = nullptr;
+  Config* old = ws.current;
+  ws.current = nullptr;
+  ws.currentend = nullptr;
   return old;
 }
 
 Config* Configlist_basis() {
-  Config* old = basis;
-  basis = nullptr;
-  basisend = nullptr;
+  Config* old = ws.basis;
+  ws.basis = nullptr;
+  ws.basisend = nullptr;
   return old;
 }
 

@@ -14,6 +14,8 @@ int Configcmp(const Config* a, const Config* b);
 void Configlist_init();
 /// Empties and opens both lists and the configuration table.
 void Configlist_reset();
+/// Drops the workspace of an earlier analysis (part of Analysis_reset).
+void Configlist_forget();
 /// The configuration (rp, dot) of the state being gathered, new or existing.
 Config* Configlist_add(Rule* rp, int dot);
 /// Like Configlist_add; a new record also joins the basis list.

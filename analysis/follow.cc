@@ -68,30 +68,34 @@ namespace vesk {
 // a chain could not be reached from the start state. The same holds for a
 // link from an item of the second kind back along its own rule.
 namespace {
-std::vector<Config*> sharePath;
+// Scratch of FindLinks, kept only while it runs.
+struct LinkScratch {
+  std::vector<Config*> sharePath;  // make_sets: the items that share one set
+  // merge_groups: the head of each set shared by items at the start of
+  // their rules in the state being merged (the first such item in the
+  // state's list), ordered by set.
+  std::vector<std::pair<Set, Config*>> heads;
+};
+LinkScratch ls;
 
 // Gives every item of a state without a set its set: the set of the item it
 // was shifted from when that is its only backward link, else a new one.
 void make_sets(State* stp) {
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
     Config* c = cfp;
-    sharePath.clear();
+    ls.sharePath.clear();
     // The dot falls by one at each step, so the walk ends.
     while (!c->fws && c->bplp && !c->bplp->next) {
-      sharePath.push_back(c);
+      ls.sharePath.push_back(c);
       c = c->bplp->cfp;
     }
     if (!c->fws) c->fws = LookaheadSet_new();
-    for (Config* shared : sharePath) shared->fws = c->fws;
+    for (Config* shared : ls.sharePath) shared->fws = c->fws;
   }
 }
 
-// The head of each set shared by items at the start of their rules in the
-// state being merged: the first such item in the state's list.
-std::vector<std::pair<Set, Config*>> heads;
-
 Config* head_of(const Config* cfp) {
-  auto it = std::lower_bound(heads.begin(), heads.end(), cfp->fws,
+  auto it = std::lower_bound(ls.heads.begin(), ls.heads.end(), cfp->fws,
                              [](const std::pair<Set, Config*>& h, Set s) {
                                return std::less<Set>()(h.first, s);
                              });
@@ -101,20 +105,20 @@ Config* head_of(const Config* cfp) {
 // Turns the links to the items of each group to its head and makes the
 // links of the others the head's.
 void merge_groups(State* stp) {
-  heads.clear();
+  ls.heads.clear();
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
-    if (cfp->dot == 0) heads.push_back({cfp->fws, cfp});
-  size_t items = heads.size();
-  std::stable_sort(heads.begin(), heads.end(),
+    if (cfp->dot == 0) ls.heads.push_back({cfp->fws, cfp});
+  size_t items = ls.heads.size();
+  std::stable_sort(ls.heads.begin(), ls.heads.end(),
                    [](const std::pair<Set, Config*>& a, const std::pair<Set, Config*>& b) {
                      return std::less<Set>()(a.first, b.first);
                    });
-  heads.erase(std::unique(heads.begin(), heads.end(),
+  ls.heads.erase(std::unique(ls.heads.begin(), ls.heads.end(),
                           [](const std::pair<Set, Config*>& a, const std::pair<Set, Config*>& b) {
                             return a.first == b.first;
                           }),
-              heads.end());
-  if (heads.size() == items) return;  // every group has one item
+              ls.heads.end());
+  if (ls.heads.size() == items) return;  // every group has one item
   // Only closure links lead to items at the start of a rule, and they stay
   // within the state.
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
@@ -138,8 +142,8 @@ void FindLinks(Grammar* g) {
   // the sets are made.
   States_reset();
   for (int i = 0; i < g->nState; i++) make_sets(g->sorted[i]);
-  sharePath.clear();
-  sharePath.shrink_to_fit();
+  ls.sharePath.clear();
+  ls.sharePath.shrink_to_fit();
   for (int i = 0; i < g->nState; i++) {
     for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
       // The cell of the backward link to A becomes A's forward link to cfp.
@@ -153,8 +157,8 @@ void FindLinks(Grammar* g) {
     }
   }
   for (int i = 0; i < g->nState; i++) merge_groups(g->sorted[i]);
-  heads.clear();
-  heads.shrink_to_fit();
+  ls.heads.clear();
+  ls.heads.shrink_to_fit();
 }
 
 namespace {

@@ -32,6 +32,10 @@ void LookaheadSet_keepComplete(Grammar* g);
 void LookaheadSet_releaseBefore(Grammar* g, int state);
 /// Hands back the memory of every set; every configuration's fws becomes null.
 void LookaheadSet_releaseAll(Grammar* g);
+/// Hands back the memory of every follow set an earlier analysis left (one
+/// stopped before FindActions) without reading its configurations, and
+/// forgets the length (part of Analysis_reset).
+void LookaheadSet_forget();
 
 inline uint64_t* LookaheadSet_bits(Set s) { return reinterpret_cast<uint64_t*>(s); }
 

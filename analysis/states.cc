@@ -39,71 +39,78 @@ struct Frame {
   Symbol* sym;   // symbol of the group whose new successor is being built
 };
 
-std::vector<Config*> pending;
-std::vector<Frame> frames;
-
-// Scratch of group_successors: the group of each plain symbol in the state
-// being laid out, valid while its stamp equals `stamp`.
+// One successor group of the state being laid out.
 struct Group {
   Symbol* sym;
   size_t count;
   size_t fill;
 };
-std::vector<Group> groups;
-std::vector<int> groupOfSymbol;
-std::vector<unsigned> stampOfSymbol;
-unsigned stamp = 0;
-std::vector<Config*> movable;
-std::vector<int> groupOfMovable;
+
+// The state builder's work lists: the frames of the states being expanded
+// and their successor groups, and the scratch of laying out one state's
+// groups. Kept between states (and runs) only so that their storage is
+// reused; Analysis_reset drops them.
+struct Builder {
+  std::vector<Config*> pending;
+  std::vector<Frame> frames;
+  std::vector<Group> groups;
+  // The group of each plain symbol, valid while its stamp equals `stamp`.
+  std::vector<int> groupOfSymbol;
+  std::vector<unsigned> stampOfSymbol;
+  unsigned stamp = 0;
+  std::vector<Config*> movable;
+  std::vector<int> groupOfMovable;
+};
+Builder sb;
 
 int group_of(Symbol* sp) {
   if (sp->type == COMPOUND) {
-    for (size_t i = 0; i < groups.size(); i++)
-      if (groups[i].sym->type == COMPOUND && same_symbol(groups[i].sym, sp))
+    for (size_t i = 0; i < sb.groups.size(); i++)
+      if (sb.groups[i].sym->type == COMPOUND && same_symbol(sb.groups[i].sym, sp))
         return (int)i;
   } else {
     size_t ix = (size_t)sp->index;
-    if (ix >= stampOfSymbol.size()) {
-      stampOfSymbol.resize(ix + 1, 0);
-      groupOfSymbol.resize(ix + 1, 0);
+    if (ix >= sb.stampOfSymbol.size()) {
+      sb.stampOfSymbol.resize(ix + 1, 0);
+      sb.groupOfSymbol.resize(ix + 1, 0);
     }
-    if (stampOfSymbol[ix] == stamp) return groupOfSymbol[ix];
-    stampOfSymbol[ix] = stamp;
-    groupOfSymbol[ix] = (int)groups.size();
+    if (sb.stampOfSymbol[ix] == sb.stamp) return sb.groupOfSymbol[ix];
+    sb.stampOfSymbol[ix] = sb.stamp;
+    sb.groupOfSymbol[ix] = (int)sb.groups.size();
   }
-  groups.push_back(Group{sp, 0, 0});
-  return (int)groups.size() - 1;
+  sb.groups.push_back(Group{sp, 0, 0});
+  return (int)sb.groups.size() - 1;
 }
 
 // Marks every configuration of the new state INCOMPLETE and pushes its frame
 // with the successor groups laid out on `pending`.
 void push_frame(State* stp) {
-  if (++stamp == 0) {
-    stampOfSymbol.assign(stampOfSymbol.size(), 0);
-    stamp = 1;
+  if (++sb.stamp == 0) {
+    sb.stampOfSymbol.assign(sb.stampOfSymbol.size(), 0);
+    sb.stamp = 1;
   }
-  groups.clear();
-  movable.clear();
-  groupOfMovable.clear();
+  sb.groups.clear();
+  sb.movable.clear();
+  sb.groupOfMovable.clear();
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
     cfp->status = INCOMPLETE;
     if (cfp->dot >= cfp->rp->nrhs) continue;
     int gi = group_of(cfp->rp->rhs[cfp->dot]);
-    groups[gi].count++;
-    movable.push_back(cfp);
-    groupOfMovable.push_back(gi);
+    sb.groups[gi].count++;
+    sb.movable.push_back(cfp);
+    sb.groupOfMovable.push_back(gi);
   }
-  size_t begin = pending.size();
+  size_t begin = sb.pending.size();
   size_t at = begin;
-  for (Group& gr : groups) {
+  for (Group& gr : sb.groups) {
     gr.fill = at;
     at += gr.count + 1;
   }
-  pending.resize(at);
-  for (Group& gr : groups) pending[gr.fill + gr.count] = nullptr;
-  for (size_t k = 0; k < movable.size(); k++)
-    pending[groups[groupOfMovable[k]].fill++] = movable[k];
-  frames.push_back(Frame{stp, begin, begin, nullptr});
+  sb.pending.resize(at);
+  for (Group& gr : sb.groups) sb.pending[gr.fill + gr.count] = nullptr;
+  for (size_t k = 0; k < sb.movable.size(); k++)
+    sb.pending[sb.groups[sb.groupOfMovable[k]].fill++] = sb.movable[k];
+  sb.frames.push_back(Frame{stp, begin, begin, nullptr});
 }
 
 void add_shifts(State* from, Symbol* sp, State* to) {
@@ -164,49 +171,51 @@ State* getstate(Grammar* g) {
 }
 
 void buildshifts(Grammar* g, State* stp) {
-  size_t base = frames.size();
+  size_t base = sb.frames.size();
   push_frame(stp);
-  while (frames.size() > base) {
-    size_t top = frames.size() - 1;
+  while (sb.frames.size() > base) {
+    size_t top = sb.frames.size() - 1;
     // The top frame's groups always end the pending stack.
-    if (frames[top].pos == pending.size()) {
+    if (sb.frames[top].pos == sb.pending.size()) {
       // Every group of this state is served: the state is complete.
-      State* done = frames[top].stp;
-      pending.resize(frames[top].begin);
-      frames.pop_back();
-      if (frames.size() > base) {
-        Frame& parent = frames.back();
+      State* done = sb.frames[top].stp;
+      sb.pending.resize(sb.frames[top].begin);
+      sb.frames.pop_back();
+      if (sb.frames.size() > base) {
+        Frame& parent = sb.frames.back();
         add_shifts(parent.stp, parent.sym, done);
       }
       continue;
     }
     Configlist_reset();
-    size_t pos = frames[top].pos;
-    Config* first = pending[pos];
+    size_t pos = sb.frames[top].pos;
+    Config* first = sb.pending[pos];
     Symbol* sym = first->rp->rhs[first->dot];
-    for (; pending[pos]; pos++) {
-      Config* cfp = pending[pos];
+    for (; sb.pending[pos]; pos++) {
+      Config* cfp = sb.pending[pos];
       cfp->status = COMPLETE;
       Config* newcfp = Configlist_addbasis(cfp->rp, cfp->dot + 1);
       Plink_add(&newcfp->bplp, cfp);
     }
-    frames[top].pos = pos + 1;
+    sb.frames[top].pos = pos + 1;
     bool isNew;
     State* next = find_or_make_state(g, &isNew);
     if (isNew) {
-      frames[top].sym = sym;
+      sb.frames[top].sym = sym;
       push_frame(next);
     } else {
-      add_shifts(frames[top].stp, sym, next);
+      add_shifts(sb.frames[top].stp, sym, next);
     }
   }
 }
 
+void States_forget() { sb = {}; }
+
 void FindStates(Grammar* g) {
   LookaheadSet_size(g->nTerminal);
   Configlist_init();
-  frames.clear();
-  pending.clear();
+  sb.frames.clear();
+  sb.pending.clear();
 
   Symbol* sp = nullptr;
   if (g->startSymbol) {
@@ -250,10 +259,10 @@ void FindStates(Grammar* g) {
 
   getstate(g);
 
-  pending.clear();
-  pending.shrink_to_fit();
-  frames.clear();
-  frames.shrink_to_fit();
+  sb.pending.clear();
+  sb.pending.shrink_to_fit();
+  sb.frames.clear();
+  sb.frames.shrink_to_fit();
 }
 
 // The configurations are read by the analysis, by the action order (the

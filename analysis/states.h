@@ -14,5 +14,7 @@ State* getstate(Grammar* g);
 /// Creates the successors of the new state `stp` and its SHIFT actions, and
 /// in turn those of every new successor (depth first).
 void buildshifts(Grammar* g, State* stp);
+/// Drops the builder's work lists (part of Analysis_reset).
+void States_forget();
 
 }  // namespace vesk

@@ -224,7 +224,8 @@ void Plink_delete(Plink* plp);
 void Plink_releaseAll();
 /// The same for every configuration ever made.
 void Config_releaseAll();
-/// Forgets the free lists (for running several grammars in one process).
+/// Hands the memory of every record the pools ever made back to the system
+/// and empties the free lists: a new run starts with empty pools.
 void Pools_reset();
 
 }  // namespace vesk

@@ -13,12 +13,16 @@
 namespace vesk {
 
 namespace {
-Config* freeconfigs = nullptr;
-Action* freeactions = nullptr;
-Plink* freeplinks = nullptr;
-ChunkList configMemory;
-ChunkList actionMemory;
-ChunkList plinkMemory;
+// The three pools: their free lists and the chunks their blocks come from.
+struct Pools {
+  Config* freeconfigs = nullptr;
+  Action* freeactions = nullptr;
+  Plink* freeplinks = nullptr;
+  ChunkList configMemory;
+  ChunkList actionMemory;
+  ChunkList plinkMemory;
+};
+Pools pools;
 
 // Takes the head of a free list, first refilling an empty list with a block
 // of `n` records from `memory`; on failure prints `message` and ends the run.
@@ -40,54 +44,55 @@ T* take(T*& freelist, ChunkList* memory, const char* message) {
 }  // namespace
 
 Config* newconfig() {
-  return take<Config, 3>(freeconfigs, &configMemory,
+  return take<Config, 3>(pools.freeconfigs, &pools.configMemory,
                          "Unable to allocate memory for a new configuration.");
 }
 
 void deleteconfig(Config* cfp) {
-  cfp->next = freeconfigs;
-  freeconfigs = cfp;
+  cfp->next = pools.freeconfigs;
+  pools.freeconfigs = cfp;
 }
 
 Action* Action_new() {
-  return take<Action, 100>(freeactions, &actionMemory,
+  return take<Action, 100>(pools.freeactions, &pools.actionMemory,
                            "Unable to allocate memory for a new parser action.");
 }
 
 void Action_delete(Action* ap) {
-  ap->next = freeactions;
-  freeactions = ap;
+  ap->next = pools.freeactions;
+  pools.freeactions = ap;
 }
 
 Plink* Plink_new() {
   return take<Plink, 100>(
-      freeplinks, &plinkMemory,
+      pools.freeplinks, &pools.plinkMemory,
       "Unable to allocate memory for a new follow-set propagation link.\n");
 }
 
 void Plink_delete(Plink* plp) {
   while (plp) {
     Plink* next = plp->next;
-    plp->next = freeplinks;
-    freeplinks = plp;
+    plp->next = pools.freeplinks;
+    pools.freeplinks = plp;
     plp = next;
   }
 }
 
 void Plink_releaseAll() {
-  freeplinks = nullptr;
-  ChunkList_release(&plinkMemory);
+  pools.freeplinks = nullptr;
+  ChunkList_release(&pools.plinkMemory);
 }
 
 void Config_releaseAll() {
-  freeconfigs = nullptr;
-  ChunkList_release(&configMemory);
+  pools.freeconfigs = nullptr;
+  ChunkList_release(&pools.configMemory);
 }
 
 void Pools_reset() {
-  freeconfigs = nullptr;
-  freeactions = nullptr;
-  freeplinks = nullptr;
+  ChunkList_release(&pools.configMemory);
+  ChunkList_release(&pools.actionMemory);
+  ChunkList_release(&pools.plinkMemory);
+  pools = {};
 }
 
 }  // namespace vesk

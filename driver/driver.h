@@ -3,11 +3,20 @@
 #pragma once
 
 #include "core/model.h"
+#include "driver/options.h"
 
 namespace vesk {
 
-/// The whole run; never returns (every path exits the process).
+/// The whole program: options, then one run; never returns (every path
+/// ends the process).
 [[noreturn]] void vesk_main(int argc, char** argv);
+
+/// One run on the grammar file `filename` (as named on the command line)
+/// with the options `opts`, from reading the file to the statistics; returns
+/// the exit status. It starts from a clean state, so runs in one process give
+/// the outputs of runs in fresh processes. Only a fatal condition (memory
+/// exhausted, an unterminated %ifdef) ends the process from inside.
+int RunGrammar(const char* argv0, const char* filename, const RunOptions& opts);
 
 /// Starts the run's model afresh: empty tables and pools (whatever an
 /// earlier run in the process left), then the symbols "$" and "error".

@@ -44,10 +44,14 @@ std::vector<Option> option_table(RunOptions* o) {
 
 namespace {
 
-// What OptInit recorded, read by the other operations for the rest of the run.
-char** argv = nullptr;
-Option* op = nullptr;
-FILE* errstream = nullptr;
+// What OptInit recorded, read by the other operations until the next
+// OptInit: every OptInit records all three afresh.
+struct Recorded {
+  char** argv = nullptr;
+  Option* op = nullptr;
+  FILE* errstream = nullptr;
+};
+Recorded rec;
 
 const char emsg[] = "Command line syntax error: ";
 
@@ -82,8 +86,8 @@ const char* scanDecimal(const char* s) {
 
 // Handles argument i, which begins with "-" or "+". Returns the error count.
 int handleFlag(int i, FILE* err) {
-  const char* a = argv[i];
-  const Option* row = op;
+  const char* a = rec.argv[i];
+  const Option* row = rec.op;
   while (row->label && strncmp(a + 1, row->label, strlen(row->label)) != 0) row++;
   if (!row->label) {
     fprintf(err, "%sundefined option.\n", emsg);
@@ -102,7 +106,7 @@ int handleFlag(int i, FILE* err) {
     case STRING_CALL:
       // The text right after the label; with a longer label, starting one
       // past the sign would hand the label's own tail to the function.
-      if (row->arg.stringCall) row->arg.stringCall(argv[i] + 1 + strlen(row->label));
+      if (row->arg.stringCall) row->arg.stringCall(rec.argv[i] + 1 + strlen(row->label));
       return 0;
     default:
       fprintf(err, "%smissing argument on switch.\n", emsg);
@@ -113,10 +117,10 @@ int handleFlag(int i, FILE* err) {
 
 // Handles argument i, a switch "label=value". Returns the error count.
 int handleSwitch(int i, FILE* err) {
-  char* a = argv[i];
+  char* a = rec.argv[i];
   char* value = strchr(a, '=') + 1;
   const size_t nameLen = static_cast<size_t>(value - 1 - a);
-  const Option* row = op;
+  const Option* row = rec.op;
   while (row->label &&
          !(strlen(row->label) == nameLen && strncmp(a, row->label, nameLen) == 0))
     row++;
@@ -179,20 +183,18 @@ int handleSwitch(int i, FILE* err) {
 }  // namespace
 
 int OptInit(char** a, Option* table, FILE* err) {
-  argv = a;
-  op = table;
-  errstream = err;
-  if (!argv || !argv[0] || !op) return 0;
+  rec = Recorded{a, table, err};
+  if (!rec.argv || !rec.argv[0] || !rec.op) return 0;
   int errcnt = 0;
-  for (int i = 1; argv[i]; i++) {
-    if (argv[i][0] == '-' || argv[i][0] == '+') {
+  for (int i = 1; rec.argv[i]; i++) {
+    if (rec.argv[i][0] == '-' || rec.argv[i][0] == '+') {
       errcnt += handleFlag(i, err);
-    } else if (strchr(argv[i], '=')) {
+    } else if (strchr(rec.argv[i], '=')) {
       errcnt += handleSwitch(i, err);
     }
   }
   if (errcnt > 0) {
-    fprintf(err, "Valid command line options for \"%s\" are:\n", argv[0]);
+    fprintf(err, "Valid command line options for \"%s\" are:\n", rec.argv[0]);
     OptPrint();
     end_run(1);
   }
@@ -200,17 +202,17 @@ int OptInit(char** a, Option* table, FILE* err) {
 }
 
 int OptNArgs() {
-  if (!argv || !argv[0]) return 0;
+  if (!rec.argv || !rec.argv[0]) return 0;
   int cnt = 0;
-  for (int i = 1; argv[i]; i++)
-    if (isFileArgument(argv[i])) cnt++;
+  for (int i = 1; rec.argv[i]; i++)
+    if (isFileArgument(rec.argv[i])) cnt++;
   return cnt;
 }
 
 int argindex(int n) {
-  if (!argv || !argv[0]) return -1;
-  for (int i = 1; argv[i]; i++) {
-    if (!isFileArgument(argv[i])) continue;
+  if (!rec.argv || !rec.argv[0]) return -1;
+  for (int i = 1; rec.argv[i]; i++) {
+    if (!isFileArgument(rec.argv[i])) continue;
     if (n == 0) return i;
     n--;
   }
@@ -218,9 +220,9 @@ int argindex(int n) {
 }
 
 void OptPrint() {
-  if (!op) return;
+  if (!rec.op) return;
   int width = 0;
-  for (const Option* row = op; row->label; row++) {
+  for (const Option* row = rec.op; row->label; row++) {
     int len = static_cast<int>(strlen(row->label));
     switch (row->kind) {
       case FLAG:
@@ -234,26 +236,26 @@ void OptPrint() {
     }
     if (len > width) width = len;
   }
-  for (const Option* row = op; row->label; row++) {
+  for (const Option* row = rec.op; row->label; row++) {
     const int len = static_cast<int>(strlen(row->label));
     switch (row->kind) {
       case FLAG:
       case FLAG_CALL:
-        fprintf(errstream, "  -%-*s  %s\n", width, row->label, row->help);
+        fprintf(rec.errstream, "  -%-*s  %s\n", width, row->label, row->help);
         break;
       case INT_VALUE:
       case INT_CALL:
-        fprintf(errstream, "  -%s<integer>%*s  %s\n", row->label, width - len - 9, "",
+        fprintf(rec.errstream, "  -%s<integer>%*s  %s\n", row->label, width - len - 9, "",
                 row->help);
         break;
       case REAL_VALUE:
       case REAL_CALL:
-        fprintf(errstream, "  -%s<real>%*s  %s\n", row->label, width - len - 6, "",
+        fprintf(rec.errstream, "  -%s<real>%*s  %s\n", row->label, width - len - 6, "",
                 row->help);
         break;
       case STRING_VALUE:
       case STRING_CALL:
-        fprintf(errstream, "  -%s<string>%*s  %s\n", row->label, width - len - 8, "",
+        fprintf(rec.errstream, "  -%s<string>%*s  %s\n", row->label, width - len - 8, "",
                 row->help);
         break;
     }
@@ -261,16 +263,16 @@ void OptPrint() {
 }
 
 void errline(int n, int k, FILE* err) {
-  if (!argv || !argv[0]) return;
-  fprintf(err, "%s", argv[0]);
-  int column = static_cast<int>(strlen(argv[0])) + 1;
+  if (!rec.argv || !rec.argv[0]) return;
+  fprintf(err, "%s", rec.argv[0]);
+  int column = static_cast<int>(strlen(rec.argv[0])) + 1;
   int i = 1;
-  for (; i < n && argv[i]; i++) {
-    fprintf(err, " %s", argv[i]);
-    column += static_cast<int>(strlen(argv[i])) + 1;
+  for (; i < n && rec.argv[i]; i++) {
+    fprintf(err, " %s", rec.argv[i]);
+    column += static_cast<int>(strlen(rec.argv[i])) + 1;
   }
   column += k;
-  for (; argv[i]; i++) fprintf(err, " %s", argv[i]);
+  for (; rec.argv[i]; i++) fprintf(err, " %s", rec.argv[i]);
   if (column < 20) {
     fprintf(err, "\n%*s^-- here\n", column, "");
   } else {

@@ -25,7 +25,7 @@ void stats_line(const char* label, int value) {
 
 // The operating system keeps only the low 8 bits of a status, so an error
 // count that is a multiple of 256 would read as success: cap it.
-[[noreturn]] void exit_with_count(int count) { end_run(count > 255 ? 255 : count); }
+int status_of_count(int count) { return count > 255 ? 255 : count; }
 }  // namespace
 
 void PrintStatistics(Grammar* g) {
@@ -51,33 +51,16 @@ void PrepareGrammar(Grammar* g) {
   g->errSym->useCnt = 0;
 }
 
-void vesk_main(int argc, char** argv) {
-  (void)argc;
-  RunOptions opts;
-  std::vector<Option> options = option_table(&opts);
-  if (argv && argv[0]) OptInit(argv, options.data(), stderr);
-  if (opts.version) {
-    printf("Vesk version 1.0\n");
-    end_run(0);
-  }
-  if (OptNArgs() != 1) {
-    fatal_error("Exactly one filename argument is required.\n");
-  }
-  Grammar grammar;
-  Grammar* g = &grammar;
-  g->argv0 = argv[0];
-  int fileArg = argindex(0);
-  g->filename = fileArg >= 0 ? argv[fileArg] : nullptr;
-  g->basisFlag = opts.basisflag;
-  g->noLineNosFlag = opts.nolinenosflag;
-  g->showPrecedenceConflict = opts.showPrecedenceConflict;
-  g->templateName = opts.user_templatename;
+namespace {
+// The run's steps on the record `g`, from reading to the statistics; returns
+// the exit status.
+int run_steps(Grammar* g, const RunOptions& opts) {
   PrepareGrammar(g);                                 // fresh tables, "$", "error"
-
   Parse(g);                                          // read the grammar
-  if (g->errorCnt > 0) exit_with_count(g->errorCnt);
+  if (g->errorCnt > 0) return status_of_count(g->errorCnt);
   if (g->nRule == 0) {
-    fatal_error("Empty grammar.\n");
+    fprintf(stderr, "Empty grammar.\n");
+    return 1;
   }
   NumberSymbols(g);                                  // final symbol order
   NumberRules(g);                                    // rules with code first
@@ -86,7 +69,7 @@ void vesk_main(int argc, char** argv) {
     Reprint(g);                                      // -g: no analysis
   } else {
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
-    if (!opts.quiet) ReportOutput(g);                     // gram.out
+    if (!opts.quiet) ReportOutput(g);                // gram.out
     ReleaseConfigurations(g);                        // read no more
     ParserFiles files;
     if (OpenParserFiles(g, &files)) {                // the template and gram.js
@@ -98,7 +81,36 @@ void vesk_main(int argc, char** argv) {
   }
   if (opts.statistics) PrintStatistics(g);
   if (g->nConflict > 0) fprintf(stderr, "%d parsing conflicts.\n", g->nConflict);
-  end_run(g->errorCnt > 0 || g->nConflict > 0 ? 1 : 0);
+  return g->errorCnt > 0 || g->nConflict > 0 ? 1 : 0;
+}
+}  // namespace
+
+int RunGrammar(const char* argv0, const char* filename, const RunOptions& opts) {
+  Grammar grammar;
+  Grammar* g = &grammar;
+  g->argv0 = argv0;
+  g->filename = filename;
+  g->basisFlag = opts.basisflag;
+  g->noLineNosFlag = opts.nolinenosflag;
+  g->showPrecedenceConflict = opts.showPrecedenceConflict;
+  g->templateName = opts.user_templatename;
+  int status = run_steps(g, opts);
+  free(g->outname);
+  return status;
+}
+
+void vesk_main(int argc, char** argv) {
+  (void)argc;
+  RunOptions opts;
+  std::vector<Option> options = option_table(&opts);
+  if (argv && argv[0]) OptInit(argv, options.data(), stderr);
+  if (opts.version) {
+    printf("Vesk version 1.0\n");
+    end_run(0);
+  }
+  if (OptNArgs() != 1) fatal_error("Exactly one filename argument is required.\n");
+  int fileArg = argindex(0);
+  end_run(RunGrammar(argv[0], fileArg >= 0 ? argv[fileArg] : nullptr, opts));
 }
 
 }  // namespace vesk

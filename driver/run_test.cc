@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "driver/driver.h"
+#include "driver/options.h"
 #include "tests/fixture/grammar_fixture.h"
 
 namespace vesk {
@@ -125,6 +127,73 @@ TEST(Run, TokenClassWithoutMembersOnARightHandSide) {
   EXPECT_EQ("", r.err);
   EXPECT_NE(std::string::npos, testing::ReadFile(dir + "/gram.out").find("a ::= * c X\n"));
   EXPECT_NE(std::string::npos, testing::ReadFile(dir + "/gram.js").find("a ::= c X"));
+}
+
+// Runs like the program on `args` (options and one grammar file), but in
+// this process, in directory `dir`; the status is returned, not exited with.
+testing::RunResult RunInProcess(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> storage = {VESK_BINARY};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  char cwd[4096];
+  EXPECT_NE(nullptr, getcwd(cwd, sizeof cwd));
+  EXPECT_EQ(0, chdir(dir.c_str()));
+  RunOptions opts;
+  std::vector<Option> table = option_table(&opts);
+  OptInit(argv.data(), table.data(), stderr);
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  testing::RunResult r;
+  r.status = RunGrammar(argv[0], argv[argindex(0)], opts);
+  r.out = ::testing::internal::GetCapturedStdout();
+  r.err = ::testing::internal::GetCapturedStderr();
+  free(opts.user_templatename);
+  EXPECT_EQ(0, chdir(cwd));
+  return r;
+}
+
+TEST(Run, RunsInOneProcessGiveTheOutputsOfFreshProcesses) {
+  // Two grammars that differ in everything a run keeps: precedence, a
+  // conflict, destructors and labels against more than 64 terminals (two
+  // words per set), a fallback, a wildcard, a token class and options that
+  // change the tables. The first runs again after the second.
+  std::string first =
+      "%name Calc\n%left PLUS MINUS.\n%left TIMES.\n"
+      "%destructor e { drop($$); }\n"
+      "p ::= e(A). { out(A); }\n"
+      "e(A) ::= e(B) PLUS e(C). { A = B + C; }\n"
+      "e(A) ::= e(B) MINUS e(C). { A = B - C; }\n"
+      "e(A) ::= e(B) TIMES e(C). { A = B * C; }\n"
+      "e ::= e EQ e.\n"
+      "e(A) ::= NUM(N). { A = N; }\n";
+  std::string second = "%fallback ID T1 T2.\n%wildcard ANY.\n%token_class word ID|T3.\n";
+  for (int k = 0; k < 70; k++) second += "s ::= T" + std::to_string(k) + " x word.\n";
+  second += "x ::= .\nx ::= Y x.\nx ::= ANY.\n";
+  struct Case {
+    std::string text;
+    std::vector<std::string> args;
+  } cases[] = {{first, {"-s", "gram.y"}},
+               {second, {"-c", "-r", "-b", "-p", "-l", "-s", "gram.y"}},
+               {first, {"-s", "gram.y"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::string here = MakeTempDir(), fresh = MakeTempDir();
+    WriteFile(here + "/gram.y", c.text);
+    WriteFile(fresh + "/gram.y", c.text);
+    testing::RunResult in = RunInProcess(c.args, here);
+    testing::RunResult out = RunVesk(c.args, fresh);
+    EXPECT_EQ(out.status, in.status);
+    EXPECT_EQ(out.out, in.out);
+    EXPECT_EQ(out.err, in.err);
+    EXPECT_NE("", in.out);  // the statistics
+    for (const char* file : {"/gram.out", "/gram.js"}) {
+      std::string text = ReadFile(here + file);
+      EXPECT_NE("", text) << file;
+      EXPECT_EQ(ReadFile(fresh + file), text) << file;
+    }
+  }
 }
 
 }  // namespace
