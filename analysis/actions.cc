@@ -171,6 +171,8 @@ void FindActions(Grammar* g, bool chooseDefaults) {
 
   for (Rule* rp = g->rule; rp; rp = rp->next) {
     if (rp->canReduce) continue;
+    // The text's own line break and ErrorMsg's make a blank line after it,
+    // as the program has always written it.
     ErrorMsg(g->filename, rp->ruleLine, "This rule can not be reduced.\n");
     g->errorCnt++;
   }

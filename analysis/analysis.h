@@ -37,10 +37,24 @@ void RunAnalysis(Grammar* g, const AnalysisOptions& opts = {});
 /// one starts as in a fresh process. RunAnalysis begins with it.
 void Analysis_reset();
 
+/// Gives each rule without a precedence mark the precedence symbol of its
+/// first right-hand symbol that has a precedence (a class: its first member
+/// that has one).
 void FindRulePrecedences(Grammar* g);
+/// Marks the nullable nonterminals (lambda) and makes every nonterminal's
+/// first set, each by repeating passes over the rules until one adds nothing.
 void FindFirstSets(Grammar* g);
+/// Builds the LR(0) states from the start symbol's rules (numbered in
+/// depth-first order, with their SHIFT actions), seeding each state's follow
+/// sets with the lookaheads made inside it and recording the backward links
+/// between configurations. Reports a %start_symbol that is not a
+/// nonterminal and a start symbol used on a right-hand side.
 void FindStates(Grammar* g);
+/// Gives every configuration its follow set (items shifted from one item
+/// share its set) and turns the backward links into forward links.
 void FindLinks(Grammar* g);
+/// Propagates the follow sets along the forward links until nothing
+/// changes; afterwards only the sets of complete configurations remain.
 void FindFollowSets(Grammar* g);
 /// Adds the reduce and accept actions, sorts each state's actions and
 /// resolves its conflicts. With `chooseDefaults` (CompressTables follows),
@@ -48,11 +62,17 @@ void FindFollowSets(Grammar* g);
 /// resolved and the reduces it replaces go back to the pool, so the lists
 /// never all stand at full length at once.
 void FindActions(Grammar* g, bool chooseDefaults = false);
+/// Makes each state's most frequent reduce its default (unless FindActions
+/// did), turns shifts into states that only reduce into SHIFTREDUCE, and
+/// lets gotos through unit rules without code take the action of the goto
+/// on the rule's left-hand side.
 void CompressTables(Grammar* g);
 /// Hands back every configuration once nothing reads them any more (after
 /// the report): each state's bp and cfp become null.
 void ReleaseConfigurations(Grammar* g);
-/// Counts actions and sets defaults; with `resort` also sorts and renumbers.
+/// Counts each state's terminal and nonterminal actions, sets its default
+/// action and clears its offsets; with `resort` also sorts the states after
+/// state 0 (stateResortCompare) and renumbers them. Sets nxState.
 void ResortStates(Grammar* g, bool resort);
 /// The number the generated tables store for an action, or -1 for none.
 int compute_action(Grammar* g, Action* ap);

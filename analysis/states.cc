@@ -221,6 +221,8 @@ void FindStates(Grammar* g) {
   if (g->startSymbol) {
     sp = Symbol_find(g->startSymbol);
     if (!sp) {
+      // The text stands as users know it: "is not in a nonterminal" and the
+      // two spaces before the second sentence included.
       ErrorMsg(g->filename, 0,
                "The specified start symbol \"%s\" is not in a nonterminal of "
                "the grammar.  \"%s\" will be used as the start symbol "

@@ -9,25 +9,33 @@
 
 namespace vesk {
 
-enum SymbolType { TERMINAL = 0, NONTERMINAL = 1, COMPOUND = 2 };
+enum SymbolType {
+  TERMINAL = 0,     // the name begins with an upper-case letter
+  NONTERMINAL = 1,  // any other name ("$" and "error" included)
+  COMPOUND = 2,     // a terminal class standing for several terminals
+};
+/// A precedence's associativity; UNSET while no precedence names the symbol.
 enum Assoc { LEFT = 0, RIGHT = 1, NONE = 2, UNSET = 3 };
-// The numeric values are a sort key for action lists and select action numbers.
+/// The numeric values are a sort key for action lists (after the lookahead)
+/// and select the action numbers of the tables (compute_action).
 enum ActionType {
   SHIFT = 0,
   ACCEPT = 1,
   REDUCE = 2,
-  ERROR = 3,
-  SSCONFLICT = 4,
-  SRCONFLICT = 5,
-  RRCONFLICT = 6,
-  SH_RESOLVED = 7,
-  RD_RESOLVED = 8,
-  NOT_USED = 9,
-  SHIFTREDUCE = 10,
+  ERROR = 3,        // a shift that a non-associative tie made an error
+  SSCONFLICT = 4,   // a shift that conflicts with another shift
+  SRCONFLICT = 5,   // a reduce that lost a shift/reduce conflict
+  RRCONFLICT = 6,   // a reduce that lost a reduce/reduce conflict
+  SH_RESOLVED = 7,  // a shift that precedence dropped
+  RD_RESOLVED = 8,  // a reduce that precedence dropped
+  NOT_USED = 9,     // a reduce that the state's default reduce replaced
+  SHIFTREDUCE = 10, // a shift into a state that only reduces, done at once
 };
+/// The work mark of the shift and follow-set computations.
 enum ConfigStatus { COMPLETE = 0, INCOMPLETE = 1 };
 
-/// Marks a table offset that has not been assigned.
+/// Marks a table offset that has not been assigned (a state without actions
+/// of that kind); the smallest int plus one.
 constexpr int NO_OFFSET = INT_MIN + 1;
 
 /// A terminal set: the first and follow sets, packed bit sets of one length
@@ -40,141 +48,162 @@ struct Config;
 struct Action;
 struct Plink;
 
+/// A terminal, a nonterminal or a terminal class. Named symbols come from
+/// Symbol_new; a class written in a rule ("A|B") is an anonymous COMPOUND
+/// that only its rule refers to, named after its first member.
 struct Symbol {
-  const char* name = nullptr;
-  int index = 0;
+  const char* name = nullptr;    // interned
+  int index = 0;                 // position in Grammar.symbols once numbered; before, creation order
   SymbolType type = TERMINAL;
-  Rule* rule = nullptr;          // rules with this left-hand side, newest first
-  Symbol* fallback = nullptr;
-  int prec = -1;
+  Rule* rule = nullptr;          // rules with this left-hand side through nextLhs, newest first
+  Symbol* fallback = nullptr;    // the token %fallback names for this one, or null
+  int prec = -1;                 // precedence level; -1 when none
   Assoc assoc = UNSET;
-  Set firstSet = nullptr;        // a packed bit set, nonterminals only
-  int lambda = 0;
-  int useCnt = 0;
-  const char* destructor = nullptr;
-  int destLine = 0;
-  const char* dataType = nullptr;
-  int dtNum = 0;
-  int nSubsym = 0;               // COMPOUND only
-  Symbol** subsym = nullptr;     // COMPOUND only, members in written order
+  Set firstSet = nullptr;        // nonterminals only (FindFirstSets)
+  int lambda = 0;                // derives the empty string
+  int useCnt = 0;                // Symbol_new calls for the name; for "error", mentions in the grammar
+  const char* destructor = nullptr;  // the %destructor code, or null
+  int destLine = 0;              // its line in the grammar; -1 once written in another symbol's case
+  const char* dataType = nullptr;    // the %type text, or null
+  int dtNum = 0;                 // data-type number: equal value types share one (print_stack_union)
+  int nSubsym = 0;               // COMPOUND only: number of members
+  Symbol** subsym = nullptr;     // COMPOUND only: the members in written order
 };
 
+/// One production. Its rhs and rhsAlias arrays come with the record.
 struct Rule {
   Symbol* lhs = nullptr;
-  const char* lhsAlias = nullptr;
-  int lhsStart = 0;
-  int ruleLine = 0;
+  const char* lhsAlias = nullptr;  // the label after the left-hand side, or null
+  int lhsStart = 0;              // lhs is the start symbol: never a state's default reduce
+  int ruleLine = 0;              // line of the period that ends the rule
   int nrhs = 0;
-  Symbol** rhs = nullptr;        // nrhs entries, allocated with the record
-  const char** rhsAlias = nullptr;
-  int line = 0;
-  const char* code = nullptr;
-  const char* codePrefix = nullptr;
-  const char* codeSuffix = nullptr;
-  int noCode = 0;
-  int codeEmitted = 0;
-  Symbol* precSym = nullptr;
-  int index = 0;
-  int iRule = 0;
-  int canReduce = 0;
-  int doesReduce = 0;
-  Rule* nextLhs = nullptr;
-  Rule* next = nullptr;
+  Symbol** rhs = nullptr;        // nrhs symbols; an anonymous COMPOUND where terminals were joined
+  const char** rhsAlias = nullptr;  // nrhs labels, each null when none
+  int line = 0;                  // line where the code begins (ruleLine for a rule without code)
+  const char* code = nullptr;    // as read, null when none; translate_code puts its translation here
+  const char* codePrefix = nullptr;  // written before the code (a destructor call), or null
+  const char* codeSuffix = nullptr;  // written after it (destructor calls, the left-hand store)
+  int noCode = 0;                // nothing to write for the rule: it goes under "default:"
+  int codeEmitted = 0;           // its case has been written (emit_reduce_cases)
+  Symbol* precSym = nullptr;     // gives the rule its precedence: a mark, else derived; null when none
+  int index = 0;                 // 0-based position in the grammar file
+  int iRule = 0;                 // number in the tables: rules with code first (NumberRules)
+  int canReduce = 0;             // some state reduces by the rule (FindActions)
+  int doesReduce = 0;            // a reduce by it is left in the final tables (PackTables)
+  Rule* nextLhs = nullptr;       // next rule with the same left-hand side
+  Rule* next = nullptr;          // next rule in Grammar.rule
 };
 
 // The records made in the greatest numbers refer to others through Refs
 // (note [references] in ref.h): a configuration takes 32 bytes, a state 44,
 // an action 20 and a propagation link 8. A configuration does not record its
 // state: every reader reaches it through its state's lists.
+
+/// An LR(0) item of one state with its follow set and propagation links.
 struct Config {
   Config() : bplp(nullptr) {}
   Ref<Rule> rp = nullptr;
-  int dot = 0;
-  ConfigStatus status = COMPLETE;
+  int dot = 0;                   // 0 to rp->nrhs
+  ConfigStatus status = COMPLETE;  // work mark of buildshifts and the follow walk
   Ref<char> fws = nullptr;       // a Set; null: not yet made, or handed back
-  Ref<Plink> fplp = nullptr;
+  Ref<Plink> fplp = nullptr;     // forward links: where this follow set flows
   union {
     Ref<Plink> bplp;     // backward links, until FindLinks turns them forward
     Ref<Config> order;   // in FindFollowSets: the next one to pass its set on
   };
-  Ref<Config> next = nullptr;
-  Ref<Config> bp = nullptr;
+  Ref<Config> next = nullptr;    // next of the state's full list; also the free-list link
+  Ref<Config> bp = nullptr;      // next of the state's basis list
 };
 
+/// One LR state.
 struct State {
-  Ref<Config> bp = nullptr;
-  Ref<Config> cfp = nullptr;
-  int statenum = 0;
-  Ref<Action> ap = nullptr;
-  int nTknAct = 0;
-  int nNtAct = 0;
-  int iTknOfst = 0;
-  int iNtOfst = 0;
-  Ref<Rule> pDfltReduce = nullptr;
-  int iDfltReduce = 0;
-  int autoReduce = 0;
+  Ref<Config> bp = nullptr;      // the basis, sorted, through Config.bp
+  Ref<Config> cfp = nullptr;     // basis and closure, sorted, through Config.next
+  int statenum = 0;              // equals the state's index in Grammar.sorted
+  Ref<Action> ap = nullptr;      // the actions, through Action.next
+  int nTknAct = 0;               // actions with an action number on terminals (ResortStates)
+  int nNtAct = 0;                // the same on nonterminals
+  int iTknOfst = 0;              // offset of the terminal row in the packed table, or NO_OFFSET
+  int iNtOfst = 0;               // offset of the nonterminal row, or NO_OFFSET
+  Ref<Rule> pDfltReduce = nullptr;  // the rule of the default reduce, if any
+  int iDfltReduce = 0;           // default action: the default rule's iRule, or nRule for an error
+  int autoReduce = 0;            // the state does nothing but reduce by pDfltReduce
 };
 
+/// One entry of a state's action list.
 struct Action {
-  Ref<Symbol> sp = nullptr;
+  Ref<Symbol> sp = nullptr;      // the lookahead; "{default}" for the default reduce
   ActionType type = SHIFT;
   union Target {
-    Ref<State> stp;
-    Ref<Rule> rp;
+    Ref<State> stp;  // SHIFT, SSCONFLICT, SH_RESOLVED, ERROR
+    Ref<Rule> rp;    // REDUCE, SHIFTREDUCE, SRCONFLICT, RRCONFLICT, RD_RESOLVED, NOT_USED
     Target() : stp(nullptr) {}
   } x;
+  // When CompressTables made this goto a copy of the action on another
+  // symbol (through a unit rule), that symbol; the report names it.
   Ref<Symbol> spOpt = nullptr;
-  Ref<Action> next = nullptr;
+  Ref<Action> next = nullptr;    // also the free-list link
 };
 
+/// One follow-set propagation link.
 struct Plink {
-  Ref<Config> cfp = nullptr;
-  Ref<Plink> next = nullptr;
+  Ref<Config> cfp = nullptr;     // the configuration linked to
+  Ref<Plink> next = nullptr;     // also the free-list link
 };
 
+/// One per run: the grammar as read, the automaton and the run's counts.
+/// The declaration texts (name to defaultDest, tokenPrefix) are null until
+/// their declaration is seen; a repeated one adds to the text.
 struct Grammar {
-  State** sorted = nullptr;
-  Rule* rule = nullptr;
-  Rule* startRule = nullptr;
+  State** sorted = nullptr;      // the states by number (from FindStates; reordered by ResortStates)
+  Rule* rule = nullptr;          // every rule through Rule.next, in iRule order once numbered
+  Rule* startRule = nullptr;     // the grammar file's first rule; its lhs is the default start
+  // nState counts every state built; nxState leaves out the auto-reducing
+  // states that ResortStates moves to the end, which the parser never
+  // enters: the report and the tables show only the first nxState states,
+  // but action numbers are computed from nState.
   int nState = 0;
   int nxState = 0;
   int nRule = 0;
-  int nSymbol = 0;
-  int nTerminal = 0;
-  Symbol** symbols = nullptr;
-  int errorCnt = 0;
-  Symbol* errSym = nullptr;
-  Symbol* wildcard = nullptr;
-  const char* name = nullptr;
-  const char* extraArg = nullptr;
-  const char* tokenType = nullptr;
-  const char* defaultType = nullptr;
-  const char* startSymbol = nullptr;
-  const char* stackSize = nullptr;
-  const char* include = nullptr;
-  const char* syntaxError = nullptr;
-  const char* stackOverflow = nullptr;
-  const char* parseFailure = nullptr;
-  const char* parseAccept = nullptr;
-  const char* extraCode = nullptr;
-  const char* tokenDest = nullptr;
-  const char* defaultDest = nullptr;
-  const char* filename = nullptr;
-  char* outname = nullptr;
-  const char* tokenPrefix = nullptr;
-  int nConflict = 0;
-  int nActionTab = 0;
+  int nSymbol = 0;               // terminals and nonterminals; the index of "{default}"
+  int nTerminal = 0;             // terminals, "$" included: a symbol is one when its index is below
+  Symbol** symbols = nullptr;    // every symbol in its final order (NumberSymbols)
+  int errorCnt = 0;              // errors reported: the reader's count, then one per later error
+  Symbol* errSym = nullptr;      // the symbol "error"
+  Symbol* wildcard = nullptr;    // the %wildcard token, or null
+  const char* name = nullptr;    // %name
+  const char* extraArg = nullptr;    // %extra_argument
+  const char* tokenType = nullptr;   // %token_type
+  const char* defaultType = nullptr; // %default_type
+  const char* startSymbol = nullptr; // %start_symbol
+  const char* stackSize = nullptr;   // %stack_size
+  const char* include = nullptr;     // %include
+  const char* syntaxError = nullptr; // %syntax_error
+  const char* stackOverflow = nullptr;  // %stack_overflow
+  const char* parseFailure = nullptr;   // %parse_failure
+  const char* parseAccept = nullptr;    // %parse_accept
+  const char* extraCode = nullptr;   // %code
+  const char* tokenDest = nullptr;   // %token_destructor
+  const char* defaultDest = nullptr; // %default_destructor
+  const char* filename = nullptr;    // the grammar file as named on the command line
+  char* outname = nullptr;       // the output file opened last (malloc, replaced at each open)
+  const char* tokenPrefix = nullptr; // %token_prefix
+  int nConflict = 0;             // parsing conflicts (FindActions)
+  int nActionTab = 0;            // entries of the packed action table (PackTables)
+  // Printed by the statistics as the total table size; no stage sets it, so
+  // it is always 0, as the statistics have always shown.
   int tableSize = 0;
-  int basisFlag = 0;
-  int hasFallback = 0;
-  int noLineNosFlag = 0;
-  int showPrecedenceConflict = 0;  // copy of option -p
-  const char* templateName = nullptr;  // the -T name, or null
+  int basisFlag = 0;             // option -b: the report shows basis configurations only
+  int hasFallback = 0;           // some %fallback gave a token its fallback
+  int noLineNosFlag = 0;         // option -l: no line directives
+  int showPrecedenceConflict = 0;  // option -p: the report shows what precedence dropped
+  const char* templateName = nullptr;  // option -T: the template file, or null
   int defaultsChosen = 0;        // FindActions chose each state's default reduce
-  const char* argv0 = nullptr;
+  const char* argv0 = nullptr;   // the program's name as invoked (for the template search)
 };
 
-/// Report exhausted memory and end the process with status 1.
+/// Reports exhausted memory, "Out of memory.  Aborting...", and ends the
+/// run with status 1 (out_of_memory in core/support.h).
 [[noreturn]] void memory_error();
 
 /// Allocate zero-filled memory that lives until the process exits.

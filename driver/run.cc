@@ -80,6 +80,7 @@ int run_steps(Grammar* g, const RunOptions& opts) {
     }
   }
   if (opts.statistics) PrintStatistics(g);
+  // "1 parsing conflicts." too: the text does not change with the count.
   if (g->nConflict > 0) fprintf(stderr, "%d parsing conflicts.\n", g->nConflict);
   return g->errorCnt > 0 || g->nConflict > 0 ? 1 : 0;
 }

@@ -119,7 +119,7 @@ void PrecSymbolToken(ReaderState* rs, const char* token) {
   } else if (IsUpper(token[0])) {
     Symbol* s = Symbol_new(token);
     if (s->prec >= 0) {
-      ReaderError(rs, "Symbol \"%s\" has already be given a precedence.", token);
+      ReaderError(rs, "Symbol \"%s\" has already be given a precedence.", token);  // sic: note [reader messages]
     } else {
       s->prec = rs->precCounter;
       s->assoc = rs->declAssoc;

@@ -15,6 +15,15 @@
 
 namespace vesk {
 
+// note [reader messages]
+// The reader's messages are part of the program's interface (users and
+// scripts match them), so their texts stay exactly as they are, however odd:
+// - the two "is not a valid alias" messages end with a line break of their
+//   own, and ErrorMsg adds another, so a blank line follows them;
+// - "Missing \"->\" following" names the arrow "->" although rules are
+//   written with "::=", and "Expected to see a \":\"" likewise;
+// - "has already be given a precedence" (decl_states.cc) keeps its grammar;
+// - the tokenizer speaks of "C code" for action code, which is JavaScript.
 void ReaderError(ReaderState* rs, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
@@ -224,6 +233,7 @@ void HandleToken(ReaderState* rs, const char* token, int line) {
         rs->lhsAlias = token;
         rs->state = RS_LHS_ALIAS_CLOSE;
       } else {
+        // note [reader messages]: the line break makes a blank line.
         ReaderError(rs, "\"%s\" is not a valid alias for the LHS \"%s\"\n", token,
                     rs->lhs->name);
         rs->state = RS_RESYNC;
@@ -241,6 +251,7 @@ void HandleToken(ReaderState* rs, const char* token, int line) {
       if (Is(token, "::=")) {
         rs->state = RS_RHS;
       } else {
+        // note [reader messages]: "->" as it stands.
         ReaderError(rs, "Missing \"->\" following: \"%s(%s)\".", rs->lhs->name,
                     rs->lhsAlias);
         rs->state = RS_RESYNC;
@@ -254,6 +265,7 @@ void HandleToken(ReaderState* rs, const char* token, int line) {
         rs->rhsAlias[rs->nrhs - 1] = token;
         rs->state = RS_RHS_ALIAS_CLOSE;
       } else {
+        // note [reader messages]: the line break makes a blank line.
         ReaderError(rs, "\"%s\" is not a valid alias for the RHS symbol \"%s\"\n", token,
                     rs->rhs[rs->nrhs - 1]->name);
         rs->state = RS_RESYNC;

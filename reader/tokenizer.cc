@@ -131,6 +131,8 @@ struct Scanner {
       } else if (c == '{') {
         ScanCodeBlock();
         if (!*cp) {
+          // "C code" for the action code, as it stands (note [reader
+          // messages] in rule_states.cc).
           Error(tokenLine,
                 "C code starting on this line is not terminated before the end of the file.");
           Emit(start, cp, tokenLine);
