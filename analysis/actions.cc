@@ -9,7 +9,7 @@
 
 namespace vesk {
 
-// Note on the last key of the action order.
+// note [last key of the action order]
 // Two actions of one state that agree on lookahead, type and (for reduce
 // types) rule are ordered with the one created later first. Which actions can
 // agree that far is fixed by where actions come from, and so is their order
@@ -60,7 +60,7 @@ int actioncmp(const Action* a, const Action* b) {
     if (rc) return rc;
   }
   if (a == b) return 0;
-  // Created later first (see the note above).
+  // Created later first (note [last key of the action order]).
   if (shift_family(a->type) && a->x.stp && b->x.stp && a->x.stp->bp &&
       b->x.stp->bp) {
     const Config* x = a->x.stp->bp;
@@ -165,8 +165,8 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     }
   }
   g->defaultsChosen = chooseDefaults;
-  // Nothing reads a follow set after this (see the note on handing memory
-  // back in follow.cc).
+  // Nothing reads a follow set after this (note [handing memory back] in
+  // follow.cc).
   LookaheadSet_releaseAll(g);
 
   for (Rule* rp = g->rule; rp; rp = rp->next) {

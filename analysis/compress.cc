@@ -9,7 +9,7 @@
 
 namespace vesk {
 
-// Note on choosing the default rule.
+// note [default rule]
 // The rule with the most REDUCE actions in the state becomes the default; of
 // rules with equal counts, the one whose first REDUCE comes first wins. The
 // count of a rule at its first REDUCE is its total count, and at any later
@@ -17,7 +17,7 @@ namespace vesk {
 // pass that keeps the first rule to beat the best total gives that choice in
 // linear time.
 //
-// Note on unit-rule chains.
+// note [unit-rule chains]
 // A goto whose action became a shift-reduce by a unit rule without code takes
 // over the action of the state's goto on that rule's left-hand side, and
 // again while the result is such a shift-reduce. Two cases leave the action

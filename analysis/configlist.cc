@@ -62,7 +62,7 @@ Config* add_config(Rule* rp, int dot, bool toBasis) {
   cfp->dot = dot;
   // The caller gives an item at the start of its rule its set, one for all
   // the rules of its left-hand side; an item whose dot has moved gets it from
-  // FindLinks (see the note on shared follow sets in follow.cc). Until then
+  // FindLinks (note [shared follow sets] in follow.cc). Until then
   // a null set stands for the empty one.
   cfp->fws = nullptr;
   cfp->fplp = nullptr;

@@ -12,7 +12,7 @@
 
 namespace vesk {
 
-// Note on the propagation order.
+// note [propagation order]
 // The follow sets that result are the least fixpoint of the link equations,
 // which does not depend on the order in which configurations pass their sets
 // on. Instead of whole passes over every configuration until a pass changes
@@ -28,7 +28,7 @@ namespace vesk {
 // state order). The stack stays a few dozen entries deep, and so does the
 // search's path on real grammars.
 //
-// Note on handing memory back.
+// note [handing memory back]
 // Once the sets are final no link is read again, and of the follow sets only
 // those of complete configurations are (by FindActions, which hands those
 // back in turn). FindLinks turns each backward link into the forward link
@@ -39,7 +39,7 @@ namespace vesk {
 // the largest grammars need about half their memory for links and sets,
 // which would otherwise stay in use to the end.
 
-// Note on shared follow sets.
+// note [shared follow sets]
 // Two kinds of items have follow sets that are equal at every step of the
 // propagation, and share one set instead of each holding a copy:
 // - The items at the start of the rules of one nonterminal in one state

@@ -8,8 +8,7 @@
 
 namespace vesk {
 
-// Note: unlike the byte sets of core/support.h, a first or follow set is read
-// only through these functions. With hundreds of terminals and tens of
+// A first or follow set is read only through these functions. With hundreds of terminals and tens of
 // thousands of configurations, one bit per terminal keeps the sets an eighth
 // of the size and makes every union a few word operations.
 

@@ -12,7 +12,7 @@
 
 namespace vesk {
 
-// Note on the construction order.
+// note [construction order]
 // States are numbered in depth-first pre-order: a new state takes the next
 // number, and its successors are then requested in the order in which their
 // symbols first follow a dot in its sorted configuration list, each new

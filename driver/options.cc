@@ -7,14 +7,16 @@
 #include "core/char_class.h"
 #include "core/support.h"
 
-// Note on the two argument forms. An argument that begins with "-" or "+" is
+// note [argument forms]
+// An argument that begins with "-" or "+" is
 // a flag: the first row whose label is a prefix of the text after the sign
 // is taken, so with one-letter labels "-bq" is the option b and nothing else.
 // Any other argument containing "=" is a switch: the text before the first
 // "=" must be a label exactly, and the rest is the value. Everything else is
 // a file argument, which is why a file name containing "=" cannot be given.
 //
-// Note on errors. Every fault is reported with the command line echoed and a
+// note [option errors]
+// Every fault is reported with the command line echoed and a
 // caret under the offending character, and processing goes on so that all
 // faults of one command line are shown at once; then the valid options are
 // listed and the process ends with status 1.

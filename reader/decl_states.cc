@@ -223,7 +223,8 @@ void ClassMemberToken(ReaderState* rs, const char* token) {
 
 }  // namespace
 
-// Note on declaration texts. A text slot starts null; each value given for it
+// note [declaration texts]
+// A text slot starts null; each value given for it
 // is appended to what it holds. Before the value comes a line directive
 // "// line N \"file\"" (N the line of the argument token, backslashes of the
 // file name doubled, then a newline) unless -l is set, the keyword takes

@@ -11,7 +11,7 @@ namespace vesk {
 void HandleDeclToken(ReaderState* rs, const char* token);
 
 /// Appends `value` to the slot `rs->declTarget`, behind a line directive when
-/// one is due (see the note in decl_states.cc).
+/// one is due (note [declaration texts] in decl_states.cc).
 void AppendDeclValue(ReaderState* rs, const char* value);
 
 }  // namespace vesk

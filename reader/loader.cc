@@ -64,7 +64,8 @@ char* LoadGrammarFile(Grammar* g) {
   return text;
 }
 
-// Note on the %ifdef pass. No name is ever defined, so every %ifdef region is
+// note [ifdef pass]
+// No name is ever defined, so every %ifdef region is
 // dropped and every %ifndef region kept; both kinds count as nesting inside a
 // dropped region. The pass looks at raw bytes only: a directive is a "%" at
 // the start of a line, wherever that line is (also inside code or comments).

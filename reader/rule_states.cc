@@ -32,7 +32,8 @@ void ReaderError(ReaderState* rs, const char* format, ...) {
   rs->errorCount++;
 }
 
-// Note on compound members. The member array grows by doubling and lives in
+// note [compound members]
+// The member array grows by doubling and lives in
 // the run's arena like the symbols themselves, so a class of n members costs
 // O(n) however it is written. The capacity follows from the count alone: 4
 // for up to 4 members, else the count rounded up to a power of two.
