@@ -8,6 +8,7 @@
 #include "analysis/analysis.h"
 #include "analysis/lookahead_set.h"
 #include "core/model.h"
+#include "core/text_out.h"
 #include "tests/fixture/grammar_fixture.h"
 
 namespace vesk::testing {
@@ -24,21 +25,10 @@ inline Grammar* AnalyseFollowSets(const std::string& text, bool propagate) {
   return g;
 }
 
-/// "lhs ::= a * b" for a configuration (compound members joined by "|").
+/// "lhs ::= a * b" for a configuration, as the report shows it.
 inline std::string ItemText(const Rule* rp, int dot) {
-  std::string s = std::string(rp->lhs->name) + " ::=";
-  for (int i = 0; i <= rp->nrhs; i++) {
-    if (i == dot) s += " *";
-    if (i == rp->nrhs) break;
-    const Symbol* sp = rp->rhs[i];
-    s += " ";
-    if (sp->type == COMPOUND) {
-      for (int k = 0; k < sp->nSubsym; k++)
-        s += (k ? "|" : "") + std::string(sp->subsym[k]->name);
-    } else {
-      s += sp->name;
-    }
-  }
+  std::string s;
+  put_rule_text(&s, rp, dot);
   return s;
 }
 
