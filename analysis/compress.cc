@@ -75,41 +75,19 @@ void choose_default(Grammar* g, State* stp) {
     if (ap->type == REDUCE) cs.reduceCount[ap->x.rp->index] = 0;
   if (!best || usesWildcard) return;
 
-  // The reduces by the default rule change their sort keys: the first one
-  // becomes the {default} action, the others NOT_USED. They leave the list
-  // and are merged back: the NOT_USED ones are in order among themselves,
-  // each on a symbol of its own. The others are in order too unless
-  // resolving conflicts changed their types (SRCONFLICT orders by rule
-  // the other way round from REDUCE); only then are they sorted again.
-  Ref<Action> kept = nullptr;
-  Ref<Action>* keptTail = &kept;
-  Ref<Action> unused = nullptr;
-  Ref<Action>* unusedTail = &unused;
-  Action* dflt = nullptr;
-  Action* next;
-  for (Action* ap = stp->ap; ap; ap = next) {
-    next = ap->next;
-    ap->next = nullptr;
-    if (ap->type != REDUCE || ap->x.rp != best) {
-      *keptTail = ap;
-      keptTail = &ap->next;
-    } else if (!dflt) {
+  // The first reduce by the default rule becomes the {default} action, the
+  // others NOT_USED; their sort keys change, so the list is sorted again.
+  bool first = true;
+  for (Action* ap = stp->ap; ap; ap = ap->next) {
+    if (ap->type != REDUCE || ap->x.rp != best) continue;
+    if (first) {
       ap->sp = Symbol_new("{default}");
-      dflt = ap;
+      first = false;
     } else {
       ap->type = NOT_USED;
-      *unusedTail = ap;
-      unusedTail = &ap->next;
     }
   }
-  for (Action* ap = kept; ap && ap->next; ap = ap->next) {
-    if (actioncmp(ap, ap->next) > 0) {
-      kept = msort<Action>(kept, &Action::next, actioncmp);
-      break;
-    }
-  }
-  stp->ap = msort_merge<Action>(msort_merge<Action>(kept, unused, &Action::next, actioncmp), dflt,
-                                &Action::next, actioncmp);
+  stp->ap = msort(stp->ap, &Action::next, actioncmp);
 
   // An ERROR left by a non-associative tie also keeps the state: shifting
   // into it as a shift-reduce would reduce without looking at the next token,

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/lookahead_set.h"
@@ -13,51 +12,6 @@
 namespace vesk {
 
 namespace {
-// note [rule texts]
-// The report shows every rule many times: once for its item in each state
-// that holds one, and once for each lookahead that reduces by it. Each
-// rule's text is made once, with the place of every cursor position, and
-// copied from there.
-class RuleTexts {
- public:
-  explicit RuleTexts(const Grammar* g) : rules_(g->nRule, nullptr), first_(g->nRule, 0) {
-    for (const Rule* rp = g->rule; rp; rp = rp->next)
-      if (rp->iRule >= 0 && rp->iRule < g->nRule) rules_[rp->iRule] = rp;
-    for (int i = 0; i < g->nRule; i++) {
-      const Rule* rp = rules_[i];
-      if (!rp) continue;
-      // begin, the nrhs + 1 cursor places, end
-      first_[i] = at_.size();
-      at_.push_back(text_.size());
-      at_.resize(at_.size() + rp->nrhs + 1);
-      put_rule_text(&text_, rp, -1, &at_[first_[i] + 1]);
-      at_.push_back(text_.size());
-    }
-  }
-
-  // Appends what put_rule_text(out, rp, cursor) would.
-  void put(std::string* out, const Rule* rp, int cursor = -1) const {
-    if (rp->iRule < 0 || size_t(rp->iRule) >= rules_.size() || rules_[rp->iRule] != rp) {
-      put_rule_text(out, rp, cursor);
-      return;
-    }
-    const size_t* a = &at_[first_[rp->iRule]];
-    const size_t begin = a[0], end = a[rp->nrhs + 2];
-    if (cursor < 0 || cursor > rp->nrhs) {
-      out->append(text_, begin, end - begin);
-      return;
-    }
-    const size_t place = a[1 + cursor];
-    out->append(text_, begin, place - begin).append(" *").append(text_, place, end - place);
-  }
-
- private:
-  std::vector<const Rule*> rules_;  // by iRule
-  std::vector<size_t> first_;       // each rule's first entry in at_, by iRule
-  std::vector<size_t> at_;
-  std::string text_;
-};
-
 // The symbol right-justified to `indent`, a space, the action's word (given
 // already padded to its column) and its number left-justified to 7 columns
 // (number < 0: the word alone).
@@ -73,16 +27,9 @@ void action_head(std::string* out, const char* name, int indent, std::string_vie
 constexpr std::string_view kShiftWord = "shift        ";
 constexpr std::string_view kReduceWord = "reduce       ";
 
-// PrintAction, with the rule texts from `texts` when it is not null.
-int action_text(std::string* out, const Action* ap, int indent, bool showPrecedence,
-                const RuleTexts* texts) {
-  auto rule = [&](const Rule* rp) {
-    if (texts) {
-      texts->put(out, rp);
-    } else {
-      put_rule_text(out, rp);
-    }
-  };
+}  // namespace
+
+int PrintAction(std::string* out, const Action* ap, int indent, bool showPrecedence) {
   const char* name = ap->sp->name;
   switch (ap->type) {
     case SHIFT:
@@ -93,11 +40,11 @@ int action_text(std::string* out, const Action* ap, int indent, bool showPrecede
       break;
     case REDUCE:
       action_head(out, name, indent, kReduceWord, ap->x.rp->iRule);
-      rule(ap->x.rp);
+      put_rule_text(out, ap->x.rp);
       break;
     case SHIFTREDUCE:
       action_head(out, name, indent, "shift-reduce ", ap->x.rp->iRule);
-      rule(ap->x.rp);
+      put_rule_text(out, ap->x.rp);
       break;
     case ERROR:
       action_head(out, name, indent, "error", -1);
@@ -128,11 +75,6 @@ int action_text(std::string* out, const Action* ap, int indent, bool showPrecede
   if (ap->spOpt) out->append("  /* because ").append(name).append("==").append(ap->spOpt->name).append(" */");
   return 1;
 }
-}  // namespace
-
-int PrintAction(std::string* out, const Action* ap, int indent, bool showPrecedence) {
-  return action_text(out, ap, indent, showPrecedence, nullptr);
-}
 
 // note [report layout]
 // Each state of the tables lists its items (complete ones with their rule
@@ -143,7 +85,6 @@ int PrintAction(std::string* out, const Action* ap, int indent, bool showPrecede
 void ReportOutput(Grammar* g) {
   FILE* fp = file_open(g, ".out", "wb");
   if (!fp) return;
-  const RuleTexts texts(g);
   // Each state is made whole in `text` and written at once.
   std::string text;
   auto flush = [&] {
@@ -167,13 +108,13 @@ void ReportOutput(Grammar* g) {
       } else {
         text.append("          ");
       }
-      texts.put(&text, cfp->rp, cfp->dot);
+      put_rule_text(&text, cfp->rp, cfp->dot);
       text.push_back('\n');
       cfp = g->basisFlag ? cfp->bp : cfp->next;
     }
     text.push_back('\n');
     for (Action* ap = stp->ap; ap; ap = ap->next) {
-      if (action_text(&text, ap, 30, g->showPrecedenceConflict, &texts)) text.push_back('\n');
+      if (PrintAction(&text, ap, 30, g->showPrecedenceConflict)) text.push_back('\n');
     }
     text.push_back('\n');
     flush();

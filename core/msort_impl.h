@@ -28,22 +28,20 @@ T* msort_merge(T* a, T* b, L T::*link, int (*cmp)(const T*, const T*)) {
 template <class T, class L>
 T* msort(std::type_identity_t<T>* list, L T::*link, int (*cmp)(const T*, const T*)) {
   constexpr int LISTSIZE = 30;
-  T* set[LISTSIZE];
-  int used = 0;  // bins 0..used-1 have been written; most lists are short
+  T* set[LISTSIZE] = {};  // bin i: a sorted run of about 2^i records, or null
   while (list) {
     T* ep = list;
     list = list->*link;
     ep->*link = nullptr;
     int i = 0;
-    for (; i < used && i < LISTSIZE - 1 && set[i]; i++) {
+    for (; i < LISTSIZE - 1 && set[i]; i++) {
       ep = msort_merge(ep, set[i], link, cmp);
       set[i] = nullptr;
     }
-    if (i == used) used++;
     set[i] = ep;
   }
   T* ep = nullptr;
-  for (int i = 0; i < used; i++)
+  for (int i = 0; i < LISTSIZE; i++)
     if (set[i]) ep = ep ? msort_merge(set[i], ep, link, cmp) : set[i];
   return ep;
 }
