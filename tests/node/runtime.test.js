@@ -239,6 +239,40 @@ test('every dropped value is destroyed exactly once', () => {
   }
 });
 
+// Compound terminals (A|B and a %token_class) hold tokens, so a value that
+// their rule drops goes to the token destructor, once; the nonterminal
+// default destructor never sees a token.
+test('values dropped at compound positions are destroyed by the token destructor', () => {
+  const P = build(`
+%token_destructor { this.yyextra.tokens.push($$); }
+%default_destructor { if ($$ !== undefined) this.yyextra.others.push($$); }
+%token_class op PLUS|MINUS.
+prog(A) ::= items(L). { A = L; }
+items(A) ::= . { A = []; }
+items(A) ::= items(L) item(I). { L.push(I); A = L; }
+item(A) ::= NUM(X) op NUM(Y). { A = X.n + Y.n; }
+item(A) ::= LP|LB NUM(X) RP. { A = X.n; }
+item(A) ::= HASH op(O). { A = O.n; }
+item(A) ::= NUM(X) BANG|QUERY. { A = X.n; }
+`);
+  const cases = [
+    // input, result, the positions of the tokens that must be destroyed
+    ['NUM PLUS NUM', [4], [2]],
+    ['NUM MINUS NUM LB NUM RP', [4, 5], [2, 4, 6]],
+    ['LP NUM RP HASH PLUS', [2, 5], [1, 3, 4]],
+    ['NUM QUERY NUM BANG HASH MINUS', [1, 3, 6], [2, 4, 5]],
+  ];
+  for (const [input, want, destroyed] of cases) {
+    const s = session({ tokens: [], others: [] });
+    const [result, toks] = feedNumbered(new P(), input, s);
+    assert.deepEqual(result, want, input);
+    assert.deepEqual(s.tokens.map((t) => t.n).sort((a, b) => a - b), destroyed, input);
+    assert.equal(new Set(s.tokens).size, s.tokens.length, `each once in "${input}"`);
+    assert.deepEqual(s.others, [], input);
+    assert.ok(toks.length > 0);
+  }
+});
+
 test('reset destroys the partial parse and the parser is reused', () => {
   const P = build(STMTS);
   const p = new P();
