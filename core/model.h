@@ -170,6 +170,9 @@ struct Grammar {
   int basisFlag = 0;
   int hasFallback = 0;
   int noLineNosFlag = 0;
+  int esModule = 0;              // -m: the ES module template is the default
+  int writeDeclarations = 0;     // -t: write the TypeScript declarations too
+  int writeSourceMap = 0;        // -M: write a source map and link it
   int defaultsChosen = 0;        // FindActions chose each state's default reduce
   const char* argv0 = nullptr;
 };

@@ -62,6 +62,9 @@ void vesk_main(int argc, char** argv) {
   g->filename = fileArg >= 0 ? argv[fileArg] : nullptr;
   g->basisFlag = basisflag;
   g->noLineNosFlag = nolinenosflag;
+  g->esModule = esmodule;
+  g->writeDeclarations = declarationsflag;
+  g->writeSourceMap = sourcemapflag;
   Symbol_new("$");
   g->errSym = Symbol_new("error");
   g->errSym->useCnt = 0;
