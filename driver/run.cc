@@ -95,6 +95,7 @@ void vesk_main(int argc, char** argv) {
     if (!quiet) ReportOutput(g);                     // gram.out
     ReleaseConfigurations(g);                        // read no more
     ReportTable(g);                                  // gram.js
+    if (g->writeDeclarations) ReportDeclarations(g); // gram.d.ts
   }
   if (statistics) PrintStatistics(g);
   if (g->nConflict > 0) fprintf(stderr, "%d parsing conflicts.\n", g->nConflict);
