@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "codegen/copied_text.h"
 #include "core/support.h"
 #include "core/text_out.h"
 
@@ -209,7 +210,7 @@ void tplt_linedir(LineWriter* out, int lineno, const char* filename) {
 
 void tplt_print(LineWriter* out, Grammar* g, const char* text) {
   if (!text || !*text) return;
-  lw_puts(out, text);
+  write_declaration_text(out, g, text, 0, strlen(text));
   if (text[strlen(text) - 1] != '\n') lw_puts(out, "\n");
   if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
 }
