@@ -327,6 +327,23 @@ list(A) ::= ITEM(I). { A = [I.n]; }
   assert.deepEqual(feedNumbered(p, 'ITEM ITEM', session())[0], [1, 2]);
 });
 
+test('the stack size may be any expression', () => {
+  // Each limit allows the bottom entry and four items, not five.
+  for (const size of ['{2*2+1}', '{5e0}', '{ Math.max(3, 5) }', '"5"']) {
+    const P = build(`
+%stack_size ${size}
+%stack_overflow { this.yyextra.overflows++; }
+prog(A) ::= list(L). { A = L; }
+list(A) ::= ITEM list(L). { A = L + 1; }
+list(A) ::= ITEM. { A = 1; }
+`);
+    const s = { overflows: 0 };
+    assert.equal(feed(new P(), 'ITEM ITEM ITEM ITEM', s), 4, size);
+    assert.equal(feed(new P(), 'ITEM ITEM ITEM ITEM ITEM', s), undefined, size);
+    assert.equal(s.overflows, 1, size);
+  }
+});
+
 test('a stack size of 0 lets the stack grow', () => {
   const P = build(`
 %stack_size 0
