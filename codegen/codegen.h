@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/model.h"
 
@@ -44,6 +46,17 @@ void TranslateRuleCode(Grammar* g);
 
 /// Writes the parser file: the template's sections with the generated
 /// tables and code between them; closes both files and frees the table.
-void ReportTable(Grammar* g, ParserFiles* files, PackedTables* tables);
+/// With -M the file ends with the link to its source map, and `origins`
+/// receives, for each line n of the file from 1, the grammar line its text
+/// came from ((*origins)[n], 0 for generated text).
+void ReportTable(Grammar* g, ParserFiles* files, PackedTables* tables, std::vector<int>* origins);
+
+/// Writes the source map (suffix ".js.map") of the parser file `jsName`, just
+/// written, from its lines' `origins`. A file that cannot be written is
+/// reported and counted as an error.
+void WriteSourceMap(Grammar* g, const std::vector<int>& origins, const std::string& jsName);
+
+/// Writes the TypeScript declarations of the parser (suffix ".d.ts").
+void ReportDeclarations(Grammar* g);
 
 }  // namespace vesk

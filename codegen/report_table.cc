@@ -11,6 +11,7 @@
 #include "codegen/codegen.h"
 #include "codegen/js_names.h"
 #include "codegen/line_writer.h"
+#include "codegen/source_map.h"
 #include "codegen/template.h"
 #include "core/support.h"
 #include "core/text_out.h"
@@ -204,10 +205,13 @@ bool OpenParserFiles(Grammar* g, ParserFiles* files) {
   return true;
 }
 
-void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk) {
+void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<int>* origins) {
   FILE* in = files->tmpl;
-  LineWriter w{files->out, 1};
+  FILE* fp = files->out;
+  *files = ParserFiles{};
+  LineWriter w{fp, 1};
   LineWriter* out = &w;
+  if (g->writeSourceMap) w.origins = origins;
   const char* name = g->name;
 
   tplt_xfer(name, in, out);
@@ -267,8 +271,18 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk) {
   tplt_print(out, g, g->extraCode);
 
   fclose(in);
-  file_close(g, files->out);
-  *files = ParserFiles{};
+  if (!g->writeSourceMap) {
+    file_close(g, fp);
+    return;
+  }
+  const std::string jsName = g->outname;
+  const size_t slash = jsName.rfind('/');
+  if (w.last != '\n') lw_puts(out, "\n");
+  lw_puts(out, "//# sourceMappingURL=");
+  lw_puts(out, url_path(jsName.substr(slash == std::string::npos ? 0 : slash + 1) + ".map").c_str());
+  lw_puts(out, "\n");
+  file_close(g, fp);
+  origins->resize(w.lineno, 0);  // every line of the file, 1 to lineno - 1
 }
 
 }  // namespace vesk

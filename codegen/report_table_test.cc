@@ -26,7 +26,8 @@ std::string Generate(Grammar* g, const std::string& tmpl, std::string* outname =
     print_stack_union(g);
     PackedTables tables = PackTables(g);
     TranslateRuleCode(g);
-    ReportTable(g, &files, &tables);
+    std::vector<int> origins;
+    ReportTable(g, &files, &tables, &origins);
   }
   g->templateName = nullptr;
   if (!g->outname) return "(no file)";

@@ -45,10 +45,16 @@ std::string stack_ref(int offset, const char* field) {
 }
 
 // The call that hands the value of `sp` at stack offset `offset` to its
-// destructor, on a line of its own.
+// destructor, on a line of its own. A compound has no case in the destructor
+// switch of its own: the call names the token that was shifted there, whose
+// code the stack entry holds.
 std::string destructor_call(const Symbol* sp, int offset) {
   std::string s = "  this.yy_destructor(";
-  put_int(&s, sp->index);
+  if (sp->type == COMPOUND) {
+    s.append(stack_ref(offset, "major"));
+  } else {
+    put_int(&s, sp->index);
+  }
   s.append(", ").append(stack_ref(offset, "minor")).append(");\n");
   return s;
 }
@@ -183,8 +189,10 @@ std::string code_suffix(Grammar* g, Rule* rp, const Labels& lb) {
 
 }  // namespace
 
+// A compound terminal (A|B, a %token_class) matches tokens only, so its value
+// is a token's and goes to the token destructor.
 bool has_destructor(const Symbol* sp, const Grammar* g) {
-  if (sp->type == TERMINAL) return g->tokenDest != nullptr;
+  if (sp->type == TERMINAL || sp->type == COMPOUND) return g->tokenDest != nullptr;
   return g->defaultDest != nullptr || sp->destructor != nullptr;
 }
 

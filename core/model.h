@@ -3,6 +3,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <new>
 
 #include "core/ref.h"
@@ -151,6 +152,17 @@ struct Plink {
   Ref<Plink> next = nullptr;     // also the free-list link
 };
 
+/// One value that the reader appended to a declaration text (%include, a
+/// %destructor, ...): the text's slot, where the value begins in that text,
+/// its length and the grammar line it starts on. The source map uses them.
+struct TextOrigin {
+  const char* const* slot = nullptr;
+  size_t offset = 0;
+  size_t length = 0;
+  int line = 0;
+  TextOrigin* next = nullptr;
+};
+
 /// One per run: the grammar as read, the automaton and the run's counts.
 /// The declaration texts (name to defaultDest, tokenPrefix) are null until
 /// their declaration is seen; a repeated one adds to the text.
@@ -198,8 +210,12 @@ struct Grammar {
   int noLineNosFlag = 0;         // option -l: no line directives
   int showPrecedenceConflict = 0;  // option -p: the report shows what precedence dropped
   const char* templateName = nullptr;  // option -T: the template file, or null
+  int esModule = 0;              // option -m: the ES module template is the default
+  int writeDeclarations = 0;     // option -t: write the TypeScript declarations too
+  int writeSourceMap = 0;        // option -M: write a source map and link it
   int defaultsChosen = 0;        // FindActions chose each state's default reduce
   const char* argv0 = nullptr;   // the program's name as invoked (for the template search)
+  TextOrigin* textOrigins = nullptr;  // the reader's declaration values, newest first
 };
 
 /// Reports exhausted memory, "Out of memory.  Aborting...", and ends the

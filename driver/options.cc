@@ -40,6 +40,9 @@ std::vector<Option> option_table(RunOptions* o) {
       {FLAG, "x", &o->version, "Print the version number."},
       {STRING_CALL, "T", std::function<void(char*)>([o](char* text) { handle_T_option(o, text); }),
        "Specify a template file."},
+      {FLAG, "m", &o->esmodule, "Write an ES module (template veskpar-esm.js)."},
+      {FLAG, "t", &o->declarationsflag, "Write TypeScript declarations (.d.ts)."},
+      {FLAG, "M", &o->sourcemapflag, "Write a source map (.js.map)."},
       {FLAG, nullptr, nullptr, nullptr},
   };
 }

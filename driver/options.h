@@ -69,6 +69,9 @@ struct RunOptions {
   int statistics = 0;              // -s: statistics on standard output
   int version = 0;                 // -x: only the version line
   char* user_templatename = nullptr;  // -T: a private copy (malloc), or null
+  int esmodule = 0;                // -m: the ES module template is the default
+  int declarationsflag = 0;        // -t: TypeScript declarations (.d.ts) too
+  int sourcemapflag = 0;           // -M: a source map (.js.map) too
 };
 
 /// The program's option table, its rows acting on `o`; the last row, with a

@@ -76,8 +76,11 @@ int run_steps(Grammar* g, const RunOptions& opts) {
       print_stack_union(g);                          // data-type numbers
       PackedTables tables = PackTables(g);           // the packed action table
       TranslateRuleCode(g);                          // the rules' code
-      ReportTable(g, &files, &tables);               // gram.js written
+      std::vector<int> origins;                      // each line's grammar line, for -M
+      ReportTable(g, &files, &tables, &origins);     // gram.js written
+      if (g->writeSourceMap) WriteSourceMap(g, origins, g->outname);  // gram.js.map
     }
+    if (g->writeDeclarations) ReportDeclarations(g); // gram.d.ts
   }
   if (opts.statistics) PrintStatistics(g);
   // "1 parsing conflicts." too: the text does not change with the count.
@@ -95,6 +98,9 @@ int RunGrammar(const char* argv0, const char* filename, const RunOptions& opts) 
   g->noLineNosFlag = opts.nolinenosflag;
   g->showPrecedenceConflict = opts.showPrecedenceConflict;
   g->templateName = opts.user_templatename;
+  g->esModule = opts.esmodule;
+  g->writeDeclarations = opts.declarationsflag;
+  g->writeSourceMap = opts.sourcemapflag;
   int status = run_steps(g, opts);
   free(g->outname);
   return status;

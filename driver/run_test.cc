@@ -158,7 +158,8 @@ TEST(Run, RunsInOneProcessGiveTheOutputsOfFreshProcesses) {
   // Two grammars that differ in everything a run keeps: precedence, a
   // conflict, destructors and labels against more than 64 terminals (two
   // words per set), a fallback, a wildcard, a token class and options that
-  // change the tables. The first runs again after the second.
+  // change the tables and add output files. The first runs again after the
+  // second.
   std::string first =
       "%name Calc\n%left PLUS MINUS.\n%left TIMES.\n"
       "%destructor e { drop($$); }\n"
@@ -175,7 +176,7 @@ TEST(Run, RunsInOneProcessGiveTheOutputsOfFreshProcesses) {
     std::string text;
     std::vector<std::string> args;
   } cases[] = {{first, {"-s", "gram.y"}},
-               {second, {"-c", "-r", "-b", "-p", "-l", "-s", "gram.y"}},
+               {second, {"-c", "-r", "-b", "-p", "-l", "-s", "-m", "-t", "-M", "gram.y"}},
                {first, {"-s", "gram.y"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
@@ -188,11 +189,10 @@ TEST(Run, RunsInOneProcessGiveTheOutputsOfFreshProcesses) {
     EXPECT_EQ(out.out, in.out);
     EXPECT_EQ(out.err, in.err);
     EXPECT_NE("", in.out);  // the statistics
-    for (const char* file : {"/gram.out", "/gram.js"}) {
-      std::string text = ReadFile(here + file);
-      EXPECT_NE("", text) << file;
-      EXPECT_EQ(ReadFile(fresh + file), text) << file;
-    }
+    EXPECT_NE("", ReadFile(here + "/gram.out"));
+    EXPECT_NE("", ReadFile(here + "/gram.js"));
+    for (const char* file : {"/gram.out", "/gram.js", "/gram.d.ts", "/gram.js.map"})
+      EXPECT_EQ(ReadFile(fresh + file), ReadFile(here + file)) << file;
   }
 }
 
