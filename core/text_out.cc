@@ -44,10 +44,9 @@ void put_int(std::string* out, long v, int width) {
   out->append(p, end - p);
 }
 
-void put_rule_text(std::string* out, const Rule* rp, int cursor, size_t* places) {
+void put_rule_text(std::string* out, const Rule* rp, int cursor) {
   out->append(rp->lhs->name).append(" ::=");
   for (int i = 0; i <= rp->nrhs; i++) {
-    if (places) places[i] = out->size();
     if (i == cursor) out->append(" *");
     if (i == rp->nrhs) break;
     const Symbol* sp = rp->rhs[i];

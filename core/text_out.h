@@ -3,7 +3,6 @@
 // printf's %*s and %*d.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,9 +20,8 @@ void put_int(std::string* out, long v, int width = 0);
 /// Appends the rule as the report, the parser file and the reprint show it,
 /// "lhs ::= a B|C", with " *" at position `cursor` (none when it is outside
 /// 0..nrhs). A compound shows its members joined by "|", a token class
-/// without members its own name. When `places` is not null it receives
-/// nrhs + 1 offsets into *out: where a cursor at each position would go.
-void put_rule_text(std::string* out, const Rule* rp, int cursor = -1, size_t* places = nullptr);
+/// without members its own name.
+void put_rule_text(std::string* out, const Rule* rp, int cursor = -1);
 
 /// Appends the line directive `// line N "file"` and its line break, with
 /// every backslash of the file name doubled.
