@@ -18,7 +18,7 @@ void LookaheadSet_size(int nTerminal);
 int LookaheadSet_words();
 /// A new empty set.
 Set LookaheadSet_new();
-/// A new empty set that lives until the process exits (a first set).
+/// A new empty set from the arena, which lives as long as the run (a first set).
 Set LookaheadSet_newLasting();
 /// Gives a set back for reuse.
 void LookaheadSet_free(Set s);

@@ -1,8 +1,10 @@
 // The run's arena: zero-filled memory handed out in large chunks of the
-// region and kept until the process exits; chunk lists that can be handed
+// region and kept until the next run starts; chunk lists that can be handed
 // back whole.
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "core/model.h"
 
@@ -15,17 +17,31 @@ constexpr unsigned long kAlign = 16;
 struct Arena {
   char* next = nullptr;
   unsigned long left = 0;
+  std::vector<std::pair<void*, unsigned long>> taken;  // every range, for Arena_reset
 };
-Arena arena;
+
+// Made on first use, like the region, so that memory may be asked for during
+// static initialisation; never destroyed.
+Arena& the_arena() {
+  static Arena* a = new Arena();
+  return *a;
+}
+
+void* take(unsigned long bytes) {
+  void* p = region_take(bytes);
+  if (p) the_arena().taken.push_back({p, bytes});
+  return p;
+}
 }  // namespace
 
 void* arena_alloc(unsigned long bytes) {
+  Arena& arena = the_arena();
   bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
   if (bytes == 0) bytes = kAlign;
   if (bytes > arena.left) {
     // Big requests get a chunk of their own so the current one is not wasted.
-    if (bytes > kChunk / 4) return region_take(bytes);
-    char* p = static_cast<char*>(region_take(kChunk));
+    if (bytes > kChunk / 4) return take(bytes);
+    char* p = static_cast<char*>(take(kChunk));
     if (!p) return nullptr;
     arena.next = p;
     arena.left = kChunk;
@@ -34,6 +50,14 @@ void* arena_alloc(unsigned long bytes) {
   arena.next += bytes;
   arena.left -= bytes;
   return p;
+}
+
+void Arena_reset() {
+  Arena& arena = the_arena();
+  for (auto [p, bytes] : arena.taken) region_give(p, bytes);
+  arena.taken.clear();
+  arena.next = nullptr;
+  arena.left = 0;
 }
 
 // note [chunk lists]

@@ -222,8 +222,13 @@ struct Grammar {
 /// run with status 1 (out_of_memory in core/support.h).
 [[noreturn]] void memory_error();
 
-/// Allocate zero-filled memory that lives until the process exits.
+/// Allocate zero-filled memory that lives until the next run starts
+/// (Arena_reset); null when the region is exhausted.
 void* arena_alloc(unsigned long bytes);
+/// Gives the memory of everything ever taken from the arena back to the
+/// system: every record of the model made so far is gone. A run starts with
+/// it (PrepareGrammar), so that runs in one process do not add up.
+void Arena_reset();
 /// Allocate a zero-filled record from the run's arena.
 template <class T>
 T* arena_new() {

@@ -18,8 +18,8 @@ namespace vesk {
 /// exhausted, an unterminated %ifdef) ends the process from inside.
 int RunGrammar(const char* argv0, const char* filename, const RunOptions& opts);
 
-/// Starts the run's model afresh: empty tables and pools (whatever an
-/// earlier run in the process left), then the symbols "$" and "error".
+/// Starts the run's model afresh: empty tables, pools and arena (whatever
+/// an earlier run in the process left goes), then the symbols "$" and "error".
 void PrepareGrammar(Grammar* g);
 /// Creates "{default}", sorts and numbers the symbols and counts terminals.
 void NumberSymbols(Grammar* g);

@@ -43,6 +43,7 @@ void PrintStatistics(Grammar* g) {
 void PrepareGrammar(Grammar* g) {
   Tables_reset();
   Pools_reset();
+  Arena_reset();
   Strsafe_init();
   Symbol_init();
   State_init();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref.h"
 #include "driver/driver.h"
 #include "driver/options.h"
 #include "tests/fixture/grammar_fixture.h"
@@ -178,12 +179,14 @@ TEST(Run, RunsInOneProcessGiveTheOutputsOfFreshProcesses) {
   } cases[] = {{first, {"-s", "gram.y"}},
                {second, {"-c", "-r", "-b", "-p", "-l", "-s", "-m", "-t", "-M", "gram.y"}},
                {first, {"-s", "gram.y"}}};
+  std::vector<size_t> inUse;  // the model's memory after each run
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
     std::string here = MakeTempDir(), fresh = MakeTempDir();
     WriteFile(here + "/gram.y", c.text);
     WriteFile(fresh + "/gram.y", c.text);
     testing::RunResult in = RunInProcess(c.args, here);
+    inUse.push_back(region_in_use());
     testing::RunResult out = RunVesk(c.args, fresh);
     EXPECT_EQ(out.status, in.status);
     EXPECT_EQ(out.out, in.out);
@@ -194,6 +197,15 @@ TEST(Run, RunsInOneProcessGiveTheOutputsOfFreshProcesses) {
     for (const char* file : {"/gram.out", "/gram.js", "/gram.d.ts", "/gram.js.map"})
       EXPECT_EQ(ReadFile(fresh + file), ReadFile(here + file)) << file;
   }
+  // Each run starts by handing back what the one before it left, so many
+  // runs need no more memory than one.
+  EXPECT_EQ(inUse[0], inUse[2]);
+  std::string dir = MakeTempDir();
+  WriteFile(dir + "/gram.y", second);
+  RunInProcess({"-q", "gram.y"}, dir);
+  const size_t once = region_in_use();
+  for (int i = 0; i < 40; i++) RunInProcess({"-q", "gram.y"}, dir);
+  EXPECT_EQ(once, region_in_use());
 }
 
 }  // namespace
