@@ -2,11 +2,13 @@
 // generator reads, analyses and writes a report and a parser for.
 //
 // Note [one child per input]
-// The run ends the process on every path (success, errors, fatal conditions),
-// and the generator keeps its tables and memory until the process exits. So
-// each input runs in a process of its own, which starts from the same
-// pristine state every time; the generator stays untouched and no state
-// leaks from one input to the next.
+// The program's run ends the process (vesk_main), and so do the fatal
+// conditions inside a run (an unterminated %ifdef, which any input can hold,
+// and exhausted memory under the heap guard); a hang or a sanitizer report
+// must end only the input's run, not the fuzzer. So each input runs in a
+// process of its own, which starts from the same pristine state every time;
+// the generator stays untouched and no state leaks from one input to the
+// next.
 //
 // Forking the fuzzer process itself is slow once it holds its corpus and
 // feature tables, and a leak check would scan all of them. So at start-up,
