@@ -25,10 +25,14 @@ struct PackedTables {
   int mnNtOfst = 0, mxNtOfst = 0;
 };
 
-/// Checks the declaration texts that the parser file uses as names (an error
-/// each, the file is still written), then opens the template and the parser
-/// file. False when either cannot be opened: that is reported and counted,
-/// and nothing is open.
+/// Reports, as errors of the grammar file, each declaration text and token
+/// name that would make the parser file invalid JavaScript or replace one of
+/// the parser's own members; returns the number reported. The file is still
+/// written, but such a run fails.
+int check_js_declarations(Grammar* g);
+
+/// Opens the template and the parser file. False when either cannot be
+/// opened: that is reported and counted, and nothing is open.
 bool OpenParserFiles(Grammar* g, ParserFiles* files);
 
 /// Gives every symbol its data-type number (dtNum): equal value types share

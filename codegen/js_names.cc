@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "codegen/codegen.h"
 #include "core/char_class.h"
 #include "core/support.h"
 

@@ -12,8 +12,6 @@ bool is_js_variable_name(const char* s);
 /// True when `s` may name the parser: a variable name that the parser file
 /// does not use for anything else.
 bool is_free_parser_name(const char* s);
-/// Reports, as errors of the grammar file, each such text that would make
-/// the parser file invalid JavaScript; returns the number reported.
-int check_js_declarations(Grammar* g);
+// check_js_declarations, a step of the run, is declared in codegen/codegen.h.
 
 }  // namespace vesk

@@ -9,7 +9,6 @@
 #include "codegen/acttab.h"
 #include "codegen/cases.h"
 #include "codegen/codegen.h"
-#include "codegen/js_names.h"
 #include "codegen/line_writer.h"
 #include "codegen/source_map.h"
 #include "codegen/template.h"
@@ -192,8 +191,6 @@ void write_rule_info(LineWriter* out, Grammar* g) {
 // 13 %syntax_error, 14 %parse_accept, 15 %code. The rest of the template
 // after its 15th separator is not copied.
 bool OpenParserFiles(Grammar* g, ParserFiles* files) {
-  // The file is still written, but such a run fails.
-  check_js_declarations(g);
   FILE* in = tplt_open(g);
   if (!in) return false;
   FILE* fp = file_open(g, ".js", "wb");

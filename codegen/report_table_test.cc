@@ -21,6 +21,7 @@ const char* kExpressions = "s ::= e.\ne ::= e PLUS t.\ne ::= t.\nt ::= ID.\n";
 std::string Generate(Grammar* g, const std::string& tmpl, std::string* outname = nullptr) {
   std::string path = kTemplates + tmpl;
   g->templateName = path.c_str();
+  check_js_declarations(g);
   ParserFiles files;
   if (OpenParserFiles(g, &files)) {
     print_stack_union(g);

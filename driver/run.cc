@@ -72,6 +72,7 @@ int run_steps(Grammar* g, const RunOptions& opts) {
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
     if (!opts.quiet) ReportOutput(g);                // gram.out
     ReleaseConfigurations(g);                        // read no more
+    check_js_declarations(g);                        // names the parser file takes
     ParserFiles files;
     if (OpenParserFiles(g, &files)) {                // the template and gram.js
       print_stack_union(g);                          // data-type numbers
