@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codegen/codegen.h"
+
 namespace vesk {
 namespace {
 
