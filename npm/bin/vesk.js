@@ -1,0 +1,11 @@
+#!/usr/bin/env node
+'use strict';
+// The vesk command: the generator, built to WebAssembly, run on the host's
+// files with this process's streams and exit status.
+const { run } = require('../index.js');
+
+// A reader that went away (vesk -g big.y | head) ends the output quietly.
+process.stdout.on('error', (e) => {
+  if (e.code !== 'EPIPE') throw e;
+});
+process.exitCode = run(process.argv.slice(2), { stdio: 'inherit' }).status;
