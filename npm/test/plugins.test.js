@@ -1,0 +1,115 @@
+'use strict';
+// Each bundler builds a small app that imports a grammar through the
+// package's plugin (or loader), and the bundle runs in Node; a grammar with
+// an error fails the build with the grammar file and line.
+//   VESK_PROJECT=<project with the package installed> node --test plugins.test.js
+
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const { createRequire } = require('module');
+
+const PROJECT = process.env.VESK_PROJECT;
+if (!PROJECT) throw new Error('set VESK_PROJECT to a project where the package is installed');
+// The package as that project sees it: through its exports.
+const projectRequire = createRequire(path.join(PROJECT, 'package.json'));
+const pkg = (sub) => projectRequire(`vesk/${sub}`);
+const APP = path.join(__dirname, 'app', 'main.js');
+const BAD = path.join(__dirname, 'bad', 'main.js');
+const BAD_GRAMMAR = path.join(__dirname, 'bad', 'calc.y');
+
+function outDir() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-bundle-'));
+}
+
+// Runs the bundle on expressions whose values follow from the grammar's
+// precedences: TIMES binds tighter than PLUS and MINUS, which group left.
+function checkBundle(file) {
+  for (const [input, value] of [['2*(3+4)-1', '13'], ['1+2*3', '7'], ['10-4-3', '3'], ['42', '42']]) {
+    assert.strictEqual(execFileSync(process.execPath, [file, input], { encoding: 'utf8' }).trim(), value, input);
+  }
+}
+
+// The error of the bad grammar: its path and line 4 are in what the bundler reports.
+function checkError(text) {
+  assert.match(text, /Illegal character on RHS of rule: "9lives"/);
+  assert.ok(text.includes(BAD_GRAMMAR) || text.includes(path.relative(process.cwd(), BAD_GRAMMAR)), text);
+  assert.match(text, /\b4\b/);
+}
+
+const bundlers = {
+  async rollup(entry, dir) {
+    const { rollup } = require('rollup');
+    const bundle = await rollup({ input: entry, plugins: [pkg('rollup')()], onwarn() {} });
+    await bundle.write({ file: path.join(dir, 'main.mjs'), format: 'es' });
+    return path.join(dir, 'main.mjs');
+  },
+  async vite(entry, dir) {
+    const { build } = await import('vite');
+    await build({
+      configFile: false,
+      logLevel: 'silent',
+      root: path.dirname(entry),
+      plugins: [pkg('vite')()],
+      build: {
+        outDir: dir,
+        emptyOutDir: true,
+        minify: false,
+        lib: { entry, formats: ['es'], fileName: () => 'main.mjs' },
+      },
+    });
+    return path.join(dir, 'main.mjs');
+  },
+  async esbuild(entry, dir) {
+    const esbuild = require('esbuild');
+    await esbuild.build({
+      entryPoints: [entry],
+      bundle: true,
+      platform: 'node',
+      format: 'esm',
+      outfile: path.join(dir, 'main.mjs'),
+      plugins: [pkg('esbuild')()],
+      logLevel: 'silent',
+    });
+    return path.join(dir, 'main.mjs');
+  },
+  async webpack(entry, dir) {
+    const webpack = require('webpack');
+    const stats = await new Promise((resolve, reject) =>
+      webpack(
+        {
+          mode: 'none',
+          target: 'node',
+          entry,
+          output: { path: dir, filename: 'main.js' },
+          module: { rules: [{ test: /\.y$/, loader: projectRequire.resolve('vesk/webpack') }] },
+        },
+        (err, s) => (err ? reject(err) : resolve(s)),
+      ),
+    );
+    if (stats.hasErrors()) throw new Error(stats.toJson().errors.map((e) => e.message).join('\n'));
+    return path.join(dir, 'main.js');
+  },
+};
+
+for (const [name, bundle] of Object.entries(bundlers)) {
+  test(`${name} builds an app that imports a grammar, and the app runs`, async () => {
+    const dir = outDir();
+    checkBundle(await bundle(APP, dir));
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+
+  test(`${name} reports a grammar error with its file and line`, async () => {
+    const dir = outDir();
+    await assert.rejects(bundle(BAD, dir), (e) => {
+      const loc = e.loc ? ` ${e.loc.file}:${e.loc.line}` : '';
+      const located = (e.errors || []).map((x) => (x.location ? ` ${x.location.file}:${x.location.line}` : '')).join('');
+      checkError(`${e.message}${loc}${located}`);
+      return true;
+    });
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+}
