@@ -24,6 +24,7 @@ mkdir -p "$here/dist"
 cp "$build/vesk.js" "$here/dist/vesk-wasm.js"
 cp "$build/vesk.wasm" "$here/dist/vesk.wasm"
 cp "$build/veskpar.js" "$build/veskpar-esm.js" "$here/dist/"
+cp "$root/docs/guide.md" "$here/guide.md"
 echo "build.sh: npm/dist/ holds vesk.wasm ($(wc -c <"$here/dist/vesk.wasm") bytes) and the templates"
 
 if [ "${1:-}" = "--pack" ]; then

@@ -199,9 +199,11 @@ function runInMemory(args, inputs) {
   const files = {};
   for (const [full, bytes] of listFiles(r.FS, '/')) {
     const old = before.get(full);
-    if (old && Buffer.from(old).equals(Buffer.from(bytes))) continue;
+    // FS.readFile returned a copy of its own: view it, do not copy it again.
+    const got = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length);
+    if (old && Buffer.from(old.buffer, old.byteOffset, old.length).equals(got)) continue;
     const rel = path.posix.relative(MEM_CWD, full);
-    files[rel.startsWith('..') ? full : rel] = Buffer.from(bytes);
+    files[rel.startsWith('..') ? full : rel] = got;
   }
   return { status: r.status, stdout: r.stdout, stderr: r.stderr, files };
 }
