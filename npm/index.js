@@ -2,8 +2,7 @@
 // The package's API: the generator run on a grammar held in memory
 // (generate) or on files, as the command runs it (run).
 
-const path = require('path');
-const { runOnHost, runInMemory } = require('./lib/engine.js');
+const { runOnHost, runInMemory, outputName } = require('./lib/engine.js');
 
 // "file:line: message" lines of standard error as records.
 function diagnostics(stderr) {
@@ -37,19 +36,19 @@ function generate(grammar, opts = {}) {
   const r = runInMemory(args, inputs);
   const stderr = r.stderr.toString('utf8');
   const files = decode(r.files, opts.binary);
-  // The parser file, named as the program names it: the grammar's name less
-  // its last extension, plus ".js".
+  // The parser file and the report, named as the program names them: the
+  // grammar's name less its last extension, plus ".js" or ".out".
   const dot = fileName.lastIndexOf('.');
   const base = dot >= 0 ? fileName.slice(0, dot) : fileName;
-  const parserName = path.posix.normalize(base + '.js');
+  const output = (suffix) => files[outputName(base + suffix)] ?? null;
   return {
     status: r.status,
     stdout: opts.binary ? r.stdout : r.stdout.toString('utf8'),
     stderr: opts.binary ? r.stderr : stderr,
     diagnostics: diagnostics(stderr),
     files,
-    parser: files[parserName] !== undefined ? files[parserName] : null,
-    report: files[path.posix.normalize(base + '.out')] ?? null,
+    parser: output('.js'),
+    report: output('.out'),
   };
 }
 

@@ -148,6 +148,18 @@ function runOnHost(args, { cwd = process.cwd(), sink } = {}) {
 const MEM_CWD = '/work';
 const MEM_TEMPLATES = '/vesk';
 
+// The name a run in memory gives back for the file at `full`: relative to
+// the run's directory when inside it, else absolute.
+function memoryName(full) {
+  const rel = path.posix.relative(MEM_CWD, full);
+  return rel.startsWith('..') ? full : rel;
+}
+
+// The name given back for the file the program names `name`.
+function outputName(name) {
+  return memoryName(path.posix.resolve(MEM_CWD, name));
+}
+
 function mkdirs(FS, dir) {
   let at = '';
   for (const part of dir.split('/').filter(Boolean)) {
@@ -202,10 +214,9 @@ function runInMemory(args, inputs) {
     // FS.readFile returned a copy of its own: view it, do not copy it again.
     const got = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length);
     if (old && Buffer.from(old.buffer, old.byteOffset, old.length).equals(got)) continue;
-    const rel = path.posix.relative(MEM_CWD, full);
-    files[rel.startsWith('..') ? full : rel] = got;
+    files[memoryName(full)] = got;
   }
   return { status: r.status, stdout: r.stdout, stderr: r.stderr, files };
 }
 
-module.exports = { runOnHost, runInMemory, DIST };
+module.exports = { runOnHost, runInMemory, outputName, DIST };
