@@ -7,6 +7,7 @@ declare namespace vesk {
     loader?: 'js';
     resolveDir?: string;
     errors?: { text: string; location: { file: string; line?: number; column?: number } }[];
+    warnings?: { text: string; location: { file: string } }[];
   }
   interface PluginBuild {
     onLoad(options: { filter: RegExp }, callback: (args: { path: string }) => Promise<OnLoadResult | undefined>): void;

@@ -26,7 +26,8 @@ function vesk(opts = {}) {
         }
         let contents = out.code;
         if (out.map) contents += `\n//# sourceMappingURL=data:application/json;base64,${Buffer.from(out.map).toString('base64')}\n`;
-        return { contents, loader: 'js', resolveDir: path.dirname(args.path) };
+        const warnings = out.warnings.map((w) => ({ text: w.message, location: { file: w.file } }));
+        return { contents, loader: 'js', resolveDir: path.dirname(args.path), warnings };
       });
     },
   };

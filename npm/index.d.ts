@@ -69,4 +69,6 @@ export interface VeskPluginOptions {
   options?: readonly string[];
   /** "esm" (default): the parser is an ES module; "cjs": a CommonJS module. */
   format?: 'esm' | 'cjs';
+  /** Conflicts (resolved as the report shows) warn instead of failing the build. Default false. */
+  allowConflicts?: boolean;
 }

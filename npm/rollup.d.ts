@@ -4,6 +4,7 @@ import type { VeskPluginOptions } from './index.js';
 declare namespace vesk {
   interface TransformContext {
     error(error: { message: string; id?: string; loc?: { file?: string; line: number; column: number } }): never;
+    warn(warning: { message: string; id?: string }): void;
   }
   interface Plugin {
     name: string;

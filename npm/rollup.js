@@ -24,6 +24,7 @@ function vesk(opts = {}) {
           loc: first.line ? { file: first.file, line: first.line, column: 0 } : undefined,
         });
       }
+      for (const w of out.warnings) this.warn({ message: w.message, id: file });
       return { code: out.code, map: out.map, moduleType: 'js' };
     },
   };

@@ -6,6 +6,7 @@ declare namespace veskLoader {
     resourcePath: string;
     getOptions(): VeskPluginOptions;
     callback(error: Error | null, content?: string, sourceMap?: string): void;
+    emitWarning(warning: Error): void;
   }
   type Options = VeskPluginOptions;
 }

@@ -13,6 +13,7 @@ function veskLoader(text) {
     this.callback(new Error(out.errors.map(formatError).join('\n')));
     return;
   }
+  for (const w of out.warnings) this.emitWarning(new Error(formatError(w)));
   this.callback(null, out.code, out.map || undefined);
 }
 

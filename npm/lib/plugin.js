@@ -14,8 +14,8 @@ function wanted(include, id) {
 }
 
 // Compiles the grammar text of the file `file` (an absolute path). Options:
-// options (command-line options, e.g. ["-l"] or ["-M"]), format ("esm", the
-// default, or "cjs"). Returns { code, map, errors, warnings }, each error
+// options (command-line options, e.g. ["-l"]), format ("esm", the default,
+// or "cjs"), allowConflicts (conflicts warn instead of failing). Returns { code, map, errors, warnings }, each error
 // { message, file, line } with file and line when the message has them.
 function compileGrammar(text, file, opts = {}) {
   const fileName = path.basename(file);
@@ -32,7 +32,13 @@ function compileGrammar(text, file, opts = {}) {
 
   const located = (d) => ({ message: d.message, file: d.file === fileName ? file : d.file, line: d.line });
   const errors = [];
-  if (r.status !== 0) {
+  const warnings = [];
+  // Conflicts alone fail the run, yet the parser is written and works (each
+  // conflict resolved as the report shows): with allowConflicts they warn.
+  const conflictsOnly = r.parser !== null && /^\d+ parsing conflicts\.\n$/.test(r.stderr);
+  if (r.status !== 0 && conflictsOnly && opts.allowConflicts) {
+    warnings.push({ message: r.stderr.trim(), file, line: undefined });
+  } else if (r.status !== 0) {
     for (const d of r.diagnostics) errors.push(located(d));
     for (const line of r.stderr.split('\n')) {
       if (line && !/^(.*?):(\d+): /.test(line)) errors.push({ message: line, file, line: undefined });
@@ -44,7 +50,7 @@ function compileGrammar(text, file, opts = {}) {
   // A map handed to the bundler replaces the comment that names the map file.
   if (code !== null && map !== null) code = code.replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
   if (code === null && errors.length === 0) errors.push({ message: 'vesk wrote no parser', file, line: undefined });
-  return { code, map, errors, warnings: [] };
+  return { code, map, errors, warnings };
 }
 
 // "file:line: message", or the message with the file alone.

@@ -20,6 +20,7 @@ const pkg = (sub) => projectRequire(`vesk/${sub}`);
 const APP = path.join(__dirname, 'app', 'main.js');
 const BAD = path.join(__dirname, 'bad', 'main.js');
 const BAD_GRAMMAR = path.join(__dirname, 'bad', 'calc.y');
+const CONFLICT = path.join(__dirname, 'conflict', 'main.js');
 
 function outDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-bundle-'));
@@ -41,19 +42,19 @@ function checkError(text) {
 }
 
 const bundlers = {
-  async rollup(entry, dir) {
+  async rollup(entry, dir, opts) {
     const { rollup } = require('rollup');
-    const bundle = await rollup({ input: entry, plugins: [pkg('rollup')()], onwarn() {} });
+    const bundle = await rollup({ input: entry, plugins: [pkg('rollup')(opts)], onwarn() {} });
     await bundle.write({ file: path.join(dir, 'main.mjs'), format: 'es' });
     return path.join(dir, 'main.mjs');
   },
-  async vite(entry, dir) {
+  async vite(entry, dir, opts) {
     const { build } = await import('vite');
     await build({
       configFile: false,
       logLevel: 'silent',
       root: path.dirname(entry),
-      plugins: [pkg('vite')()],
+      plugins: [pkg('vite')(opts)],
       build: {
         outDir: dir,
         emptyOutDir: true,
@@ -63,7 +64,7 @@ const bundlers = {
     });
     return path.join(dir, 'main.mjs');
   },
-  async esbuild(entry, dir) {
+  async esbuild(entry, dir, opts) {
     const esbuild = require('esbuild');
     await esbuild.build({
       entryPoints: [entry],
@@ -71,12 +72,12 @@ const bundlers = {
       platform: 'node',
       format: 'esm',
       outfile: path.join(dir, 'main.mjs'),
-      plugins: [pkg('esbuild')()],
+      plugins: [pkg('esbuild')(opts)],
       logLevel: 'silent',
     });
     return path.join(dir, 'main.mjs');
   },
-  async webpack(entry, dir) {
+  async webpack(entry, dir, opts) {
     const webpack = require('webpack');
     const stats = await new Promise((resolve, reject) =>
       webpack(
@@ -85,7 +86,7 @@ const bundlers = {
           target: 'node',
           entry,
           output: { path: dir, filename: 'main.js' },
-          module: { rules: [{ test: /\.y$/, loader: projectRequire.resolve('vesk/webpack') }] },
+          module: { rules: [{ test: /\.y$/, loader: projectRequire.resolve('vesk/webpack'), options: opts }] },
         },
         (err, s) => (err ? reject(err) : resolve(s)),
       ),
@@ -110,6 +111,14 @@ for (const [name, bundle] of Object.entries(bundlers)) {
       checkError(`${e.message}${loc}${located}`);
       return true;
     });
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+
+  test(`${name} fails on conflicts, and with allowConflicts builds a parser that resolves them`, async () => {
+    const dir = outDir();
+    await assert.rejects(bundle(CONFLICT, dir), /1 parsing conflicts\./);
+    const file = await bundle(CONFLICT, dir, { allowConflicts: true });
+    assert.strictEqual(execFileSync(process.execPath, [file], { encoding: 'utf8' }).trim(), '9');
     fs.rmSync(dir, { recursive: true, force: true });
   });
 }
