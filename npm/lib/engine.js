@@ -134,7 +134,12 @@ function mountHost(FS, cwd) {
     } catch {
       // already there (the in-memory root has /tmp and /home)
     }
-    FS.mount(FS.filesystems.NODEFS, { root: host }, host);
+    try {
+      FS.mount(FS.filesystems.NODEFS, { root: host }, host);
+    } catch {
+      // a directory that cannot be mounted stays out of reach, as an
+      // unreadable one would be
+    }
   }
   FS.chdir(cwd);
 }
