@@ -47,6 +47,17 @@ if (!p.engines || !p.engines.node) bad.push("no engines.node");
 if (bad.length) { console.error("package.json: " + bad.join(", ")); process.exit(1); }
 ' "$project"
 
+echo "== npm: npx vesk, from the project and from a folder below it"
+mkdir -p "$project/src/grammars"
+cp npm/test/app/calc.y "$project/src/grammars/calc.y"
+[ "$(cd "$project" && npx --offline vesk -x)" = "Vesk version 1.0" ]
+(cd "$project/src/grammars" && npx --offline vesk -q calc.y && node -e '
+const Calc = require("./calc.js");
+const p = new Calc();
+p.parse(Calc.NUM, 6); p.parse(Calc.TIMES); p.parse(Calc.NUM, 7);
+if (p.parse(0) !== 42) process.exit(1);')
+rm -rf "$project/src"
+
 echo "== npm: the package against the native program"
 node npm/test/compare.js "$native" "$project"
 
