@@ -21,9 +21,9 @@ const { cases, listFiles } = require('../../bench/check-outputs.js');
 
 const ROOT = path.join(__dirname, '..', '..');
 
-// The command line's exits that no grammar case reaches: the version, no
-// file, two files, a bad option (its echo names the program), and the
-// default template found without -T.
+// The command line's exits that no grammar case reaches (the version, no
+// file, two files, a bad option, whose echo names the program), the default
+// template found without -T, and the further output files.
 function commandLineCases() {
   const calc = [[path.join(ROOT, 'examples', 'calc', 'parser.y'), 'calc.y']];
   return [
@@ -33,6 +33,10 @@ function commandLineCases() {
     { name: 'cli bad options', files: calc, args: ['-z', 'x=1', 'calc.y'] },
     { name: 'cli default template', files: calc, args: ['-s', 'calc.y'] },
     { name: 'cli default template, -p -b', files: calc, args: ['-p', '-b', 'calc.y'] },
+    // The module kind, the declarations and the source map, where the
+    // program has them (else the same option error on both sides).
+    { name: 'cli -m -t -M', files: calc, args: ['-m', '-t', '-M', 'calc.y'] },
+    { name: 'cli -t -M -l -q', files: calc, args: ['-t', '-M', '-l', '-q', 'calc.y'] },
   ];
 }
 

@@ -9,7 +9,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { execFileSync } = require('child_process');
+const { execFileSync, spawnSync } = require('child_process');
 const { createRequire } = require('module');
 
 const PROJECT = process.env.VESK_PROJECT;
@@ -21,6 +21,9 @@ const APP = path.join(__dirname, 'app', 'main.js');
 const BAD = path.join(__dirname, 'bad', 'main.js');
 const BAD_GRAMMAR = path.join(__dirname, 'bad', 'calc.y');
 const CONFLICT = path.join(__dirname, 'conflict', 'main.js');
+const MAPS = path.join(__dirname, 'maps', 'main.js');
+// Source maps need a generator with -M.
+const hasMaps = projectRequire('vesk').generate('s ::= A.', { options: ['-q', '-M'] }).status === 0;
 
 function outDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-bundle-'));
@@ -45,7 +48,7 @@ const bundlers = {
   async rollup(entry, dir, opts) {
     const { rollup } = require('rollup');
     const bundle = await rollup({ input: entry, plugins: [pkg('rollup')(opts)], onwarn() {} });
-    await bundle.write({ file: path.join(dir, 'main.mjs'), format: 'es' });
+    await bundle.write({ file: path.join(dir, 'main.mjs'), format: 'es', sourcemap: true });
     return path.join(dir, 'main.mjs');
   },
   async vite(entry, dir, opts) {
@@ -59,6 +62,7 @@ const bundlers = {
         outDir: dir,
         emptyOutDir: true,
         minify: false,
+        sourcemap: true,
         lib: { entry, formats: ['es'], fileName: () => 'main.mjs' },
       },
     });
@@ -74,6 +78,7 @@ const bundlers = {
       outfile: path.join(dir, 'main.mjs'),
       plugins: [pkg('esbuild')(opts)],
       logLevel: 'silent',
+      sourcemap: true,
     });
     return path.join(dir, 'main.mjs');
   },
@@ -83,6 +88,7 @@ const bundlers = {
       webpack(
         {
           mode: 'none',
+          devtool: 'source-map',
           target: 'node',
           entry,
           output: { path: dir, filename: 'main.js' },
@@ -111,6 +117,17 @@ for (const [name, bundle] of Object.entries(bundlers)) {
       checkError(`${e.message}${loc}${located}`);
       return true;
     });
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+
+  test(`${name} bundles the grammar's source map: a throwing action's stack names the grammar line`, { skip: !hasMaps && 'the generator has no -M' }, async () => {
+    const dir = outDir();
+    const file = await bundle(MAPS, dir, { options: ['-M'] });
+    assert.strictEqual(execFileSync(process.execPath, [file, '12'], { encoding: 'utf8' }).trim(), '12');
+    const r = spawnSync(process.execPath, ['--enable-source-maps', file, '13'], { encoding: 'utf8' });
+    assert.notStrictEqual(r.status, 0);
+    assert.match(r.stderr, /unlucky number/);
+    assert.match(r.stderr, /calc\.y:5\b/, r.stderr);
     fs.rmSync(dir, { recursive: true, force: true });
   });
 
