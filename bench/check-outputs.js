@@ -207,4 +207,8 @@ function main(argv) {
   return 2;
 }
 
-process.exitCode = main(process.argv.slice(2));
+// The case list and the recording are shared with the npm package's check,
+// which runs the same cases through the package.
+module.exports = { cases, listFiles, keyOf };
+
+if (require.main === module) process.exitCode = main(process.argv.slice(2));
