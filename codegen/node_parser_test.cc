@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "tests/fixture/grammar_fixture.h"
+#include "tests/fixture/need_tool.h"
 
 namespace vesk {
 namespace {
 
 const std::string kSource = VESK_SOURCE_DIR;
 const std::string kTemplates = kSource + "/tests/templates/";
-
-bool HaveNode() { return system("node --version >/dev/null 2>&1") == 0; }
 
 // Runs a shell command; returns its standard output and error together.
 std::string Shell(const std::string& command, int* status = nullptr) {
@@ -75,7 +74,7 @@ const char* kListCalculator =
     "expr(A) ::= NUM(N). { A = N; }\n";
 
 TEST(NodeParser, ComputesValuesAndFreesWhatTheCodeDoesNotTake) {
-  if (!HaveNode()) GTEST_SKIP() << "node is not installed";
+  VESK_NEED_TOOL("node");
   std::string dir = GenerateParser(kListCalculator);
   // TIMES binds tighter than PLUS; the operator and parenthesis tokens are
   // handed to the token destructor when their rule is reduced.
@@ -103,7 +102,7 @@ TEST(NodeParser, ComputesValuesAndFreesWhatTheCodeDoesNotTake) {
 }
 
 TEST(NodeParser, LeftHandValueBuiltApartOrInPlace) {
-  if (!HaveNode()) GTEST_SKIP() << "node is not installed";
+  VESK_NEED_TOOL("node");
   // The first rule reads B after writing A: built in yylhsminor it still sees
   // the old value. The second says it overwrites B, so A is written in place.
   std::string dir = GenerateParser(
@@ -119,7 +118,7 @@ TEST(NodeParser, LeftHandValueBuiltApartOrInPlace) {
 }
 
 TEST(NodeParser, FallbackAndWildcardTokens) {
-  if (!HaveNode()) GTEST_SKIP() << "node is not installed";
+  VESK_NEED_TOOL("node");
   std::string dir = GenerateParser(
       "%fallback ID KW KW2.\n"
       "%wildcard ANY.\n"

@@ -88,4 +88,19 @@ function nodeCheck(file, asModule = false) {
   return { ok: r.status === 0, stderr: r.stderr };
 }
 
-module.exports = { SOURCE_DIR, VESK, TEMPLATES, tempDir, runVesk, generate, build, feed, nodeCheck };
+// Loads a module of tests/package.json (installed by `npm ci` in tests/) for
+// the test `t`. Without it the test is skipped and null returned, except
+// with CI=true, where a missing module fails the test.
+function devModule(t, name) {
+  try {
+    return require(name);
+  } catch (e) {
+    if (e.code !== 'MODULE_NOT_FOUND') throw e;
+    const why = `npm module ${name} is not installed (npm ci in tests/)`;
+    if (process.env.CI === 'true') throw new Error(`${why}; CI=true needs it`);
+    t.skip(why);
+    return null;
+  }
+}
+
+module.exports = { SOURCE_DIR, VESK, TEMPLATES, tempDir, runVesk, generate, build, feed, nodeCheck, devModule };
