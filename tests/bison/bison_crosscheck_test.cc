@@ -151,6 +151,15 @@ TEST(BisonCrossCheck, HandwrittenGrammars) {
   for (const Case& c : kCases) Compare(c.name, c.grammar, ToBison(c.grammar));
 }
 
+// The real grammars kept with the tests, each in both formats.
+TEST(BisonCrossCheck, RealGrammars) {
+  VESK_NEED_TOOL("bison");
+  for (const char* name : {"c99", "go", "postgres"}) {
+    std::string base = std::string(VESK_SOURCE_DIR) + "/tests/grammars/" + name;
+    Compare(name, ReadFile(base + ".y"), ReadFile(base + ".bison.y"));
+  }
+}
+
 TEST(BisonCrossCheck, SyntheticGrammars) {
   VESK_NEED_TOOL("bison");
   VESK_NEED_TOOL("node");
