@@ -14,12 +14,14 @@
 // The baseline kept in the repository (tests/outputs, see its README) holds
 // SHA-256 sums instead of the files:
 //
-//   node bench/check-outputs.js --manifest DIR VESK [GROUP]    compare against DIR/manifest.txt
+//   node bench/check-outputs.js --manifest DIR VESK [GROUP [K/N]]  compare against DIR/manifest.txt
 //   node bench/check-outputs.js --manifest-update DIR VESK     add the cases whose inputs are new or changed
 //   node bench/check-outputs.js --manifest-record DIR VESK     record DIR afresh, with a new template copy
 //
 // GROUP limits the run to one group of cases: golden, c99, go, postgres,
-// synth, runtime or example (the first word of a case's name).
+// synth, runtime or example (the first word of a case's name); K/N to the
+// K-th of N slices of that group (so that ctest can run a slow group in
+// several tests at once).
 //
 // Exit status 0 when every output is byte-identical, 1 otherwise (the first
 // differences are listed). Both sides read the same template: the one the
@@ -282,7 +284,7 @@ function against(baseline, now) {
 // The group of a case: golden/x, synth-500-100 -c, go -r: golden, synth, go.
 const groupOf = (name) => name.split(/[ /-]/)[0];
 
-function manifestMode(mode, dir, vesk, group) {
+function manifestMode(mode, dir, vesk, group, slice) {
   const file = path.join(dir, 'manifest.txt');
   const template = path.join(dir, 'veskpar.js');
   if (mode === 'record') {
@@ -290,11 +292,18 @@ function manifestMode(mode, dir, vesk, group) {
     fs.copyFileSync(path.join(ROOT, 'templates', 'veskpar.js'), template);
   }
   const { list, cleanup } = cases(template);
-  const chosen = group ? list.filter((c) => groupOf(c.name) === group) : list;
-  if (chosen.length === 0) {
-    console.error(`check-outputs: no case in group ${group}`);
+  let chosen = group ? list.filter((c) => groupOf(c.name) === group) : list;
+  const m = slice ? /^(\d+)\/(\d+)$/.exec(slice) : null;
+  if (slice && (!m || +m[1] < 1 || +m[1] > +m[2])) {
+    console.error(`check-outputs: a slice is K/N with 1 <= K <= N, not ${slice}`);
     return 2;
   }
+  if (m) chosen = chosen.filter((c, i) => i % +m[2] === +m[1] - 1);
+  if (chosen.length === 0) {
+    console.error(`check-outputs: no case in group ${group}${slice ? ' ' + slice : ''}`);
+    return 2;
+  }
+  const names = new Set(chosen.map((c) => c.name));
   const now = measure(vesk, chosen);
   cleanup();
   if (mode === 'record') {
@@ -303,7 +312,9 @@ function manifestMode(mode, dir, vesk, group) {
     return 0;
   }
   const baseline = readManifest(file);
-  const inScope = new Map([...baseline].filter(([n]) => !group || groupOf(n) === group));
+  // Without a slice, the recorded cases of the group that are no longer run
+  // are noted too.
+  const inScope = new Map([...baseline].filter(([n]) => (m ? names.has(n) : !group || groupOf(n) === group)));
   const { differ, changed, gone } = against(inScope, now);
   if (mode === 'update') {
     if (differ.length > 0) {
@@ -337,8 +348,8 @@ function main(argv) {
   const usage = 'usage: check-outputs.js REF_VESK NEW_VESK | --record DIR VESK | --compare DIR VESK\n' +
                 '       | --manifest DIR VESK [PREFIX] | --manifest-update DIR VESK | --manifest-record DIR VESK';
   const modes = { '--manifest': 'check', '--manifest-update': 'update', '--manifest-record': 'record' };
-  if (modes[argv[0]] && (argv.length === 3 || (argv.length === 4 && argv[0] === '--manifest'))) {
-    return manifestMode(modes[argv[0]], path.resolve(argv[1]), argv[2], argv[3]);
+  if (modes[argv[0]] && (argv.length === 3 || (argv.length <= 5 && argv[0] === '--manifest'))) {
+    return manifestMode(modes[argv[0]], path.resolve(argv[1]), argv[2], argv[3], argv[4]);
   }
   const treeTemplate = path.join(ROOT, 'templates', 'veskpar.js');
   if (argv[0] === '--record' && argv.length === 3) {
