@@ -62,6 +62,9 @@ void vesk_main(int argc, char** argv) {
   g->filename = fileArg >= 0 ? argv[fileArg] : nullptr;
   g->basisFlag = basisflag;
   g->noLineNosFlag = nolinenosflag;
+  g->esModule = esmodule;
+  g->writeDeclarations = declarationsflag;
+  g->writeSourceMap = sourcemapflag;
   Symbol_new("$");
   g->errSym = Symbol_new("error");
   g->errSym->useCnt = 0;
@@ -92,6 +95,7 @@ void vesk_main(int argc, char** argv) {
     if (!quiet) ReportOutput(g);                     // gram.out
     ReleaseConfigurations(g);                        // read no more
     ReportTable(g);                                  // gram.js
+    if (g->writeDeclarations) ReportDeclarations(g); // gram.d.ts
   }
   if (statistics) PrintStatistics(g);
   if (g->nConflict > 0) fprintf(stderr, "%d parsing conflicts.\n", g->nConflict);
