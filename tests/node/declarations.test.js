@@ -9,10 +9,10 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { generate } = require('./helpers');
+const { generate, skipUnless } = require('./helpers');
 
 const TSC = path.join(__dirname, '..', 'node_modules', 'typescript', 'bin', 'tsc');
-const noTsc = !fs.existsSync(TSC) && 'TypeScript is not installed (npm ci in tests/)';
+const noTsc = skipUnless(fs.existsSync(TSC), 'TypeScript is not installed (npm ci in tests/)');
 
 const CALC = (types) => `
 %name Calc

@@ -81,6 +81,33 @@ test('values, precedence, the extra argument and this', () => {
   assert.equal(feed(p, 'NUM=5', seen), 5, 'the parser is ready again');
 });
 
+// After e EQ e a further EQ is an error. Compression must keep that, and
+// without compression (-c) the reduce left beside the error must not hide it.
+test('a chain of a non-associative operator is a syntax error, compressed or not', () => {
+  const grammar = `
+%nonassoc EQ.
+%syntax_error { throw new SyntaxError('bad ' + this.tokenName(yymajor)); }
+s ::= e.
+e ::= e EQ e.
+e ::= LP e RP.
+e ::= ID.
+`;
+  for (const flags of [[], ['-c']]) {
+    const P = build(grammar, { flags: ['-q', ...flags] });
+    const verdict = (input) => {
+      try {
+        feed(new P(), input);
+        return 'ok';
+      } catch (e) {
+        return e.message;
+      }
+    };
+    assert.deepEqual(
+      ['ID EQ ID', 'LP ID EQ ID RP EQ ID', 'ID EQ ID EQ ID', 'ID EQ LP ID EQ ID RP EQ ID'].map(verdict),
+      ['ok', 'ok', 'bad EQ', 'bad EQ'], flags.join(' '));
+  }
+});
+
 test('an empty right-hand side starts with no value, also in a used slot', () => {
   const P = build(`
 s(A) ::= x(X) opt(O). { A = [X, O]; }

@@ -11,7 +11,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { generate } = require('./helpers');
+const { generate, skipUnless } = require('./helpers');
 
 let sourceMap = null;
 try {
@@ -19,7 +19,7 @@ try {
 } catch (e) {
   sourceMap = null;
 }
-const noLibrary = !sourceMap && 'source-map is not installed (npm ci in tests/)';
+const noLibrary = skipUnless(sourceMap, 'source-map is not installed (npm ci in tests/)');
 
 // Each thrower carries a marker "boom-<name>" on its own line.
 const GRAMMAR = `%name Calc
