@@ -2,6 +2,7 @@
 // the heap: memory given back and taken again is zero, and is reused.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/model.h"
 #include "core/ref.h"
