@@ -8,7 +8,9 @@ const path = require('path');
 const { compileGrammar } = require('./lib/plugin.js');
 
 function vesk(opts = {}) {
-  const filter = opts.include instanceof RegExp ? opts.include : /\.y$/;
+  // esbuild selects files by a RegExp alone: a function of the file name
+  // sees every file and picks its own.
+  const filter = opts.include instanceof RegExp ? opts.include : typeof opts.include === 'function' ? /.*/ : /\.y$/;
   return {
     name: 'vesk',
     setup(build) {

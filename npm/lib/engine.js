@@ -150,14 +150,18 @@ function runOnHost(args, { cwd = process.cwd(), sink } = {}) {
   return { status: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 
-const MEM_CWD = '/work';
+// The run's directory sits one level below a root of its own, so that a
+// relative name reaching above it ("../up/g.y") stays under that root and is
+// told apart from an absolute one.
+const MEM_ROOT = '/vesk-run';
+const MEM_CWD = `${MEM_ROOT}/cwd`;
 const MEM_TEMPLATES = '/vesk';
 
 // The name a run in memory gives back for the file at `full`: relative to
-// the run's directory when inside it, else absolute.
+// the run's directory when it was named relative to it, else absolute.
 function memoryName(full) {
-  const rel = path.posix.relative(MEM_CWD, full);
-  return rel.startsWith('..') ? full : rel;
+  if (full !== MEM_ROOT && !full.startsWith(MEM_ROOT + '/')) return full;
+  return path.posix.relative(MEM_CWD, full);
 }
 
 // The name given back for the file the program names `name`.

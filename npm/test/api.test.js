@@ -105,6 +105,13 @@ test('generate() takes further inputs and names outputs after the grammar path',
   assert.strictEqual(r.status, 0);
   assert.deepStrictEqual(Object.keys(r.files), ['src/calc.js']);
   assert.ok(r.parser.startsWith('// from the local template\n'), r.parser.slice(0, 80));
+  // A grammar named above the run's directory keeps its relative name; an
+  // absolute one keeps its absolute name.
+  for (const [fileName, parserName] of [['../up/calc.y', '../up/calc.js'], ['/abs/calc.y', '/abs/calc.js']]) {
+    const up = vesk.generate(CALC, { fileName, options: ['-q'] });
+    assert.deepStrictEqual(Object.keys(up.files), [parserName]);
+    assert.strictEqual(up.parser, up.files[parserName]);
+  }
   const bytes = vesk.generate(CALC, { fileName: 'calc.y', binary: true });
   assert.ok(bytes.parser instanceof Uint8Array);
   assert.strictEqual(Buffer.from(bytes.parser).toString(), vesk.generate(CALC, { fileName: 'calc.y' }).parser);

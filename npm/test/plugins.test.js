@@ -139,3 +139,14 @@ for (const [name, bundle] of Object.entries(bundlers)) {
     fs.rmSync(dir, { recursive: true, force: true });
   });
 }
+
+test('esbuild: an include function picks grammar files of any name', async () => {
+  const dir = outDir();
+  const src = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-include-'));
+  fs.copyFileSync(path.join(path.dirname(APP), 'calc.y'), path.join(src, 'calc.grammar'));
+  const entry = path.join(src, 'main.js');
+  fs.writeFileSync(entry, fs.readFileSync(APP, 'utf8').split('./calc.y').join('./calc.grammar'));
+  checkBundle(await bundlers.esbuild(entry, dir, { include: (f) => f.endsWith('.grammar') }));
+  fs.rmSync(src, { recursive: true, force: true });
+  fs.rmSync(dir, { recursive: true, force: true });
+});
