@@ -29,6 +29,7 @@ int quiet = 0;
 int noResort = 0;
 int statistics = 0;
 int version = 0;
+int explainflag = 0;
 int showPrecedenceConflict = 0;
 char* user_templatename = nullptr;
 
@@ -43,6 +44,7 @@ Option options[] = {
     {FLAG, "s", &statistics, "Print parser stats to standard output."},
     {FLAG, "x", &version, "Print the version number."},
     {STRING_CALL, "T", handle_T_option, "Specify a template file."},
+    {FLAG, "e", &explainflag, "Explain each conflict with an example input."},
     {FLAG, nullptr, nullptr, nullptr},
 };
 

@@ -56,6 +56,8 @@ struct Option {
 /// (-p and -T land in showPrecedenceConflict and user_templatename.)
 extern int basisflag, compress, rpflag, nolinenosflag, quiet, noResort,
     statistics, version;
+/// -e: explain each conflict on standard error.
+extern int explainflag;
 
 /// The program's option table.
 extern Option options[];

@@ -1,0 +1,226 @@
+// The explainer's copy of the states, made from the configurations while
+// they still exist, and the grammar facts: FIRST, nullable, shortest strings.
+#include "explain/automaton.h"
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <map>
+
+namespace vesk {
+
+namespace {
+
+void setFirst(Automaton& a, int sym, int t) {
+  a.first[size_t(sym) * a.words + (t >> 6)] |= uint64_t(1) << (t & 63);
+}
+
+// Adds FIRST(from) to FIRST(to); true when it grew.
+bool addFirst(Automaton& a, int to, int from) {
+  bool grew = false;
+  for (int w = 0; w < a.words; w++) {
+    uint64_t& d = a.first[size_t(to) * a.words + w];
+    uint64_t u = d | a.first[size_t(from) * a.words + w];
+    grew |= u != d;
+    d = u;
+  }
+  return grew;
+}
+
+void findFirstSets(Automaton& a) {
+  size_t n = a.symbols.size();
+  a.first.assign(n * a.words, 0);
+  a.nullable.assign(n, 0);
+  for (size_t s = 0; s < n; s++) {
+    Symbol* sp = a.symbols[s];
+    if (!sp) continue;
+    if (sp->type == TERMINAL && int(s) < a.nTerminal) setFirst(a, int(s), int(s));
+    if (sp->type == COMPOUND)
+      for (int i = 0; i < sp->nSubsym; i++) setFirst(a, int(s), sp->subsym[i]->index);
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (Rule* rp : a.rules) {
+      int lhs = rp->lhs->index;
+      bool allNull = true;
+      for (int i = 0; i < rp->nrhs && allNull; i++) {
+        int s = rp->rhs[i]->index;
+        changed |= addFirst(a, lhs, s);
+        allNull = a.nullable[s];
+      }
+      if (allNull && !a.nullable[lhs]) a.nullable[lhs] = 1, changed = true;
+    }
+  }
+}
+
+// Shortest terminal strings, by relaxing every rule until nothing shrinks.
+void findShortest(Automaton& a) {
+  size_t n = a.symbols.size();
+  a.shortLen.assign(n, INT_MAX);
+  a.shortRule.assign(n, -1);
+  for (size_t s = 0; s < n; s++)
+    if (a.symbols[s] && a.symbols[s]->type != NONTERMINAL) a.shortLen[s] = 1;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (Rule* rp : a.rules) {
+      long len = 0;
+      for (int i = 0; i < rp->nrhs && len < INT_MAX; i++) {
+        int l = a.shortLen[rp->rhs[i]->index];
+        len = l == INT_MAX ? INT_MAX : len + l;
+      }
+      int lhs = rp->lhs->index;
+      if (len < a.shortLen[lhs]) {
+        a.shortLen[lhs] = int(len);
+        a.shortRule[lhs] = rp->iRule;
+        changed = true;
+      }
+    }
+  }
+}
+
+// Distances from state 0 along gotos.
+void findDistances(Automaton& a) {
+  if (a.states.empty()) return;
+  std::deque<int> queue{0};
+  a.states[0].dist = 0;
+  while (!queue.empty()) {
+    int p = queue.front();
+    queue.pop_front();
+    for (auto [sym, q] : a.states[p].gotos) {
+      (void)sym;
+      if (a.states[q].dist < 0) {
+        a.states[q].dist = a.states[p].dist + 1;
+        queue.push_back(q);
+      }
+    }
+  }
+}
+
+uint64_t itemKey(int state, int rule, int dot) {
+  return (uint64_t(uint32_t(state)) << 40) ^ (uint64_t(uint32_t(rule)) << 16) ^ uint32_t(dot);
+}
+}  // namespace
+
+Automaton Automaton_build(Grammar* g) {
+  Automaton a;
+  a.g = g;
+  a.nTerminal = g->nTerminal;
+  a.words = (g->nTerminal + 63) / 64;
+  a.rules.assign(g->nRule, nullptr);
+  int maxSym = g->nSymbol;
+  for (Rule* rp = g->rule; rp; rp = rp->next) {
+    a.rules[rp->iRule] = rp;
+    for (int i = 0; i < rp->nrhs; i++) maxSym = std::max(maxSym, rp->rhs[i]->index);
+  }
+  a.symbols.assign(maxSym + 1, nullptr);
+  for (int i = 0; i <= g->nSymbol; i++) a.symbols[i] = g->symbols[i];
+  for (Rule* rp : a.rules)
+    for (int i = 0; i < rp->nrhs; i++) a.symbols[rp->rhs[i]->index] = rp->rhs[i];
+  // Compounds with the same members lead to one successor, as in the states.
+  a.canon.resize(a.symbols.size());
+  std::map<std::vector<int>, int> byMembers;
+  for (size_t s = 0; s < a.symbols.size(); s++) {
+    a.canon[s] = int(s);
+    Symbol* sp = a.symbols[s];
+    if (!sp || sp->type != COMPOUND) continue;
+    std::vector<int> members;
+    for (int i = 0; i < sp->nSubsym; i++) members.push_back(sp->subsym[i]->index);
+    a.canon[s] = byMembers.emplace(members, int(s)).first->second;
+  }
+  a.rulesOf.resize(a.symbols.size());
+  std::vector<Rule*> byFile(a.rules);
+  std::sort(byFile.begin(), byFile.end(), [](Rule* x, Rule* y) { return x->index < y->index; });
+  for (Rule* rp : byFile) a.rulesOf[rp->lhs->index].push_back(rp->iRule);
+  findFirstSets(a);
+  findShortest(a);
+
+  // The states: kernel items first, then the closure, each in list order.
+  a.states.resize(g->nState);
+  std::map<std::vector<std::pair<int, int>>, int> byKernel;
+  for (int n = 0; n < g->nState; n++) {
+    State* stp = g->sorted[n];
+    XState& xs = a.states[stp->statenum];
+    std::vector<std::pair<int, int>> kernel;
+    for (Config* c = stp->bp; c; c = c->bp) {
+      xs.items.push_back({c->rp->iRule, c->dot});
+      kernel.push_back({c->rp->iRule, c->dot});
+    }
+    xs.nKernel = int(xs.items.size());
+    for (Config* c = stp->cfp; c; c = c->next)
+      if (c->dot == 0 && !(stp->bp && std::any_of(kernel.begin(), kernel.end(), [&](auto& k) {
+                             return k.first == c->rp->iRule && k.second == 0;
+                           })))
+        xs.items.push_back({c->rp->iRule, 0});
+    std::sort(kernel.begin(), kernel.end());
+    byKernel[kernel] = stp->statenum;
+  }
+  // Gotos: the kernel each symbol after a dot leads to.
+  for (int p = 0; p < int(a.states.size()); p++) {
+    XState& xs = a.states[p];
+    std::map<int, std::vector<std::pair<int, int>>> next;
+    for (XItem it : xs.items) {
+      Rule* rp = a.rules[it.rule];
+      if (it.dot < rp->nrhs) next[a.canon[rp->rhs[it.dot]->index]].push_back({it.rule, it.dot + 1});
+    }
+    for (auto& [sym, kernel] : next) {
+      std::sort(kernel.begin(), kernel.end());
+      auto found = byKernel.find(kernel);
+      if (found == byKernel.end()) continue;
+      xs.gotos.push_back({sym, found->second});
+      a.states[found->second].preds.push_back({p, sym});
+    }
+    // Parents: for each item, the items of this state with its lhs after the dot.
+    xs.parentsFirst.assign(xs.items.size() + 1, 0);
+    std::map<int, std::vector<int>> after;
+    for (int i = 0; i < int(xs.items.size()); i++) {
+      Rule* rp = a.rules[xs.items[i].rule];
+      if (xs.items[i].dot < rp->nrhs) after[rp->rhs[xs.items[i].dot]->index].push_back(i);
+    }
+    for (int i = 0; i < int(xs.items.size()); i++) {
+      xs.parentsFirst[i] = int(xs.parents.size());
+      if (xs.items[i].dot != 0) continue;
+      auto found = after.find(a.rules[xs.items[i].rule]->lhs->index);
+      if (found != after.end()) xs.parents.insert(xs.parents.end(), found->second.begin(), found->second.end());
+    }
+    xs.parentsFirst[xs.items.size()] = int(xs.parents.size());
+  }
+  for (int p = 0; p < int(a.states.size()); p++)
+    for (int i = 0; i < int(a.states[p].items.size()); i++)
+      a.itemAt[itemKey(p, a.states[p].items[i].rule, a.states[p].items[i].dot)] = i;
+  findDistances(a);
+  return a;
+}
+
+bool Automaton_matches(const Automaton& a, int sym, int t) {
+  if (sym == t) return true;
+  Symbol* sp = a.symbols[sym];
+  if (!sp || sp->type != COMPOUND) return false;
+  for (int i = 0; i < sp->nSubsym; i++)
+    if (sp->subsym[i]->index == t) return true;
+  return false;
+}
+
+bool Automaton_inFirst(const Automaton& a, int sym, int t) {
+  return (a.first[size_t(sym) * a.words + (t >> 6)] >> (t & 63)) & 1;
+}
+
+int Automaton_goto(const Automaton& a, int state, int sym) {
+  const auto& gotos = a.states[state].gotos;
+  auto it = std::lower_bound(gotos.begin(), gotos.end(), std::make_pair(a.canon[sym], INT_MIN));
+  return it != gotos.end() && it->first == a.canon[sym] ? it->second : -1;
+}
+
+int Automaton_find(const Automaton& a, int state, int rule, int dot) {
+  auto it = a.itemAt.find(itemKey(state, rule, dot));
+  return it == a.itemAt.end() ? -1 : it->second;
+}
+
+std::string Automaton_name(const Automaton& a, int sym) {
+  Symbol* sp = a.symbols[sym];
+  if (sp->type != COMPOUND || sp->nSubsym == 0) return sp->name;
+  std::string s = sp->subsym[0]->name;
+  for (int i = 1; i < sp->nSubsym; i++) s += std::string("|") + sp->subsym[i]->name;
+  return s;
+}
+
+}  // namespace vesk

@@ -1,0 +1,534 @@
+// The context searches (one chain, two chains in step) and the bounded
+// search for an input with two trees.
+#include "explain/search.h"
+
+#include <algorithm>
+#include <cstring>
+#include <queue>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace vesk {
+
+// note [joint context search]
+// A node stands in one state p and holds one item per chain, each with a
+// mark saying whether it still needs the token from above. A chain at a
+// closure item climbs to an item of the same state that has the item's
+// left-hand side after its dot: a chain that needs the token may do so only
+// when the rest after that symbol can begin with the token (it is met) or
+// derives the empty string (it still needs it). When every chain stands at a
+// kernel item, they step back together over the state's accessing symbol to
+// one predecessor: that joint step is what makes the prefix one for both.
+// The search is A* over the number of symbols stepped back, with the LR(0)
+// distance of the state from state 0 as its (consistent) estimate. It ends
+// in state 0 when every chain stands at a start rule and needs nothing, or
+// needs the end of input. Each chain then reads, from the start rule down,
+// as a derivation whose LR(1) item for the prefix carries the token; with
+// two chains both items stand in the one LR(1) state of that prefix.
+
+namespace {
+
+enum Move : uint8_t { INIT, CLIMB1, CLIMB2, UNSHIFT };
+
+struct Node {
+  int state = 0;
+  int i1 = 0, i2 = 0;
+  int f1 = 0, f2 = 0;  // forms (only when unifying)
+  uint8_t n1 = 0, n2 = 0;
+  Move move = INIT;
+  int sym = -1;  // the symbol stepped back over
+  int parent = -1;
+  int cost = 0;
+};
+
+struct NodeKey {
+  int state, i1, i2, f1, f2;
+  uint8_t n1, n2;
+  bool operator==(const NodeKey& o) const {
+    return state == o.state && i1 == o.i1 && i2 == o.i2 && f1 == o.f1 && f2 == o.f2 && n1 == o.n1 &&
+           n2 == o.n2;
+  }
+};
+struct NodeKeyHash {
+  size_t operator()(const NodeKey& k) const {
+    uint64_t h = uint64_t(k.state) * 0x9E3779B97F4A7C15ULL;
+    h ^= (uint64_t(k.i1) << 32 | uint32_t(k.i2)) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
+    h ^= (uint64_t(k.f1) << 32 | uint32_t(k.f2)) + 0x94D049BB133111EBULL + (h << 6) + (h >> 2);
+    return size_t(h ^ (k.n1 << 1) ^ k.n2);
+  }
+};
+
+// Hash-consed symbol strings: equal forms share one number.
+struct FormPool {
+  std::vector<std::vector<int>> forms{{}};
+  std::unordered_map<std::string, int> ids{{std::string(), 0}};
+  int intern(const std::vector<int>& f) {
+    std::string key(reinterpret_cast<const char*>(f.data()), f.size() * sizeof(int));
+    auto [it, added] = ids.emplace(key, int(forms.size()));
+    if (added) forms.push_back(f);
+    return it->second;
+  }
+};
+
+constexpr int MAX_FORM = 40;
+
+const XItem& itemOf(const Automaton& a, int state, int i) { return a.states[state].items[i]; }
+Rule* ruleOf(const Automaton& a, int state, int i) { return a.rules[itemOf(a, state, i).rule]; }
+
+// Whether a chain that needs the token (need) can climb to `parent`; sets
+// the new need. The rest after the parent's nonterminal decides.
+bool climbNeed(const Automaton& a, Rule* parent, int dot, int t, bool need, bool* after) {
+  if (!need) {
+    *after = false;
+    return true;
+  }
+  for (int i = dot + 1; i < parent->nrhs; i++) {
+    int s = parent->rhs[i]->index;
+    if (Automaton_inFirst(a, s, t)) {
+      *after = false;
+      return true;
+    }
+    if (!a.nullable[s]) return false;
+  }
+  *after = true;
+  return true;
+}
+
+bool atStart(const Automaton& a, int state, int i, bool need, int t) {
+  if (state != 0) return false;
+  const XItem& it = itemOf(a, state, i);
+  return it.dot == 0 && a.rules[it.rule]->lhsStart && (!need || t == 0);
+}
+
+// Whether seq (from position `from`) can derive a string that begins with t.
+bool canStart(const Automaton& a, const std::vector<int>& seq, size_t from, int t) {
+  for (size_t i = from; i < seq.size(); i++) {
+    if (Automaton_inFirst(a, seq[i], t)) return true;
+    if (!a.nullable[seq[i]]) return false;
+  }
+  return false;
+}
+
+bool allNullable(const Automaton& a, const std::vector<int>& seq, size_t from) {
+  for (size_t i = from; i < seq.size(); i++)
+    if (!a.nullable[seq[i]]) return false;
+  return true;
+}
+
+enum Mode { ONE, TWO, FORMS };
+
+// The product search shared by all three modes (note [joint context search]).
+struct ProductSearch {
+  const Automaton& a;
+  SearchStart start;
+  Mode mode;
+  std::vector<Node> nodes;
+  std::unordered_map<NodeKey, int, NodeKeyHash> seen;  // key -> lowest cost queued (-1: done)
+  std::priority_queue<std::tuple<int, int, int>, std::vector<std::tuple<int, int, int>>, std::greater<>> open;
+  FormPool forms;
+  int steps = 0;
+  int seq = 0;
+
+  ProductSearch(const Automaton& au, const SearchStart& s, Mode m) : a(au), start(s), mode(m) {
+    Node n;
+    n.state = s.state;
+    n.i1 = s.item1;
+    n.i2 = mode == ONE ? 0 : s.item2;
+    n.n1 = s.need1;
+    n.n2 = mode == ONE ? 0 : s.need2;
+    if (mode == FORMS) {
+      n.f1 = forms.intern(restOf(s.state, s.item1));
+      n.f2 = forms.intern(restOf(s.state, s.item2));
+    }
+    add(n);
+  }
+
+  std::vector<int> restOf(int state, int i) {
+    Rule* rp = ruleOf(a, state, i);
+    std::vector<int> r;
+    for (int k = itemOf(a, state, i).dot; k < rp->nrhs; k++) r.push_back(rp->rhs[k]->index);
+    return r;
+  }
+
+  // Queues a node unless one with its key and no higher cost was queued.
+  void add(const Node& n) {
+    NodeKey key{n.state, n.i1, n.i2, n.f1, n.f2, n.n1, n.n2};
+    auto [it, added] = seen.emplace(key, n.cost);
+    if (!added) {
+      if (it->second <= n.cost) return;
+      it->second = n.cost;
+    }
+    nodes.push_back(n);
+    open.push({n.cost + a.states[n.state].dist, seq++, int(nodes.size()) - 1});
+  }
+
+  bool isGoal(const Node& n) const {
+    return atStart(a, n.state, n.i1, n.n1, start.token) &&
+           (mode == ONE || atStart(a, n.state, n.i2, n.n2, start.token));
+  }
+  bool isMerge(const Node& n) const { return mode != ONE && n.i1 == n.i2 && n.n1 == n.n2; }
+
+  // Pops the next node, or -1 when none is left or the budget is spent.
+  // A node whose key was queued again at a lower cost is passed over. With
+  // a consistent estimate the first node popped for a key is a cheapest one.
+  int next(int budget, bool* exhausted) {
+    while (!open.empty()) {
+      if (steps >= budget) {
+        *exhausted = true;
+        return -1;
+      }
+      int id = std::get<2>(open.top());
+      open.pop();
+      const Node& n = nodes[id];
+      auto it = seen.find(NodeKey{n.state, n.i1, n.i2, n.f1, n.f2, n.n1, n.n2});
+      if (it->second < n.cost) continue;
+      it->second = -1;  // closed
+      steps++;
+      return id;
+    }
+    return -1;
+  }
+
+  void expand(int id) {
+    Node n = nodes[id];
+    for (int c = 0; c < (mode == ONE ? 1 : 2); c++) {
+      int i = c == 0 ? n.i1 : n.i2;
+      if (itemOf(a, n.state, i).dot != 0) continue;
+      const XState& xs = a.states[n.state];
+      for (int k = xs.parentsFirst[i]; k < xs.parentsFirst[i + 1]; k++) {
+        int j = xs.parents[k];
+        Rule* prp = ruleOf(a, n.state, j);
+        int pdot = itemOf(a, n.state, j).dot;
+        bool need;
+        if (!climbNeed(a, prp, pdot, start.token, c == 0 ? n.n1 : n.n2, &need)) continue;
+        Node m = n;
+        m.parent = id;
+        m.move = c == 0 ? CLIMB1 : CLIMB2;
+        (c == 0 ? m.i1 : m.i2) = j;
+        (c == 0 ? m.n1 : m.n2) = need;
+        if (mode == FORMS) {
+          std::vector<int> f = forms.forms[c == 0 ? n.f1 : n.f2];
+          for (int r = pdot + 1; r < prp->nrhs; r++) f.push_back(prp->rhs[r]->index);
+          if (f.size() > MAX_FORM) continue;
+          (c == 0 ? m.f1 : m.f2) = forms.intern(f);
+        }
+        add(m);
+      }
+    }
+    if (itemOf(a, n.state, n.i1).dot == 0) return;
+    if (mode != ONE && itemOf(a, n.state, n.i2).dot == 0) return;
+    for (auto [pred, sym] : a.states[n.state].preds) {
+      Node m = n;
+      m.parent = id;
+      m.move = UNSHIFT;
+      m.sym = sym;
+      m.state = pred;
+      m.cost = n.cost + 1;
+      const XItem& x1 = itemOf(a, n.state, n.i1);
+      m.i1 = Automaton_find(a, pred, x1.rule, x1.dot - 1);
+      if (mode != ONE) {
+        const XItem& x2 = itemOf(a, n.state, n.i2);
+        m.i2 = Automaton_find(a, pred, x2.rule, x2.dot - 1);
+      }
+      if (m.i1 < 0 || m.i2 < 0) continue;
+      add(m);
+    }
+  }
+
+  // The path from the start node to `id`, start first.
+  std::vector<int> path(int id) const {
+    std::vector<int> p;
+    for (; id >= 0; id = nodes[id].parent) p.push_back(id);
+    std::reverse(p.begin(), p.end());
+    return p;
+  }
+
+  // The frames of chain c along the path, outermost first; `upTo` leaves out
+  // the last climb of the chain (the shared item of a merge) when set.
+  std::vector<Frame> frames(const std::vector<int>& p, int c, bool dropLast) const {
+    std::vector<Frame> f;
+    const Node& first = nodes[p[0]];
+    const XItem& x = itemOf(a, first.state, c == 0 ? first.i1 : first.i2);
+    f.push_back({x.rule, x.dot});
+    for (size_t k = 1; k < p.size(); k++) {
+      const Node& n = nodes[p[k]];
+      if (n.move != (c == 0 ? CLIMB1 : CLIMB2)) continue;
+      const XItem& y = itemOf(a, n.state, c == 0 ? n.i1 : n.i2);
+      f.push_back({y.rule, y.dot});
+    }
+    if (dropLast && f.size() > 1) f.pop_back();
+    std::reverse(f.begin(), f.end());
+    return f;
+  }
+
+  std::vector<int> prefix(const std::vector<int>& p) const {
+    std::vector<int> syms;
+    for (size_t k = p.size(); k-- > 1;)
+      if (nodes[p[k]].move == UNSHIFT) syms.push_back(nodes[p[k]].sym);
+    return syms;
+  }
+};
+
+Context runContext(const Automaton& a, const SearchStart& s, int budget, Mode mode) {
+  ProductSearch ps(a, s, mode);
+  Context cx;
+  for (;;) {
+    int id = ps.next(budget, &cx.exhausted);
+    if (id < 0) break;
+    if (ps.isGoal(ps.nodes[id])) {
+      std::vector<int> p = ps.path(id);
+      cx.found = true;
+      cx.prefix = ps.prefix(p);
+      cx.chain1 = ps.frames(p, 0, false);
+      if (mode != ONE) cx.chain2 = ps.frames(p, 1, false);
+      break;
+    }
+    ps.expand(id);
+  }
+  cx.steps = ps.steps;
+  return cx;
+}
+
+// note [unification]
+// Two derivations part at a shared item: below it, each chain still has to
+// derive its form (the rests of its items, innermost first) after the
+// conflict point. A unification makes both derive one string: equal heads
+// match (a leaf of both trees), and otherwise a nonterminal head is expanded
+// by one of its rules or, when nullable, derives the empty string. A head
+// that cannot begin with what the other side must begin with is never
+// expanded; the token must be the first terminal that matches (or, when the
+// token comes from above the shared item, no terminal may match at all).
+// Cheapest first, one step per expansion; a budget of steps bounds it.
+
+struct UOp {
+  int side;  // 0 or 1
+  int rule;  // -1: the head derives the empty string
+};
+
+struct UNode {
+  std::vector<int> side[2];
+  bool tSeen = false;
+  int parent = -1;
+  UOp op{0, -1};
+  int cost = 0;
+};
+
+// Matches equal heads as far as allowed; false when the pair cannot unify.
+// When `nodes` is given, the tree leaves move along with the symbols.
+bool normalize(const Automaton& a, std::vector<int>* side, bool* tSeen, bool tRequired, int t,
+               std::vector<int>* nodes, bool* done) {
+  size_t k = 0;
+  *done = false;
+  for (;;) {
+    bool e0 = k >= side[0].size(), e1 = k >= side[1].size();
+    if (e0 && e1) {
+      *done = true;
+      break;
+    }
+    if (e0 || e1) break;
+    int s = side[0][k];
+    if (s != side[1][k]) break;
+    if (a.symbols[s]->type != NONTERMINAL) {
+      if (!tRequired) return false;
+      if (!*tSeen) {
+        if (!Automaton_matches(a, s, t)) return false;
+        *tSeen = true;
+      }
+    } else if (!*tSeen && !a.nullable[s]) {
+      break;  // before the token only a nullable leaf can be shared
+    }
+    k++;
+  }
+  for (int c = 0; c < 2; c++) {
+    side[c].erase(side[c].begin(), side[c].begin() + k);
+    if (nodes) nodes[c].erase(nodes[c].begin(), nodes[c].begin() + k);
+  }
+  if (*done) return !tRequired || *tSeen;
+  return true;
+}
+
+std::string ukey(const UNode& n) {
+  std::string k(1, char(n.tSeen));
+  for (int c = 0; c < 2; c++) {
+    k.append(reinterpret_cast<const char*>(n.side[c].data()), n.side[c].size() * sizeof(int));
+    k.push_back('\xff');
+    k.push_back('\xff');
+    k.push_back('\xff');
+    k.push_back('\x7f');
+  }
+  return k;
+}
+
+// Searches for a unification of f1 and f2; the operations, or false.
+bool unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int>& f2, bool tRequired,
+           int t, int budget, int* steps, std::vector<UOp>* ops) {
+  std::vector<UNode> nodes;
+  std::unordered_set<std::string> seen;
+  std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> open;
+  auto push = [&](UNode n) {
+    bool done;
+    if (!normalize(a, n.side, &n.tSeen, tRequired, t, nullptr, &done)) return -1;
+    if (!done) {
+      // What each side must begin with.
+      for (int c = 0; c < 2; c++) {
+        const std::vector<int>& me = n.side[c];
+        const std::vector<int>& other = n.side[1 - c];
+        if (me.empty()) {
+          if (!allNullable(a, other, 0)) return -1;
+          continue;
+        }
+        if (!tRequired && !allNullable(a, me, 0)) return -1;
+        if (tRequired && !n.tSeen && !canStart(a, me, 0, t)) return -1;
+        if (!other.empty() && a.symbols[other[0]]->type == TERMINAL &&
+            !canStart(a, me, 0, other[0]) && !(a.symbols[me[0]]->type != NONTERMINAL && me[0] == other[0]))
+          return -1;
+      }
+    }
+    if (!seen.insert(ukey(n)).second) return -1;
+    nodes.push_back(std::move(n));
+    int id = int(nodes.size()) - 1;
+    open.push({nodes[id].cost, id});
+    return done ? id : -2;
+  };
+  UNode root;
+  root.side[0] = f1;
+  root.side[1] = f2;
+  int found = push(root);
+  while (found < 0 && !open.empty() && *steps < budget) {
+    int id = open.top().second;
+    open.pop();
+    (*steps)++;
+    const UNode cur = nodes[id];
+    for (int c = 0; c < 2 && found < 0; c++) {
+      const std::vector<int>& me = cur.side[c];
+      const std::vector<int>& other = cur.side[1 - c];
+      if (me.empty() || a.symbols[me[0]]->type != NONTERMINAL) continue;
+      if (a.nullable[me[0]]) {
+        UNode m;
+        m.side[c].assign(me.begin() + 1, me.end());
+        m.side[1 - c] = other;
+        m.tSeen = cur.tSeen;
+        m.parent = id;
+        m.op = {c, -1};
+        m.cost = cur.cost + 1;
+        int r = push(std::move(m));
+        if (r >= 0) found = r;
+      }
+      for (int rule : a.rulesOf[me[0]]) {
+        if (found >= 0) break;
+        Rule* rp = a.rules[rule];
+        if (me.size() - 1 + rp->nrhs > MAX_FORM) continue;
+        UNode m;
+        for (int i = 0; i < rp->nrhs; i++) m.side[c].push_back(rp->rhs[i]->index);
+        m.side[c].insert(m.side[c].end(), me.begin() + 1, me.end());
+        m.side[1 - c] = other;
+        m.tSeen = cur.tSeen;
+        m.parent = id;
+        m.op = {c, rule};
+        m.cost = cur.cost + 1;
+        int r = push(std::move(m));
+        if (r >= 0) found = r;
+      }
+    }
+  }
+  if (found < 0) return false;
+  for (int id = found; nodes[id].parent >= 0; id = nodes[id].parent) ops->push_back(nodes[id].op);
+  std::reverse(ops->begin(), ops->end());
+  return true;
+}
+
+// Applies the operations of a unification to the two trees.
+void replay(const Automaton& a, const std::vector<UOp>& ops, Tree* trees[2], std::vector<int> leaves[2],
+            bool tRequired, int t) {
+  std::vector<int> side[2];
+  for (int c = 0; c < 2; c++)
+    for (int n : leaves[c]) side[c].push_back(trees[c]->nodes[n].sym);
+  bool tSeen = false, done;
+  normalize(a, side, &tSeen, tRequired, t, leaves, &done);
+  for (const UOp& op : ops) {
+    int c = op.side;
+    int leaf = leaves[c][0];
+    side[c].erase(side[c].begin());
+    leaves[c].erase(leaves[c].begin());
+    if (op.rule < 0) {
+      trees[c]->nodes[leaf].vanish = true;
+    } else {
+      std::vector<int> kids = Tree_expand(trees[c], leaf, a, op.rule);
+      std::vector<int> syms;
+      for (int k : kids) syms.push_back(trees[c]->nodes[k].sym);
+      side[c].insert(side[c].begin(), syms.begin(), syms.end());
+      leaves[c].insert(leaves[c].begin(), kids.begin(), kids.end());
+    }
+    normalize(a, side, &tSeen, tRequired, t, leaves, &done);
+  }
+}
+
+}  // namespace
+
+Context FindJointContext(const Automaton& a, const SearchStart& s, int budget) {
+  return runContext(a, s, budget, TWO);
+}
+
+Context FindOwnContext(const Automaton& a, const SearchStart& s, int budget) {
+  return runContext(a, s, budget, ONE);
+}
+
+Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBudget& budget) {
+  Ambiguity amb;
+  ProductSearch ps(a, s, FORMS);
+  int usteps = 0;
+  for (;;) {
+    int id = ps.next(budget.outerSteps, &amb.exhausted);
+    if (id < 0) break;
+    const Node& n = ps.nodes[id];
+    bool merge = ps.isMerge(n);
+    bool goal = !merge && ps.isGoal(n);
+    if (merge || goal) {
+      if (usteps >= budget.total) {
+        amb.exhausted = true;
+        break;
+      }
+      std::vector<UOp> ops;
+      int limit = std::min(budget.total, usteps + budget.perMerge);
+      // At a merge the token comes from inside the forms unless both still need it.
+      bool tRequired = !n.n1;
+      if (unify(a, ps.forms.forms[n.f1], ps.forms.forms[n.f2], tRequired, s.token, limit, &usteps, &ops)) {
+        std::vector<int> p = ps.path(id);
+        std::vector<int> leaves[2];
+        leaves[0] = Tree_addChain(a, &amb.tree1, -1, ps.frames(p, 0, merge));
+        leaves[1] = Tree_addChain(a, &amb.tree2, -1, ps.frames(p, 1, merge));
+        Tree* trees[2] = {&amb.tree1, &amb.tree2};
+        replay(a, ops, trees, leaves, tRequired, s.token);
+        std::vector<int> below = ps.prefix(p);
+        if (merge) {
+          // The shared context above the merged item.
+          SearchStart up{n.state, s.token, n.i1, 0, bool(n.n1), false};
+          Context cx = FindOwnContext(a, up, 1 << 30);
+          if (!cx.found) continue;
+          Tree_addChain(a, &amb.outer, -1, cx.chain1);
+          // The innermost node holds a dot before the merged item's symbol:
+          // that symbol's leaf becomes the hole.
+          for (TNode& node : amb.outer.nodes) {
+            auto d = std::find_if(node.kids.begin(), node.kids.end(),
+                                  [&](int k) { return amb.outer.nodes[k].sym == DOT; });
+            if (d == node.kids.end()) continue;
+            amb.hole = *(d + 1);
+            node.kids.erase(d);
+            break;
+          }
+          amb.prefix = cx.prefix;
+        }
+        amb.prefix.insert(amb.prefix.end(), below.begin(), below.end());
+        amb.found = true;
+        break;
+      }
+      if (merge) continue;
+    }
+    ps.expand(id);
+  }
+  amb.steps = ps.steps + usteps;
+  return amb;
+}
+
+}  // namespace vesk
