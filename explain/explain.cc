@@ -190,7 +190,8 @@ void explainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOpt
       std::vector<int> ran = withoutSkippable(a, sim.reductions);
       std::vector<int> kept = withoutSkippable(a, e->readings[0].reductions);
       std::vector<int> other = withoutSkippable(a, e->readings[1].reductions);
-      e->parserFollows = sim.accepted && ran == kept && kept != other;
+      e->parserFollows = sim.accepted && (sim.reductions == e->readings[0].reductions ||
+                                          (ran == kept && kept != other));
       break;
     }
   }
@@ -341,7 +342,7 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e) {
     o += "  input   " + Tree_frontierText(a, e->part1) + "\n";
     treeLines(a, w1, e->part1, w2, e->part2, &o);
     o += "  tokens  " + tokensText(a, e->readings[0]) + "\n";
-    if (identicalRules(a, e->rule1, e->rule2))
+    if (e->rule1 != e->rule2 && !e->shiftReduce && !e->shiftShift && identicalRules(a, e->rule1, e->rule2))
       o += "  note    rules " + std::to_string(e->rule1) + " and " + std::to_string(e->rule2) + " are identical\n";
     std::string facts = precFacts(a, *e);
     if (!facts.empty()) o += "  prec    " + facts + "\n";

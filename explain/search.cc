@@ -36,6 +36,9 @@ struct Node {
   int i1 = 0, i2 = 0;
   int f1 = 0, f2 = 0;  // forms (only when unifying)
   uint8_t n1 = 0, n2 = 0;
+  // Per chain (bits 0 and 1): it climbed and has not stepped back since, so
+  // its item's dot is where its child stands.
+  uint8_t fresh = 0;
   Move move = INIT;
   int sym = -1;  // the symbol stepped back over
   int parent = -1;
@@ -44,10 +47,10 @@ struct Node {
 
 struct NodeKey {
   int state, i1, i2, f1, f2;
-  uint8_t n1, n2;
+  uint8_t n1, n2, fresh;
   bool operator==(const NodeKey& o) const {
     return state == o.state && i1 == o.i1 && i2 == o.i2 && f1 == o.f1 && f2 == o.f2 && n1 == o.n1 &&
-           n2 == o.n2;
+           n2 == o.n2 && fresh == o.fresh;
   }
 };
 struct NodeKeyHash {
@@ -55,7 +58,7 @@ struct NodeKeyHash {
     uint64_t h = uint64_t(k.state) * 0x9E3779B97F4A7C15ULL;
     h ^= (uint64_t(k.i1) << 32 | uint32_t(k.i2)) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
     h ^= (uint64_t(k.f1) << 32 | uint32_t(k.f2)) + 0x94D049BB133111EBULL + (h << 6) + (h >> 2);
-    return size_t(h ^ (k.n1 << 1) ^ k.n2);
+    return size_t(h ^ (k.n1 << 1) ^ k.n2 ^ (k.fresh << 2));
   }
 };
 
@@ -153,7 +156,7 @@ struct ProductSearch {
 
   // Queues a node unless one with its key and no higher cost was queued.
   void add(const Node& n) {
-    NodeKey key{n.state, n.i1, n.i2, n.f1, n.f2, n.n1, n.n2};
+    NodeKey key{n.state, n.i1, n.i2, n.f1, n.f2, n.n1, n.n2, keyFresh(n)};
     auto [it, added] = seen.emplace(key, n.cost);
     if (!added) {
       if (it->second <= n.cost) return;
@@ -167,7 +170,11 @@ struct ProductSearch {
     return atStart(a, n.state, n.i1, n.n1, start.token) &&
            (mode == ONE || atStart(a, n.state, n.i2, n.n2, start.token));
   }
-  bool isMerge(const Node& n) const { return mode != ONE && n.i1 == n.i2 && n.n1 == n.n2; }
+  // Two chains share a tree node when both climbed into one item at one
+  // place (note [merges]).
+  bool isMerge(const Node& n) const { return mode == FORMS && n.i1 == n.i2 && n.n1 == n.n2 && n.fresh == 3; }
+  // Freshness matters only where merges are looked for.
+  uint8_t keyFresh(const Node& n) const { return mode == FORMS ? n.fresh : 0; }
 
   // Pops the next node, or -1 when none is left or the budget is spent.
   // A node whose key was queued again at a lower cost is passed over. With
@@ -181,7 +188,7 @@ struct ProductSearch {
       int id = std::get<2>(open.top());
       open.pop();
       const Node& n = nodes[id];
-      auto it = seen.find(NodeKey{n.state, n.i1, n.i2, n.f1, n.f2, n.n1, n.n2});
+      auto it = seen.find(NodeKey{n.state, n.i1, n.i2, n.f1, n.f2, n.n1, n.n2, keyFresh(n)});
       if (it->second < n.cost) continue;
       it->second = -1;  // closed
       steps++;
@@ -207,6 +214,7 @@ struct ProductSearch {
         m.move = c == 0 ? CLIMB1 : CLIMB2;
         (c == 0 ? m.i1 : m.i2) = j;
         (c == 0 ? m.n1 : m.n2) = need;
+        m.fresh |= uint8_t(1 << c);
         if (mode == FORMS) {
           std::vector<int> f = forms.forms[c == 0 ? n.f1 : n.f2];
           for (int r = pdot + 1; r < prp->nrhs; r++) f.push_back(prp->rhs[r]->index);
@@ -222,6 +230,7 @@ struct ProductSearch {
       Node m = n;
       m.parent = id;
       m.move = UNSHIFT;
+      m.fresh = 0;
       m.sym = sym;
       m.state = pred;
       m.cost = n.cost + 1;
@@ -234,6 +243,14 @@ struct ProductSearch {
       if (m.i1 < 0 || m.i2 < 0) continue;
       add(m);
     }
+  }
+
+  // The need of chain c just before its last climb up to node `id`.
+  bool needBeforeClimb(int id, int c) const {
+    Move climb = c == 0 ? CLIMB1 : CLIMB2;
+    while (nodes[id].move != climb) id = nodes[id].parent;
+    const Node& before = nodes[nodes[id].parent];
+    return c == 0 ? before.n1 : before.n2;
   }
 
   // The path from the start node to `id`, start first.
@@ -289,6 +306,14 @@ Context runContext(const Automaton& a, const SearchStart& s, int budget, Mode mo
   cx.steps = ps.steps;
   return cx;
 }
+
+// note [merges]
+// Two chains at one item of one state may still stand for different nodes:
+// a chain that climbed into (r, 2) two states later and stepped back twice
+// stands at (r, 0) as well, but its child is the rule's third symbol, not
+// its first. The nodes are one only when both chains climbed into the item
+// and neither has stepped back since: then each chain's child stands at
+// the item's dot, and above it the two derivations can be one.
 
 // note [unification]
 // Two derivations part at a shared item: below it, each chain still has to
@@ -491,9 +516,20 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
       }
       std::vector<UOp> ops;
       int limit = std::min(budget.total, usteps + budget.perMerge);
-      // At a merge the token comes from inside the forms unless both still need it.
+      std::vector<int> f1 = ps.forms.forms[n.f1], f2 = ps.forms.forms[n.f2];
       bool tRequired = !n.n1;
-      if (unify(a, ps.forms.forms[n.f1], ps.forms.forms[n.f2], tRequired, s.token, limit, &usteps, &ops)) {
+      if (merge) {
+        // Below the shared item only: its own rest is the same for both. The
+        // token lies below it when both chains had met their need before
+        // climbing into it; when only one had, the two cannot agree.
+        int restLen = ruleOf(a, n.state, n.i1)->nrhs - itemOf(a, n.state, n.i1).dot - 1;
+        f1.resize(f1.size() - restLen);
+        f2.resize(f2.size() - restLen);
+        bool before1 = ps.needBeforeClimb(id, 0), before2 = ps.needBeforeClimb(id, 1);
+        if (before1 != before2) continue;
+        tRequired = !before1;
+      }
+      if (unify(a, f1, f2, tRequired, s.token, limit, &usteps, &ops)) {
         std::vector<int> p = ps.path(id);
         std::vector<int> leaves[2];
         leaves[0] = Tree_addChain(a, &amb.tree1, -1, ps.frames(p, 0, merge));
