@@ -6,6 +6,8 @@
 #include <climits>
 #include <deque>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace vesk {
 
@@ -136,7 +138,10 @@ Automaton Automaton_build(Grammar* g) {
 
   // The states: kernel items first, then the closure, each in list order.
   a.states.resize(g->nState);
-  std::map<std::vector<std::pair<int, int>>, int> byKernel;
+  std::unordered_map<std::string, int> byKernel;  // a kernel's (rule, dot) pairs as bytes
+  auto kernelKey = [](const std::vector<std::pair<int, int>>& k) {
+    return std::string(reinterpret_cast<const char*>(k.data()), k.size() * sizeof(k[0]));
+  };
   for (int n = 0; n < g->nState; n++) {
     State* stp = g->sorted[n];
     XState& xs = a.states[stp->statenum];
@@ -146,13 +151,15 @@ Automaton Automaton_build(Grammar* g) {
       kernel.push_back({c->rp->iRule, c->dot});
     }
     xs.nKernel = int(xs.items.size());
+    // Only a start state's kernel holds items with the dot at 0.
+    std::unordered_set<int> kernelAt0;
+    for (auto& k : kernel)
+      if (k.second == 0) kernelAt0.insert(k.first);
     for (Config* c = stp->cfp; c; c = c->next)
-      if (c->dot == 0 && !(stp->bp && std::any_of(kernel.begin(), kernel.end(), [&](auto& k) {
-                             return k.first == c->rp->iRule && k.second == 0;
-                           })))
+      if (c->dot == 0 && (kernelAt0.empty() || !kernelAt0.count(c->rp->iRule)))
         xs.items.push_back({c->rp->iRule, 0});
     std::sort(kernel.begin(), kernel.end());
-    byKernel[kernel] = stp->statenum;
+    byKernel[kernelKey(kernel)] = stp->statenum;
   }
   // Gotos: the kernel each symbol after a dot leads to.
   for (int p = 0; p < int(a.states.size()); p++) {
@@ -164,14 +171,14 @@ Automaton Automaton_build(Grammar* g) {
     }
     for (auto& [sym, kernel] : next) {
       std::sort(kernel.begin(), kernel.end());
-      auto found = byKernel.find(kernel);
+      auto found = byKernel.find(kernelKey(kernel));
       if (found == byKernel.end()) continue;
       xs.gotos.push_back({sym, found->second});
       a.states[found->second].preds.push_back({p, sym});
     }
     // Parents: for each item, the items of this state with its lhs after the dot.
     xs.parentsFirst.assign(xs.items.size() + 1, 0);
-    std::map<int, std::vector<int>> after;
+    std::unordered_map<int, std::vector<int>> after;
     for (int i = 0; i < int(xs.items.size()); i++) {
       Rule* rp = a.rules[xs.items[i].rule];
       if (xs.items[i].dot < rp->nrhs) after[rp->rhs[xs.items[i].dot]->index].push_back(i);

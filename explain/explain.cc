@@ -410,8 +410,8 @@ std::string summary(const std::vector<Explanation>& es, const Automaton& a) {
 
 }  // namespace
 
-std::vector<Explanation> ExplainAll(Grammar* g, const ExplainOptions& opt) {
-  Automaton a = Automaton_build(g);
+namespace {
+std::vector<Explanation> explainWith(Grammar* g, const Automaton& a, const ExplainOptions& opt) {
   std::vector<Explanation> out;
   for (const Pair& p : findPairs(g, a, opt.withResolved)) {
     Explanation e;
@@ -421,13 +421,18 @@ std::vector<Explanation> ExplainAll(Grammar* g, const ExplainOptions& opt) {
   }
   return out;
 }
+}  // namespace
+
+std::vector<Explanation> ExplainAll(Grammar* g, const ExplainOptions& opt) {
+  return explainWith(g, Automaton_build(g), opt);
+}
 
 std::string ExplainText(Grammar* g, const ExplainOptions& opt) {
-  std::vector<Explanation> es = ExplainAll(g, opt);
+  Automaton a = Automaton_build(g);
+  std::vector<Explanation> es = explainWith(g, a, opt);
   if (es.empty()) return "";
   std::string text;
   for (const Explanation& e : es) text += e.text;
-  Automaton a = Automaton_build(g);
   return text + summary(es, a);
 }
 

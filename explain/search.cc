@@ -154,8 +154,21 @@ struct ProductSearch {
     return r;
   }
 
+  // Two forms that begin with different terminals before either reaches a
+  // nonterminal can never derive one string, nor can they once longer.
+  bool dead(int f1, int f2) const {
+    const std::vector<int>& x = forms.forms[f1];
+    const std::vector<int>& y = forms.forms[f2];
+    for (size_t i = 0; i < x.size() && i < y.size(); i++) {
+      if (a.symbols[x[i]]->type == NONTERMINAL || a.symbols[y[i]]->type == NONTERMINAL) return false;
+      if (x[i] != y[i]) return true;
+    }
+    return false;
+  }
+
   // Queues a node unless one with its key and no higher cost was queued.
   void add(const Node& n) {
+    if (mode == FORMS && dead(n.f1, n.f2)) return;
     NodeKey key{n.state, n.i1, n.i2, n.f1, n.f2, n.n1, n.n2, keyFresh(n)};
     auto [it, added] = seen.emplace(key, n.cost);
     if (!added) {
