@@ -512,29 +512,75 @@ Context FindOwnContext(const Automaton& a, const SearchStart& s, int budget) {
   return runContext(a, s, budget, ONE);
 }
 
+namespace {
+// The trees of a unification found at node `id`, with the context above
+// them. `below`: the trees are rooted under the merged item (its own rest
+// left out); else at the merged item, or at the start rules at a goal.
+bool buildAmbiguity(const Automaton& a, ProductSearch& ps, int id, const std::vector<UOp>& ops, bool merge,
+                    bool below, bool tRequired, Ambiguity* amb) {
+  const Node& n = ps.nodes[id];
+  std::vector<int> p = ps.path(id);
+  std::vector<int> leaves[2];
+  leaves[0] = Tree_addChain(a, &amb->tree1, -1, ps.frames(p, 0, below));
+  leaves[1] = Tree_addChain(a, &amb->tree2, -1, ps.frames(p, 1, below));
+  Tree* trees[2] = {&amb->tree1, &amb->tree2};
+  replay(a, ops, trees, leaves, tRequired, ps.start.token);
+  if (merge) {
+    // The shared context above the merged item (or above its rule's node).
+    SearchStart up{n.state, ps.start.token, n.i1, 0, bool(n.n1), false};
+    Context cx = FindOwnContext(a, up, 1 << 30);
+    if (!cx.found) return false;
+    if (!below) cx.chain1.pop_back();
+    if (!cx.chain1.empty()) {
+      Tree_addChain(a, &amb->outer, -1, cx.chain1);
+      // The innermost node holds a dot before the symbol the trees stand
+      // for: that symbol's leaf becomes the hole.
+      for (TNode& node : amb->outer.nodes) {
+        auto d = std::find_if(node.kids.begin(), node.kids.end(),
+                              [&](int k) { return amb->outer.nodes[k].sym == DOT; });
+        if (d == node.kids.end()) continue;
+        amb->hole = *(d + 1);
+        node.kids.erase(d);
+        break;
+      }
+    }
+    amb->prefix = cx.prefix;
+  }
+  std::vector<int> stepped = ps.prefix(p);
+  amb->prefix.insert(amb->prefix.end(), stepped.begin(), stepped.end());
+  amb->found = true;
+  return true;
+}
+}  // namespace
+
 Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBudget& budget) {
   Ambiguity amb;
   ProductSearch ps(a, s, FORMS);
   int usteps = 0;
-  for (;;) {
+  while (!amb.found) {
     int id = ps.next(budget.outerSteps, &amb.exhausted);
     if (id < 0) break;
-    const Node& n = ps.nodes[id];
+    const Node n = ps.nodes[id];
     bool merge = ps.isMerge(n);
     bool goal = !merge && ps.isGoal(n);
-    if (merge || goal) {
+    if (!merge && !goal) {
+      ps.expand(id);
+      continue;
+    }
+    // At a merge, first below the shared item, then at it (one rule at the
+    // root of both trees); at a goal, at the start rules.
+    for (int level = merge ? 0 : 1; level < 2 && !amb.found; level++) {
       if (usteps >= budget.total) {
         amb.exhausted = true;
         break;
       }
-      std::vector<UOp> ops;
-      int limit = std::min(budget.total, usteps + budget.perMerge);
       std::vector<int> f1 = ps.forms.forms[n.f1], f2 = ps.forms.forms[n.f2];
       bool tRequired = !n.n1;
-      if (merge) {
-        // Below the shared item only: its own rest is the same for both. The
-        // token lies below it when both chains had met their need before
-        // climbing into it; when only one had, the two cannot agree.
+      bool below = merge && level == 0;
+      if (below) {
+        // The shared item's own rest is the same for both. The token lies
+        // below it when both chains had met their need before climbing
+        // into it; when only one had, the two cannot agree there.
         int restLen = ruleOf(a, n.state, n.i1)->nrhs - itemOf(a, n.state, n.i1).dot - 1;
         f1.resize(f1.size() - restLen);
         f2.resize(f2.size() - restLen);
@@ -542,39 +588,14 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
         if (before1 != before2) continue;
         tRequired = !before1;
       }
-      if (unify(a, f1, f2, tRequired, s.token, limit, &usteps, &ops)) {
-        std::vector<int> p = ps.path(id);
-        std::vector<int> leaves[2];
-        leaves[0] = Tree_addChain(a, &amb.tree1, -1, ps.frames(p, 0, merge));
-        leaves[1] = Tree_addChain(a, &amb.tree2, -1, ps.frames(p, 1, merge));
-        Tree* trees[2] = {&amb.tree1, &amb.tree2};
-        replay(a, ops, trees, leaves, tRequired, s.token);
-        std::vector<int> below = ps.prefix(p);
-        if (merge) {
-          // The shared context above the merged item.
-          SearchStart up{n.state, s.token, n.i1, 0, bool(n.n1), false};
-          Context cx = FindOwnContext(a, up, 1 << 30);
-          if (!cx.found) continue;
-          Tree_addChain(a, &amb.outer, -1, cx.chain1);
-          // The innermost node holds a dot before the merged item's symbol:
-          // that symbol's leaf becomes the hole.
-          for (TNode& node : amb.outer.nodes) {
-            auto d = std::find_if(node.kids.begin(), node.kids.end(),
-                                  [&](int k) { return amb.outer.nodes[k].sym == DOT; });
-            if (d == node.kids.end()) continue;
-            amb.hole = *(d + 1);
-            node.kids.erase(d);
-            break;
-          }
-          amb.prefix = cx.prefix;
-        }
-        amb.prefix.insert(amb.prefix.end(), below.begin(), below.end());
-        amb.found = true;
-        break;
-      }
-      if (merge) continue;
+      std::vector<UOp> ops;
+      int limit = std::min(budget.total, usteps + budget.perMerge);
+      if (!unify(a, f1, f2, tRequired, s.token, limit, &usteps, &ops)) continue;
+      Ambiguity found;
+      if (buildAmbiguity(a, ps, id, ops, merge, below, tRequired, &found)) amb = found;
     }
-    ps.expand(id);
+    if (amb.exhausted) break;
+    if (!merge && !amb.found) ps.expand(id);
   }
   amb.steps = ps.steps + usteps;
   return amb;
