@@ -167,10 +167,15 @@ void explainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOpt
       for (int id : p.drop)
         if (ik != bestStart.item1 || id != bestStart.item2)
           starts.push_back({p.state, p.token, ik, id, !p.keepShift, !p.dropShift});
+    // One budget for the conflict, shared by its pairs of items.
+    UnifyBudget left;
     for (const SearchStart& s : starts) {
-      Ambiguity amb = FindAmbiguity(a, s, UnifyBudget{});
+      if (left.outerSteps <= 0 || left.total <= 0) break;
+      Ambiguity amb = FindAmbiguity(a, s, left);
       e->steps += amb.steps;
       e->budgetHit |= amb.exhausted;
+      left.outerSteps -= amb.outerSteps;
+      left.total -= amb.unifySteps;
       if (!amb.found) continue;
       e->cls = AMBIGUOUS;
       const XItem& x1 = a.states[p.state].items[s.item1];

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <queue>
 #include <string>
 #include <unordered_map>
@@ -386,23 +387,22 @@ bool normalize(const Automaton& a, std::vector<int>* side, bool* tSeen, bool tRe
   return true;
 }
 
-std::string ukey(const UNode& n) {
-  std::string k(1, char(n.tSeen));
+// A 64-bit digest of a pair of forms. Two different pairs that collide
+// only cost the search one node, the same one on every run.
+uint64_t ukey(const UNode& n) {
+  uint64_t h = n.tSeen ? 0x9E3779B97F4A7C15ULL : 0xC2B2AE3D27D4EB4FULL;
   for (int c = 0; c < 2; c++) {
-    k.append(reinterpret_cast<const char*>(n.side[c].data()), n.side[c].size() * sizeof(int));
-    k.push_back('\xff');
-    k.push_back('\xff');
-    k.push_back('\xff');
-    k.push_back('\x7f');
+    for (int x : n.side[c]) h = (h ^ uint32_t(x)) * 0x100000001B3ULL, h ^= h >> 29;
+    h = (h ^ 0xFFFFFFFFULL) * 0x100000001B3ULL;
   }
-  return k;
+  return h;
 }
 
 // Searches for a unification of f1 and f2; the operations, or false.
 bool unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int>& f2, bool tRequired,
            int t, int budget, int* steps, std::vector<UOp>* ops) {
-  std::vector<UNode> nodes;
-  std::unordered_set<std::string> seen;
+  std::deque<UNode> nodes;  // stable: a node is read while others are added
+  std::unordered_set<uint64_t> seen;
   std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> open;
   auto push = [&](UNode n) {
     bool done;
@@ -437,7 +437,7 @@ bool unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int
     int id = open.top().second;
     open.pop();
     (*steps)++;
-    const UNode cur = nodes[id];
+    const UNode& cur = nodes[id];
     for (int c = 0; c < 2 && found < 0; c++) {
       const std::vector<int>& me = cur.side[c];
       const std::vector<int>& other = cur.side[1 - c];
@@ -597,6 +597,8 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
     if (amb.exhausted) break;
     if (!merge && !amb.found) ps.expand(id);
   }
+  amb.outerSteps = ps.steps;
+  amb.unifySteps = usteps;
   amb.steps = ps.steps + usteps;
   return amb;
 }

@@ -41,6 +41,7 @@ Context FindOwnContext(const Automaton& a, const SearchStart& s, int budget);
 struct Ambiguity {
   bool found = false;
   int steps = 0;
+  int outerSteps = 0, unifySteps = 0;
   bool exhausted = false;
   Tree tree1, tree2;      // rooted where the two derivations part
   Tree outer;             // the context above them, its leaf `hole` standing for the root
@@ -50,9 +51,9 @@ struct Ambiguity {
 
 /// Budgets of the unifying search.
 struct UnifyBudget {
-  int outerSteps = 20000;   // product nodes expanded, per conflict
-  int perMerge = 3000;      // unification steps, per attempt
-  int total = 200000;       // unification steps, per conflict
+  int outerSteps = 20000;   // product nodes expanded, per search
+  int perMerge = 2000;      // unification steps, per attempt
+  int total = 50000;        // unification steps, per search
 };
 
 /// Phase B: a bounded search for an input with two trees, one through each item.
