@@ -358,3 +358,57 @@ TEST(Explain, RandomGrammarsExplainedWithTheirProperties) {
 
 }  // namespace
 }  // namespace vesk::testing
+
+namespace vesk::testing {
+namespace {
+
+// The ANSI C grammar's one conflict: the dangling else of its if statement,
+// inside the shortest function definition the grammar has.
+TEST(Explain, AnsiCGrammarText) {
+  Grammar* g = AnalyseGrammar(ReadFile(std::string(VESK_SOURCE_DIR) + "/tests/grammars/c99.y"));
+  EXPECT_EQ(Text(g, ExplainOptions{}),
+            "test.y:220: conflict in state 167 on ELSE (shift/reduce): the grammar is ambiguous\n"
+            "  shift   selection_statement ::= IF C_LPAREN expression C_RPAREN statement * ELSE statement"
+            "   rule 217, line 221\n"
+            "  reduce  selection_statement ::= IF C_LPAREN expression C_RPAREN statement *"
+            "                  rule 216, line 220\n"
+            "  input   IF C_LPAREN expression C_RPAREN IF C_LPAREN expression C_RPAREN statement \u2022 ELSE "
+            "statement\n"
+            "  shift   selection_statement[IF C_LPAREN expression C_RPAREN statement~selection_statement[IF "
+            "C_LPAREN expression C_RPAREN statement \u2022 ELSE statement]]\n"
+            "  reduce  selection_statement[IF C_LPAREN expression C_RPAREN statement~selection_statement[IF "
+            "C_LPAREN expression C_RPAREN statement \u2022] ELSE statement]\n"
+            "  tokens  TYPEDEF IDENTIFIER C_LBRACE IF C_LPAREN IDENTIFIER C_RPAREN IF C_LPAREN IDENTIFIER "
+            "C_RPAREN C_SEMI \u2022 ELSE C_SEMI C_RBRACE\n"
+            "  prec    ELSE has no precedence; rule 216 has no precedence\n"
+            "  Vesk keeps the shift: the parser builds the first tree.\n"
+            "1 conflict: 1 ambiguous, 0 need more lookahead, 0 LALR merges; 1 cause\n");
+}
+
+// With -e only standard error changes: the parser and the report are the
+// files the run without it writes.
+TEST(Explain, OptionLeavesTheOutputFilesAlone) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string plain = MakeTempDir(), explained = MakeTempDir();
+    WriteFile(plain + "/g.y", c.grammar);
+    WriteFile(explained + "/g.y", c.grammar);
+    RunResult a = RunVesk({"-p", "g.y"}, plain);
+    RunResult b = RunVesk({"-e", "-p", "g.y"}, explained);
+    EXPECT_EQ(ReadFile(plain + "/g.js"), ReadFile(explained + "/g.js"));
+    EXPECT_EQ(ReadFile(plain + "/g.out"), ReadFile(explained + "/g.out"));
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(a.out, b.out);
+    // Standard error gains the blocks, before the count line if there is one.
+    size_t count = a.err.rfind(" parsing conflicts.\n");
+    size_t cut = count == std::string::npos ? a.err.size() : a.err.rfind('\n', count) + 1;
+    std::string head = a.err.substr(0, cut), tail = a.err.substr(cut);
+    EXPECT_GT(b.err.size(), a.err.size());
+    EXPECT_EQ(b.err.substr(0, head.size()), head);
+    EXPECT_EQ(b.err.substr(b.err.size() - tail.size()), tail);
+    EXPECT_NE(b.err.find("conflict in state", head.size()), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vesk::testing
