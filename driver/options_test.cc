@@ -23,7 +23,8 @@ const char kProgramListing[] =
     "  -r           Do not sort or renumber states\n"
     "  -s           Print parser stats to standard output.\n"
     "  -x           Print the version number.\n"
-    "  -T<string>   Specify a template file.\n";
+    "  -T<string>   Specify a template file.\n"
+    "  -e           Explain each conflict with an example input.\n";
 
 const char kHeading[] = "Valid command line options for \"vesk\" are:\n";
 
