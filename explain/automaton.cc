@@ -98,9 +98,6 @@ void findDistances(Automaton& a) {
   }
 }
 
-uint64_t itemKey(int state, int rule, int dot) {
-  return (uint64_t(uint32_t(state)) << 40) ^ (uint64_t(uint32_t(rule)) << 16) ^ uint32_t(dot);
-}
 }  // namespace
 
 Automaton Automaton_build(Grammar* g) {
@@ -162,38 +159,35 @@ Automaton Automaton_build(Grammar* g) {
     byKernel[kernelKey(kernel)] = stp->statenum;
   }
   // Gotos: the kernel each symbol after a dot leads to.
+  std::vector<std::array<int, 3>> next;  // (symbol, rule, dot + 1)
   for (int p = 0; p < int(a.states.size()); p++) {
     XState& xs = a.states[p];
-    std::map<int, std::vector<std::pair<int, int>>> next;
-    for (XItem it : xs.items) {
+    next.clear();
+    for (int i = 0; i < int(xs.items.size()); i++) {
+      XItem it = xs.items[i];
       Rule* rp = a.rules[it.rule];
-      if (it.dot < rp->nrhs) next[a.canon[rp->rhs[it.dot]->index]].push_back({it.rule, it.dot + 1});
+      xs.byItem.push_back({it.rule, it.dot, i});
+      if (it.dot < rp->nrhs) {
+        next.push_back({a.canon[rp->rhs[it.dot]->index], it.rule, it.dot + 1});
+        xs.after.push_back({rp->rhs[it.dot]->index, i});
+      }
     }
-    for (auto& [sym, kernel] : next) {
-      std::sort(kernel.begin(), kernel.end());
+    std::sort(xs.byItem.begin(), xs.byItem.end());
+    std::sort(xs.after.begin(), xs.after.end());
+    std::sort(next.begin(), next.end());
+    std::vector<std::pair<int, int>> kernel;
+    for (size_t i = 0; i < next.size();) {
+      size_t j = i;
+      kernel.clear();
+      for (; j < next.size() && next[j][0] == next[i][0]; j++) kernel.push_back({next[j][1], next[j][2]});
       auto found = byKernel.find(kernelKey(kernel));
-      if (found == byKernel.end()) continue;
-      xs.gotos.push_back({sym, found->second});
-      a.states[found->second].preds.push_back({p, sym});
+      if (found != byKernel.end()) {
+        xs.gotos.push_back({next[i][0], found->second});
+        a.states[found->second].preds.push_back({p, next[i][0]});
+      }
+      i = j;
     }
-    // Parents: for each item, the items of this state with its lhs after the dot.
-    xs.parentsFirst.assign(xs.items.size() + 1, 0);
-    std::unordered_map<int, std::vector<int>> after;
-    for (int i = 0; i < int(xs.items.size()); i++) {
-      Rule* rp = a.rules[xs.items[i].rule];
-      if (xs.items[i].dot < rp->nrhs) after[rp->rhs[xs.items[i].dot]->index].push_back(i);
-    }
-    for (int i = 0; i < int(xs.items.size()); i++) {
-      xs.parentsFirst[i] = int(xs.parents.size());
-      if (xs.items[i].dot != 0) continue;
-      auto found = after.find(a.rules[xs.items[i].rule]->lhs->index);
-      if (found != after.end()) xs.parents.insert(xs.parents.end(), found->second.begin(), found->second.end());
-    }
-    xs.parentsFirst[xs.items.size()] = int(xs.parents.size());
   }
-  for (int p = 0; p < int(a.states.size()); p++)
-    for (int i = 0; i < int(a.states[p].items.size()); i++)
-      a.itemAt[itemKey(p, a.states[p].items[i].rule, a.states[p].items[i].dot)] = i;
   findDistances(a);
   return a;
 }
@@ -217,9 +211,19 @@ int Automaton_goto(const Automaton& a, int state, int sym) {
   return it != gotos.end() && it->first == a.canon[sym] ? it->second : -1;
 }
 
+std::pair<const std::pair<int, int>*, const std::pair<int, int>*> Automaton_parents(const Automaton& a, int state,
+                                                                                   int item) {
+  const XState& xs = a.states[state];
+  int lhs = a.rules[xs.items[item].rule]->lhs->index;
+  auto lo = std::lower_bound(xs.after.begin(), xs.after.end(), std::make_pair(lhs, INT_MIN));
+  auto hi = std::lower_bound(lo, xs.after.end(), std::make_pair(lhs + 1, INT_MIN));
+  return {xs.after.data() + (lo - xs.after.begin()), xs.after.data() + (hi - xs.after.begin())};
+}
+
 int Automaton_find(const Automaton& a, int state, int rule, int dot) {
-  auto it = a.itemAt.find(itemKey(state, rule, dot));
-  return it == a.itemAt.end() ? -1 : it->second;
+  const auto& v = a.states[state].byItem;
+  auto it = std::lower_bound(v.begin(), v.end(), std::array<int, 3>{rule, dot, INT_MIN});
+  return it != v.end() && (*it)[0] == rule && (*it)[1] == dot ? (*it)[2] : -1;
 }
 
 std::string Automaton_name(const Automaton& a, int sym) {

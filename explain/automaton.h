@@ -2,6 +2,7 @@
 // predecessors under the final state numbers, and the grammar facts it needs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -21,8 +22,8 @@ struct XItem {
 struct XState {
   std::vector<XItem> items;        // the full list, kernel items first
   int nKernel = 0;
-  std::vector<int> parentsFirst;   // per item: start of its parents in `parents`
-  std::vector<int> parents;        // items of this state whose symbol after the dot is the item's lhs
+  std::vector<std::pair<int, int>> after;  // (symbol after the dot, item), sorted
+  std::vector<std::array<int, 3>> byItem;  // (rule, dot, item), sorted
   std::vector<std::pair<int, int>> gotos;  // (symbol, state), sorted by symbol
   std::vector<std::pair<int, int>> preds;  // (state, symbol) with a goto here
   int dist = -1;                   // fewest symbols from state 0
@@ -42,7 +43,6 @@ struct Automaton {
   std::vector<int> shortLen;           // per symbol: length of its shortest terminal string
   std::vector<int> shortRule;          // per nonterminal: the rule giving it
   std::vector<XState> states;          // by final number
-  std::unordered_map<uint64_t, int> itemAt;  // (state, rule, dot) -> item index
 };
 
 /// Symbols are numbered as in the grammar; compound symbols follow the
@@ -55,6 +55,10 @@ bool Automaton_matches(const Automaton& a, int sym, int t);
 bool Automaton_inFirst(const Automaton& a, int sym, int t);
 /// The successor of `state` on `sym`, or -1.
 int Automaton_goto(const Automaton& a, int state, int sym);
+/// The items of `state` with the left-hand side of its item `item` after
+/// their dot (where a chain at that item climbs to): [first, last) of `after`.
+std::pair<const std::pair<int, int>*, const std::pair<int, int>*> Automaton_parents(const Automaton& a, int state,
+                                                                                   int item);
 /// The item index of (rule, dot) in `state`, or -1.
 int Automaton_find(const Automaton& a, int state, int rule, int dot);
 /// The name of a symbol as the report prints it (a compound's members joined by "|").

@@ -216,9 +216,9 @@ struct ProductSearch {
     for (int c = 0; c < (mode == ONE ? 1 : 2); c++) {
       int i = c == 0 ? n.i1 : n.i2;
       if (itemOf(a, n.state, i).dot != 0) continue;
-      const XState& xs = a.states[n.state];
-      for (int k = xs.parentsFirst[i]; k < xs.parentsFirst[i + 1]; k++) {
-        int j = xs.parents[k];
+      auto [first, last] = Automaton_parents(a, n.state, i);
+      for (auto at = first; at != last; at++) {
+        int j = at->second;
         Rule* prp = ruleOf(a, n.state, j);
         int pdot = itemOf(a, n.state, j).dot;
         bool need;
