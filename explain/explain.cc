@@ -359,8 +359,9 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e) {
          "\u2022\n";
     treeLines(a, w1, e->readings[0].tree, w2, e->readings[1].tree, &o);
     if (e->cls == LOOKAHEAD)
-      o += std::string("  search  no input with two trees found in ") + std::to_string(e->steps) + " steps" +
-           (e->budgetHit ? " (budget spent)" : "") + "\n";
+      o += std::string("  search  no input with two trees found; ") +
+           (e->budgetHit ? "the search stopped at its budget of steps" : "the search ended within its bounds") +
+           "\n";
     std::string facts = precFacts(a, *e);
     if (!facts.empty()) o += "  prec    " + facts + "\n";
   } else {

@@ -132,7 +132,60 @@ struct ProductSearch {
   std::priority_queue<std::tuple<int, int, int>, std::vector<std::tuple<int, int, int>>, std::greater<>> open;
   FormPool forms;
   int steps = 0;
+  int made = 0;  // nodes made: what the budget counts
   int seq = 0;
+
+  // note [climb closures]
+  // Without forms, what a chain does inside one state does not depend on
+  // the other chain: from a closure item it climbs, through any number of
+  // closure items, to a kernel item (or a start rule of state 0). So one
+  // move takes it there at once, and one chain climbs before the other;
+  // the nodes then hold only kernel items, and there are few of those per
+  // state, where pairs of closure items would be many. Each climb closure is
+  // a breadth-first search over (item, need) within the state, made once.
+  struct Closure {
+    std::vector<std::pair<int, uint8_t>> ends;          // kernel or start items reached
+    std::unordered_map<int, int> from;                  // (item << 1 | need) -> whence, the same way
+  };
+  std::unordered_map<uint64_t, Closure> closures;
+
+  bool climbable(int state, int i) const {
+    const XItem& it = itemOf(a, state, i);
+    return it.dot == 0 && !(state == 0 && a.rules[it.rule]->lhsStart);
+  }
+
+  const Closure& closure(int state, int i, bool need) {
+    uint64_t key = uint64_t(state) << 32 | uint32_t(i) << 1 | uint32_t(need);
+    auto found = closures.find(key);
+    if (found != closures.end()) return found->second;
+    Closure& c = closures[key];
+    std::vector<std::pair<int, bool>> queue{{i, need}};
+    c.from[i << 1 | need] = -1;
+    for (size_t q = 0; q < queue.size(); q++) {
+      auto [x, nx] = queue[q];
+      auto [first, last] = Automaton_parents(a, state, x);
+      for (auto at = first; at != last; at++) {
+        int j = at->second;
+        bool nj;
+        if (!climbNeed(a, ruleOf(a, state, j), itemOf(a, state, j).dot, start.token, nx, &nj)) continue;
+        if (!c.from.emplace(j << 1 | nj, x << 1 | nx).second) continue;
+        if (climbable(state, j))
+          queue.push_back({j, nj});
+        else
+          c.ends.push_back({j, nj});
+      }
+    }
+    return c;
+  }
+
+  // The items a closure climbed through from (i, need) to (j, nj), j last.
+  std::vector<int> climbPath(int state, int i, bool need, int j, bool nj) {
+    const Closure& c = closure(state, i, need);
+    std::vector<int> path;
+    for (int at = j << 1 | nj; at != (i << 1 | int(need)); at = c.from.at(at)) path.push_back(at >> 1);
+    std::reverse(path.begin(), path.end());
+    return path;
+  }
 
   ProductSearch(const Automaton& au, const SearchStart& s, Mode m) : a(au), start(s), mode(m) {
     Node n;
@@ -177,6 +230,7 @@ struct ProductSearch {
       it->second = n.cost;
     }
     nodes.push_back(n);
+    made++;
     open.push({n.cost + a.states[n.state].dist, seq++, int(nodes.size()) - 1});
   }
 
@@ -195,7 +249,7 @@ struct ProductSearch {
   // a consistent estimate the first node popped for a key is a cheapest one.
   int next(int budget, bool* exhausted) {
     while (!open.empty()) {
-      if (steps >= budget) {
+      if (made >= budget) {
         *exhausted = true;
         return -1;
       }
@@ -213,6 +267,23 @@ struct ProductSearch {
 
   void expand(int id) {
     Node n = nodes[id];
+    if (mode != FORMS) {
+      // One chain climbs at a time, all the way (note [climb closures]).
+      for (int c = 0; c < (mode == ONE ? 1 : 2); c++) {
+        int i = c == 0 ? n.i1 : n.i2;
+        if (!climbable(n.state, i)) continue;
+        const Closure& cl = closure(n.state, i, c == 0 ? n.n1 : n.n2);
+        for (auto [j, nj] : cl.ends) {
+          Node m = n;
+          m.parent = id;
+          m.move = c == 0 ? CLIMB1 : CLIMB2;
+          (c == 0 ? m.i1 : m.i2) = j;
+          (c == 0 ? m.n1 : m.n2) = nj;
+          add(m);
+        }
+        return;
+      }
+    }
     for (int c = 0; c < (mode == ONE ? 1 : 2); c++) {
       int i = c == 0 ? n.i1 : n.i2;
       if (itemOf(a, n.state, i).dot != 0) continue;
@@ -277,7 +348,7 @@ struct ProductSearch {
 
   // The frames of chain c along the path, outermost first; `upTo` leaves out
   // the last climb of the chain (the shared item of a merge) when set.
-  std::vector<Frame> frames(const std::vector<int>& p, int c, bool dropLast) const {
+  std::vector<Frame> frames(const std::vector<int>& p, int c, bool dropLast) {
     std::vector<Frame> f;
     const Node& first = nodes[p[0]];
     const XItem& x = itemOf(a, first.state, c == 0 ? first.i1 : first.i2);
@@ -285,8 +356,15 @@ struct ProductSearch {
     for (size_t k = 1; k < p.size(); k++) {
       const Node& n = nodes[p[k]];
       if (n.move != (c == 0 ? CLIMB1 : CLIMB2)) continue;
-      const XItem& y = itemOf(a, n.state, c == 0 ? n.i1 : n.i2);
-      f.push_back({y.rule, y.dot});
+      const Node& before = nodes[n.parent];
+      std::vector<int> items{c == 0 ? n.i1 : n.i2};
+      if (mode != FORMS)
+        items = climbPath(n.state, c == 0 ? before.i1 : before.i2, c == 0 ? before.n1 : before.n2,
+                          c == 0 ? n.i1 : n.i2, c == 0 ? n.n1 : n.n2);
+      for (int i : items) {
+        const XItem& y = itemOf(a, n.state, i);
+        f.push_back({y.rule, y.dot});
+      }
     }
     if (dropLast && f.size() > 1) f.pop_back();
     std::reverse(f.begin(), f.end());
@@ -317,7 +395,7 @@ Context runContext(const Automaton& a, const SearchStart& s, int budget, Mode mo
     }
     ps.expand(id);
   }
-  cx.steps = ps.steps;
+  cx.steps = ps.made;
   return cx;
 }
 
@@ -597,9 +675,9 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
     if (amb.exhausted) break;
     if (!merge && !amb.found) ps.expand(id);
   }
-  amb.outerSteps = ps.steps;
+  amb.outerSteps = ps.made;
   amb.unifySteps = usteps;
-  amb.steps = ps.steps + usteps;
+  amb.steps = ps.made + usteps;
   return amb;
 }
 

@@ -4,10 +4,11 @@
 // with rules added that make it ambiguous, need two tokens of lookahead, or
 // meet in merged LALR(1) states.
 //
-//   node bench/gen/ambiguous.js BASE.y BASE.bison.y OUT [--groups N]
+//   node bench/gen/ambiguous.js BASE.y BASE.bison.y OUT [--groups N] [--hosts a,b,...]
 //
 // writes OUT.y and OUT.bison.y. Each group adds to one host nonterminal
-// (every k-th left-hand side of the base grammar, in file order):
+// (those named by --hosts, else every k-th left-hand side of the base
+// grammar, in file order):
 //   a binary rule without precedence   h ::= h AMBi h.
 //   a prefix and a suffix rule         h ::= PREi h.  h ::= h SUFi.
 //   two readings parted by the second token after a reduce
@@ -32,8 +33,10 @@ function main(argv) {
   const lhs = [];
   for (const m of vesk.matchAll(/^([a-z]\w*) ::=/gm)) if (!lhs.includes(m[1])) lhs.push(m[1]);
   const step = Math.floor((lhs.length - 1) / (groups + 1));
-  const hosts = [];
+  let hosts = [];
   for (let i = 1; i <= groups; i++) hosts.push(lhs[i * step]);
+  const h = argv.indexOf('--hosts');
+  if (h >= 0) hosts = argv[h + 1].split(',');
 
   const rules = [];  // [lhs, rhs[]]
   const tokens = [];

@@ -57,7 +57,7 @@ function main(argv) {
       text = e.r.stderr;
     }
     const summary = text.split('\n').filter((l) => /^\d+ conflicts?:/.test(l))[0] || '(no conflicts)';
-    const spent = (text.match(/budget spent/g) || []).length;
+    const spent = (text.match(/stopped at its budget/g) || []).length;
     const blocks = (text.match(/: (conflict|precedence settled the conflict) in state/g) || []).length;
     console.log(`${name}: vesk -q ${median(plain).toFixed(1)} ms, with -e ${median(explained).toFixed(1)} ms ` +
       `(added ${(median(explained) - median(plain)).toFixed(1)} ms, median of ${runs})`);
