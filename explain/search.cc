@@ -30,16 +30,15 @@ namespace vesk {
 
 namespace {
 
-enum Move : uint8_t { INIT, CLIMB1, CLIMB2, UNSHIFT };
+enum Move : uint8_t { INIT, CLIMB1, CLIMB2, UNSHIFT, CLIMBS, MERGE };
 
 struct Node {
   int state = 0;
   int i1 = 0, i2 = 0;
   int f1 = 0, f2 = 0;  // forms (only when unifying)
   uint8_t n1 = 0, n2 = 0;
-  // Per chain (bits 0 and 1): it climbed and has not stepped back since, so
-  // its item's dot is where its child stands.
-  uint8_t fresh = 0;
+  uint8_t nb1 = 0, nb2 = 0;      // MERGE: each chain's need before its last climb
+  int path1 = -1, path2 = -1;    // CLIMBS, MERGE: the items each chain climbed through
   Move move = INIT;
   int sym = -1;  // the symbol stepped back over
   int parent = -1;
@@ -240,9 +239,9 @@ struct ProductSearch {
   }
   // Two chains share a tree node when both climbed into one item at one
   // place (note [merges]).
-  bool isMerge(const Node& n) const { return mode == FORMS && n.i1 == n.i2 && n.n1 == n.n2 && n.fresh == 3; }
+  bool isMerge(const Node& n) const { return n.move == MERGE; }
   // Freshness matters only where merges are looked for.
-  uint8_t keyFresh(const Node& n) const { return mode == FORMS ? n.fresh : 0; }
+  uint8_t keyFresh(const Node& n) const { return n.move == MERGE; }
 
   // Pops the next node, or -1 when none is left or the budget is spent.
   // A node whose key was queued again at a lower cost is passed over. With
@@ -265,8 +264,101 @@ struct ProductSearch {
     return -1;
   }
 
+  std::vector<std::vector<int>> climbPaths;
+
+  // One chain's climbs inside the state, with the forms they make: a
+  // breadth-first search from (item, need); each entry's parent is the one
+  // it climbed from.
+  struct Entry {
+    int item;
+    bool need;
+    int form;
+    int parent;
+  };
+  std::vector<Entry> formClimbs(int state, int i, bool need, int f, bool climb) {
+    std::vector<Entry> e{{i, need, f, -1}};
+    if (!climb) return e;
+    std::unordered_set<int> seenHere{i << 1 | int(need)};
+    for (size_t q = 0; q < e.size(); q++) {
+      if (q > 0 && !climbable(state, e[q].item)) continue;
+      auto [first, last] = Automaton_parents(a, state, e[q].item);
+      for (auto at = first; at != last; at++) {
+        int j = at->second;
+        Rule* prp = ruleOf(a, state, j);
+        int pdot = itemOf(a, state, j).dot;
+        bool nj;
+        if (!climbNeed(a, prp, pdot, start.token, e[q].need, &nj)) continue;
+        if (!seenHere.insert(j << 1 | int(nj)).second) continue;
+        std::vector<int> form = forms.forms[e[q].form];
+        for (int r = pdot + 1; r < prp->nrhs; r++) form.push_back(prp->rhs[r]->index);
+        if (form.size() > MAX_FORM) continue;
+        e.push_back({j, nj, forms.intern(form), int(q)});
+      }
+    }
+    return e;
+  }
+
+  int storePath(const std::vector<Entry>& e, int q) {
+    if (q <= 0) return -1;
+    std::vector<int> items;
+    for (; q > 0; q = e[q].parent) items.push_back(e[q].item);
+    std::reverse(items.begin(), items.end());
+    climbPaths.push_back(items);
+    return int(climbPaths.size()) - 1;
+  }
+
+  // With forms: both chains climb in the state at once. Where both reach one
+  // item, a merge node is made (note [merges]); the kernel items each
+  // reaches pair up into the next nodes.
+  void expandForms(int id) {
+    Node n = nodes[id];
+    bool c1 = climbable(n.state, n.i1), c2 = climbable(n.state, n.i2);
+    std::vector<Entry> e1 = formClimbs(n.state, n.i1, n.n1, n.f1, c1);
+    std::vector<Entry> e2 = formClimbs(n.state, n.i2, n.n2, n.f2, c2);
+    std::unordered_map<int, int> at2;
+    for (size_t q = 1; q < e2.size(); q++) at2.emplace(e2[q].item << 1 | int(e2[q].need), int(q));
+    for (size_t q = 1; q < e1.size(); q++) {
+      auto other = at2.find(e1[q].item << 1 | int(e1[q].need));
+      if (other == at2.end()) continue;
+      const Entry& y = e2[other->second];
+      Node m = n;
+      m.parent = id;
+      m.move = MERGE;
+      m.i1 = m.i2 = e1[q].item;
+      m.n1 = m.n2 = e1[q].need;
+      m.f1 = e1[q].form;
+      m.f2 = y.form;
+      m.nb1 = e1[e1[q].parent].need;
+      m.nb2 = e2[y.parent].need;
+      m.path1 = storePath(e1, int(q));
+      m.path2 = storePath(e2, other->second);
+      add(m);
+    }
+    std::vector<int> ends1, ends2;
+    for (size_t q = 0; q < e1.size(); q++)
+      if (q > 0 ? !climbable(n.state, e1[q].item) : !c1) ends1.push_back(int(q));
+    for (size_t q = 0; q < e2.size(); q++)
+      if (q > 0 ? !climbable(n.state, e2[q].item) : !c2) ends2.push_back(int(q));
+    for (int q1 : ends1)
+      for (int q2 : ends2) {
+        if (q1 == 0 && q2 == 0) continue;
+        Node m = n;
+        m.parent = id;
+        m.move = CLIMBS;
+        m.i1 = e1[q1].item, m.n1 = e1[q1].need, m.f1 = e1[q1].form;
+        m.i2 = e2[q2].item, m.n2 = e2[q2].need, m.f2 = e2[q2].form;
+        m.path1 = storePath(e1, q1);
+        m.path2 = storePath(e2, q2);
+        add(m);
+      }
+  }
+
   void expand(int id) {
     Node n = nodes[id];
+    if (mode == FORMS && (climbable(n.state, n.i1) || climbable(n.state, n.i2))) {
+      expandForms(id);
+      return;
+    }
     if (mode != FORMS) {
       // One chain climbs at a time, all the way (note [climb closures]).
       for (int c = 0; c < (mode == ONE ? 1 : 2); c++) {
@@ -284,38 +376,12 @@ struct ProductSearch {
         return;
       }
     }
-    for (int c = 0; c < (mode == ONE ? 1 : 2); c++) {
-      int i = c == 0 ? n.i1 : n.i2;
-      if (itemOf(a, n.state, i).dot != 0) continue;
-      auto [first, last] = Automaton_parents(a, n.state, i);
-      for (auto at = first; at != last; at++) {
-        int j = at->second;
-        Rule* prp = ruleOf(a, n.state, j);
-        int pdot = itemOf(a, n.state, j).dot;
-        bool need;
-        if (!climbNeed(a, prp, pdot, start.token, c == 0 ? n.n1 : n.n2, &need)) continue;
-        Node m = n;
-        m.parent = id;
-        m.move = c == 0 ? CLIMB1 : CLIMB2;
-        (c == 0 ? m.i1 : m.i2) = j;
-        (c == 0 ? m.n1 : m.n2) = need;
-        m.fresh |= uint8_t(1 << c);
-        if (mode == FORMS) {
-          std::vector<int> f = forms.forms[c == 0 ? n.f1 : n.f2];
-          for (int r = pdot + 1; r < prp->nrhs; r++) f.push_back(prp->rhs[r]->index);
-          if (f.size() > MAX_FORM) continue;
-          (c == 0 ? m.f1 : m.f2) = forms.intern(f);
-        }
-        add(m);
-      }
-    }
     if (itemOf(a, n.state, n.i1).dot == 0) return;
     if (mode != ONE && itemOf(a, n.state, n.i2).dot == 0) return;
     for (auto [pred, sym] : a.states[n.state].preds) {
       Node m = n;
       m.parent = id;
       m.move = UNSHIFT;
-      m.fresh = 0;
       m.sym = sym;
       m.state = pred;
       m.cost = n.cost + 1;
@@ -330,13 +396,8 @@ struct ProductSearch {
     }
   }
 
-  // The need of chain c just before its last climb up to node `id`.
-  bool needBeforeClimb(int id, int c) const {
-    Move climb = c == 0 ? CLIMB1 : CLIMB2;
-    while (nodes[id].move != climb) id = nodes[id].parent;
-    const Node& before = nodes[nodes[id].parent];
-    return c == 0 ? before.n1 : before.n2;
-  }
+  // The need of chain c just before its last climb into a merge node's item.
+  bool needBeforeClimb(int id, int c) const { return c == 0 ? nodes[id].nb1 : nodes[id].nb2; }
 
   // The path from the start node to `id`, start first.
   std::vector<int> path(int id) const {
@@ -355,12 +416,15 @@ struct ProductSearch {
     f.push_back({x.rule, x.dot});
     for (size_t k = 1; k < p.size(); k++) {
       const Node& n = nodes[p[k]];
-      if (n.move != (c == 0 ? CLIMB1 : CLIMB2)) continue;
-      const Node& before = nodes[n.parent];
-      std::vector<int> items{c == 0 ? n.i1 : n.i2};
-      if (mode != FORMS)
+      std::vector<int> items;
+      if (n.move == CLIMBS || n.move == MERGE) {
+        int at = c == 0 ? n.path1 : n.path2;
+        if (at >= 0) items = climbPaths[at];
+      } else if (n.move == (c == 0 ? CLIMB1 : CLIMB2)) {
+        const Node& before = nodes[n.parent];
         items = climbPath(n.state, c == 0 ? before.i1 : before.i2, c == 0 ? before.n1 : before.n2,
                           c == 0 ? n.i1 : n.i2, c == 0 ? n.n1 : n.n2);
+      }
       for (int i : items) {
         const XItem& y = itemOf(a, n.state, i);
         f.push_back({y.rule, y.dot});
