@@ -4,12 +4,15 @@
 //
 //   node bench/gen/explain.js VESK [--runs N] [--bison-timeout S] [--no-bison]
 //
-// Grammars: the ANSI C grammar, and PostgreSQL's grammar with six groups of
-// conflicting rules added by ambiguous.js (3,295 rules, 42 conflicts),
-// written into bench/out/explain/. For each: the median time of `vesk -q`
-// and of `vesk -q -e` over N runs (default 11), the classes and budget hits
-// that -e reports, and one run of `bison -Wcounterexamples` with its time,
-// peak memory and what it printed.
+// Grammars: the ANSI C grammar; PostgreSQL's grammar with six groups of
+// conflicting rules added by ambiguous.js on spread-out nonterminals
+// (pgamb: 3,295 rules, 42 conflicts); and the same groups added to its
+// expressions, select clauses and table references (pgdeep: 276
+// conflicts), written into bench/out/explain/. For each: the median time of
+// `vesk -q` and of `vesk -q -e` over N runs (default 11) and the peak
+// memory of each, the classes and budget stops that -e reports, and one run
+// of `bison -Wcounterexamples` with its time, peak memory and what it
+// printed (unifying examples, pairs of non-unifying ones, time limits hit).
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -46,8 +49,15 @@ function main(argv) {
   fs.copyFileSync(path.join(shared, 'c99.bison.y'), path.join(out, 'c99.bison.y'));
   spawnSync(process.execPath, [path.join(__dirname, 'ambiguous.js'), path.join(shared, 'postgres.y'),
     path.join(shared, 'postgres.bison.y'), path.join(out, 'pgamb'), '--groups', '6'], { stdio: 'inherit' });
+  spawnSync(process.execPath, [path.join(__dirname, 'ambiguous.js'), path.join(shared, 'postgres.y'),
+    path.join(shared, 'postgres.bison.y'), path.join(out, 'pgdeep'),
+    '--hosts', 'a_expr,b_expr,c_expr,select_clause,table_ref,func_expr'], { stdio: 'inherit' });
 
-  for (const name of ['c99', 'pgamb']) {
+  const peak = (args) => {
+    const r = spawnSync('/usr/bin/time', ['-f', '%M', vesk, ...args], { cwd: out, encoding: 'utf8' });
+    return Number(r.stderr.trim().split('\n').pop()) / 1024;
+  };
+  for (const name of ['c99', 'pgamb', 'pgdeep']) {
     const plain = [], explained = [];
     let text = '';
     for (let i = 0; i < runs; i++) {
@@ -61,16 +71,16 @@ function main(argv) {
     const blocks = (text.match(/: (conflict|precedence settled the conflict) in state/g) || []).length;
     console.log(`${name}: vesk -q ${median(plain).toFixed(1)} ms, with -e ${median(explained).toFixed(1)} ms ` +
       `(added ${(median(explained) - median(plain)).toFixed(1)} ms, median of ${runs})`);
-    console.log(`  ${blocks} blocks; ${summary}; ${spent} searches spent their budget`);
+    console.log(`  ${blocks} blocks; ${summary}; ${spent} searches stopped at their budget; ` +
+      `peak ${peak(['-q', `${name}.y`]).toFixed(1)} MB, with -e ${peak(['-q', '-e', `${name}.y`]).toFixed(1)} MB`);
     if (!withBison) continue;
-    const t = timeRun('/usr/bin/time', ['-f', '%e s %M KB', 'bison', '-Wcounterexamples', '-o', '/dev/null',
-      `${name}.bison.y`], out);
+    const t = timeRun('timeout', [String(bisonTimeout), '/usr/bin/time', '-f', '%e s %M KB', 'bison',
+      '-Wcounterexamples', '-o', '/dev/null', `${name}.bison.y`], out);
     const lines = t.r.stderr.split('\n');
-    const usage = lines.filter((l) => / s \d+ KB$/.test(l)).pop() || `timed out after ${bisonTimeout} s`;
+    const usage = lines.filter((l) => / s \d+ KB$/.test(l)).pop() || `stopped after ${bisonTimeout} s`;
     const count = (re) => lines.filter((l) => re.test(l)).length;
-    console.log(`  bison -Wcounterexamples: ${usage}; ${count(/Example/)} examples, ` +
-      `${count(/time limit exceeded/i)} time limits hit, ` +
-      `${count(/unifying example/i)} unifying examples`);
+    console.log(`  bison -Wcounterexamples: ${usage}; ${count(/^  Example:/)} unifying examples, ` +
+      `${count(/^  First example:/)} non-unifying pairs, ${count(/time limit exceeded/)} time limits hit`);
   }
 }
 
