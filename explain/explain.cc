@@ -167,11 +167,17 @@ void explainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOpt
       for (int id : p.drop)
         if (ik != bestStart.item1 || id != bestStart.item2)
           starts.push_back({p.state, p.token, ik, id, !p.keepShift, !p.dropShift});
-    // One budget for the conflict, shared by its pairs of items.
+    // One budget for the conflict, shared by its pairs of items: each pair
+    // may spend an equal part of what the pairs before it left.
     UnifyBudget left;
-    for (const SearchStart& s : starts) {
+    for (size_t k = 0; k < starts.size(); k++) {
+      const SearchStart& s = starts[k];
       if (left.outerSteps <= 0 || left.total <= 0) break;
-      Ambiguity amb = FindAmbiguity(a, s, left);
+      int share = int(starts.size() - k);
+      UnifyBudget mine = left;
+      mine.outerSteps = left.outerSteps / share;
+      mine.total = left.total / share;
+      Ambiguity amb = FindAmbiguity(a, s, mine);
       e->steps += amb.steps;
       e->budgetHit |= amb.exhausted;
       left.outerSteps -= amb.outerSteps;
