@@ -238,20 +238,23 @@ e ::= NUM.
 )", {AMBIGUOUS}, true},
 };
 
+// Each case, with the tables compressed and the states sorted (the default),
+// uncompressed (-c) and in construction order (-r).
 TEST(Explain, EveryCaseClassifiedWithItsProperties) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    Grammar* g = AnalyseGrammar(c.grammar);
-    Oracle o(g);
-    ExplainOptions opt;
-    opt.withResolved = c.withResolved;
-    std::vector<Explanation> es = ExplainAll(g, opt);
-    ASSERT_EQ(es.size(), c.classes.size());
-    for (size_t i = 0; i < es.size(); i++) {
-      EXPECT_EQ(es[i].cls, c.classes[i]) << es[i].text;
-      CheckProperties(g, o, es[i]);
+  for (const Case& c : kCases)
+    for (auto [compress, resort] : {std::pair{true, true}, {false, true}, {true, false}}) {
+      SCOPED_TRACE(std::string(c.name) + (compress ? "" : " -c") + (resort ? "" : " -r"));
+      Grammar* g = AnalyseGrammar(c.grammar, compress, resort);
+      Oracle o(g);
+      ExplainOptions opt;
+      opt.withResolved = c.withResolved;
+      std::vector<Explanation> es = ExplainAll(g, opt);
+      ASSERT_EQ(es.size(), c.classes.size());
+      for (size_t i = 0; i < es.size(); i++) {
+        EXPECT_EQ(es[i].cls, c.classes[i]) << es[i].text;
+        CheckProperties(g, o, es[i]);
+      }
     }
-  }
 }
 
 // 5. The generated parser does what the explanation says: it accepts the
