@@ -316,7 +316,14 @@ std::string actionWord(const Automaton& a, int rule, int dot) {
   return dot < a.rules[rule]->nrhs ? "shift   " : "reduce  ";
 }
 
-void formatBlock(Grammar* g, const Automaton& a, Explanation* e) {
+// One cause: the same state, the same two items' rules and the same finding.
+std::vector<int> causeOf(const Automaton& a, const Explanation& e) {
+  return {e.resolved, e.state, e.rule1, a.rules[e.rule1]->nrhs == e.dot1, e.rule2, e.cls};
+}
+
+// `first`: the explanation of an earlier conflict with the same cause, whose
+// block this one refers to instead of repeating it.
+void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanation* first) {
   std::string& o = e->text;
   int lineRule = a.rules[e->rule2]->nrhs == e->dot2 ? e->rule2 : e->rule1;
   const char* kind = e->shiftShift ? "shift/shift" : e->shiftReduce ? "shift/reduce" : "reduce/reduce";
@@ -327,6 +334,23 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e) {
   o += std::string(g->filename) + ":" + std::to_string(a.rules[lineRule]->ruleLine) + ": " +
        (e->resolved ? "precedence settled the conflict in " : "conflict in ") + stateName(g, a, e->state) +
        " on " + Automaton_name(a, e->token) + " (" + kind + "): " + classText[e->cls] + "\n";
+  std::string keeps = e->shiftReduce
+                          ? (e->dot1 < a.rules[e->rule1]->nrhs ? "the shift"
+                                                               : "the reduce by rule " + std::to_string(e->rule1))
+                          : e->shiftShift ? "the first shift"
+                                          : "the reduce by rule " + std::to_string(e->rule1);
+  std::string who = e->resolved ? "Precedence keeps " : "Vesk keeps ";
+  std::string verdict =
+      e->cls == AMBIGUOUS
+          ? "  " + who + keeps + (e->parserFollows ? ": the parser builds the first tree.\n" : ".\n")
+          : "  " + who + keeps + (e->lostRejected ? ": the parser rejects " + tokensText(a, e->readings[1]) : ".") +
+                "\n";
+  if (first) {
+    o += "  cause   the same as the conflict on " + Automaton_name(a, first->token) + " above\n";
+    if (e->cls == AMBIGUOUS) o += "  tokens  " + tokensText(a, e->readings[0]) + "\n";
+    o += verdict;
+    return;
+  }
 
   std::string i1 = itemText(a, e->rule1, e->dot1), i2 = itemText(a, e->rule2, e->dot2);
   size_t w = std::max(columns(i1), columns(i2)) + 3;
@@ -342,12 +366,6 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e) {
          (by.empty() ? "" : "; " + by) + "\n";
   }
   std::string w1 = actionWord(a, e->rule1, e->dot1), w2 = actionWord(a, e->rule2, e->dot2);
-  std::string keeps = e->shiftReduce
-                          ? (e->dot1 < a.rules[e->rule1]->nrhs ? "the shift"
-                                                               : "the reduce by rule " + std::to_string(e->rule1))
-                          : e->shiftShift ? "the first shift"
-                                          : "the reduce by rule " + std::to_string(e->rule1);
-  std::string who = e->resolved ? "Precedence keeps " : "Vesk keeps ";
 
   if (e->cls == AMBIGUOUS) {
     o += "  input   " + Tree_frontierText(a, e->part1) + "\n";
@@ -357,7 +375,7 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e) {
       o += "  note    rules " + std::to_string(e->rule1) + " and " + std::to_string(e->rule2) + " are identical\n";
     std::string facts = precFacts(a, *e);
     if (!facts.empty()) o += "  prec    " + facts + "\n";
-    o += "  " + who + keeps + (e->parserFollows ? ": the parser builds the first tree.\n" : ".\n");
+    o += verdict;
     return;
   }
   if (e->cls == LOOKAHEAD || e->cls == TOKEN_OVERLAP) {
@@ -387,10 +405,7 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e) {
     std::string facts = precFacts(a, *e);
     if (!facts.empty()) o += "  prec    " + facts + "\n";
   }
-  if (e->lostRejected)
-    o += "  " + who + keeps + ": the parser rejects " + tokensText(a, e->readings[1]) + "\n";
-  else
-    o += "  " + who + keeps + ".\n";
+  o += verdict;
 }
 
 std::string summary(const std::vector<Explanation>& es, const Automaton& a) {
@@ -407,8 +422,7 @@ std::string summary(const std::vector<Explanation>& es, const Automaton& a) {
     merge += e.cls == LALR_MERGE;
     overlap += e.cls == TOKEN_OVERLAP;
     open += e.cls == UNEXPLORED;
-    // One cause: the same state and the same rules on both sides.
-    causes.insert({e.state, e.rule1, a.rules[e.rule1]->nrhs == e.dot1, e.rule2});
+    causes.insert(causeOf(a, e));
   }
   std::string s = std::to_string(n) + (n == 1 ? " conflict: " : " conflicts: ") + std::to_string(amb) +
                   " ambiguous, " + std::to_string(look) + (look == 1 ? " needs" : " need") +
@@ -425,10 +439,12 @@ std::string summary(const std::vector<Explanation>& es, const Automaton& a) {
 namespace {
 std::vector<Explanation> explainWith(Grammar* g, const Automaton& a, const ExplainOptions& opt) {
   std::vector<Explanation> out;
+  std::map<std::vector<int>, size_t> firstOfCause;
   for (const Pair& p : findPairs(g, a, opt.withResolved)) {
     Explanation e;
     explainPair(g, a, p, opt, &e);
-    formatBlock(g, a, &e);
+    auto [at, isFirst] = firstOfCause.emplace(causeOf(a, e), out.size());
+    formatBlock(g, a, &e, isFirst ? nullptr : &out[at->second]);
     out.push_back(std::move(e));
   }
   return out;
