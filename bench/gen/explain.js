@@ -79,7 +79,8 @@ function main(argv) {
     const lines = t.r.stderr.split('\n');
     const usage = lines.filter((l) => / s \d+ KB$/.test(l)).pop() || `stopped after ${bisonTimeout} s`;
     const count = (re) => lines.filter((l) => re.test(l)).length;
-    console.log(`  bison -Wcounterexamples: ${usage}; ${count(/^  Example:/)} unifying examples, ` +
+    // A unifying example may follow a time-limit note on the same line.
+    console.log(`  bison -Wcounterexamples: ${usage}; ${count(/(^|\.\.\.)  Example:/)} unifying examples, ` +
       `${count(/^  First example:/)} non-unifying pairs, ${count(/time limit exceeded/)} time limits hit`);
   }
 }
