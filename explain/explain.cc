@@ -316,6 +316,54 @@ std::string actionWord(const Automaton& a, int rule, int dot) {
   return dot < a.rules[rule]->nrhs ? "shift   " : "reduce  ";
 }
 
+// note [wrapping]
+// A line longer than 100 columns is broken at blanks, which in a tree fall
+// between sibling subtrees and elsewhere between symbols or words; the
+// continuation lines start in column 10, under the text after the label.
+// The opening line (which editors read), the item lines and the notes
+// (which quote the report) stay whole.
+constexpr size_t WRAP = 100;
+
+std::string wrapLine(const std::string& line) {
+  if (columns(line) <= WRAP || line.size() < 10) return line;
+  size_t start = line.find_first_not_of(' ', 10);
+  if (start == std::string::npos) return line;
+  std::string out = line.substr(0, start);
+  size_t col = columns(out);
+  bool first = true;
+  for (size_t at = start; at <= line.size();) {
+    size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    std::string word = line.substr(at, end - at);
+    size_t wl = columns(word);
+    if (!first && col + 1 + wl > WRAP) {
+      out += "\n" + std::string(10, ' ');
+      col = 10;
+    } else if (!first) {
+      out += " ";
+      col++;
+    }
+    out += word;
+    col += wl;
+    first = false;
+    at = end + 1;
+  }
+  return out;
+}
+
+std::string wrapBlock(const std::string& block) {
+  std::string out;
+  size_t n = 0;
+  for (size_t at = 0; at < block.size(); n++) {
+    size_t end = block.find('\n', at);
+    std::string line = block.substr(at, end - at);
+    bool whole = n == 0 || line.find(" ::= ") != std::string::npos || line.rfind("  note ", 0) == 0;
+    out += (whole ? line : wrapLine(line)) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
 // One cause: the same state, the same two items' rules and the same finding.
 std::vector<int> causeOf(const Automaton& a, const Explanation& e) {
   return {e.resolved, e.state, e.rule1, a.rules[e.rule1]->nrhs == e.dot1, e.rule2, e.cls};
@@ -400,8 +448,8 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
            Automaton_name(a, e->token) + " after this prefix)\n";
     }
     if (e->cls == LALR_MERGE)
-      o += "  note    both prefixes reach " + stateName(g, a, e->state) +
-           "; a canonical LR(1) parser keeps them apart and has no conflict here\n";
+      o += "  note    both prefixes reach state " + std::to_string(e->state) +
+           "; a canonical LR(1) parser has no conflict here\n";
     std::string facts = precFacts(a, *e);
     if (!facts.empty()) o += "  prec    " + facts + "\n";
   }
@@ -445,6 +493,7 @@ std::vector<Explanation> explainWith(Grammar* g, const Automaton& a, const Expla
     explainPair(g, a, p, opt, &e);
     auto [at, isFirst] = firstOfCause.emplace(causeOf(a, e), out.size());
     formatBlock(g, a, &e, isFirst ? nullptr : &out[at->second]);
+    e.text = wrapBlock(e.text);  // note [wrapping]
     out.push_back(std::move(e));
   }
   return out;
