@@ -252,9 +252,9 @@ std::string itemText(const Automaton& a, int rule, int dot) {
   return s;
 }
 
-std::string stateName(Grammar* g, const Automaton& a, int q) {
+// A state as the report names it, marked when the report leaves it out.
+std::string stateName(Grammar* g, int q) {
   return "state " + std::to_string(q) + (q >= g->nxState ? " (not in the report)" : "");
-  (void)a;
 }
 
 // Where a state the report leaves out is entered: a state that holds a
@@ -380,7 +380,7 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
       "two contexts meet in one LALR(1) state", "a token class overlaps a token",
       "the context search ran out of steps"};
   o += std::string(g->filename) + ":" + std::to_string(a.rules[lineRule]->ruleLine) + ": " +
-       (e->resolved ? "precedence settled the conflict in " : "conflict in ") + stateName(g, a, e->state) +
+       (e->resolved ? "precedence settled the conflict in " : "conflict in ") + stateName(g, e->state) +
        " on " + Automaton_name(a, e->token) + " (" + kind + "): " + classText[e->cls] + "\n";
   std::string keeps = e->shiftReduce
                           ? (e->dot1 < a.rules[e->rule1]->nrhs ? "the shift"
