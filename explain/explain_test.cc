@@ -309,7 +309,7 @@ std::string Text(Grammar* g, const ExplainOptions& opt) {
   return text;
 }
 
-// The worked dangling-else block, as the design shows it.
+// The dangling-else block, line by line.
 TEST(Explain, DanglingElseText) {
   Grammar* g = AnalyseGrammar(kCases[0].grammar, true, true);
   std::string text = Text(g, ExplainOptions{});
