@@ -29,6 +29,7 @@ int quiet = 0;
 int noResort = 0;
 int statistics = 0;
 int version = 0;
+int explainflag = 0;
 int showPrecedenceConflict = 0;
 char* user_templatename = nullptr;
 int esmodule = 0;
@@ -49,6 +50,7 @@ Option options[] = {
     {FLAG, "m", &esmodule, "Write an ES module (template veskpar-esm.js)."},
     {FLAG, "t", &declarationsflag, "Write TypeScript declarations (.d.ts)."},
     {FLAG, "M", &sourcemapflag, "Write a source map (.js.map)."},
+    {FLAG, "e", &explainflag, "Explain each conflict with an example input."},
     {FLAG, nullptr, nullptr, nullptr},
 };
 

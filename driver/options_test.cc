@@ -26,7 +26,8 @@ const char kProgramListing[] =
     "  -T<string>   Specify a template file.\n"
     "  -m           Write an ES module (template veskpar-esm.js).\n"
     "  -t           Write TypeScript declarations (.d.ts).\n"
-    "  -M           Write a source map (.js.map).\n";
+    "  -M           Write a source map (.js.map).\n"
+    "  -e           Explain each conflict with an example input.\n";
 
 const char kHeading[] = "Valid command line options for \"vesk\" are:\n";
 

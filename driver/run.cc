@@ -10,6 +10,7 @@
 #include "core/tables.h"
 #include "driver/driver.h"
 #include "driver/options.h"
+#include "explain/explain.h"
 #include "reader/reader.h"
 
 namespace vesk {
@@ -92,6 +93,7 @@ void vesk_main(int argc, char** argv) {
     FindActions(g, !compress);                       // actions and conflicts
     if (!compress) CompressTables(g);
     ResortStates(g, !noResort);
+    if (explainflag) ExplainConflicts(g, showPrecedenceConflict, stderr);  // -e
     if (!quiet) ReportOutput(g);                     // gram.out
     ReleaseConfigurations(g);                        // read no more
     ReportTable(g);                                  // gram.js
