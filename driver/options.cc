@@ -43,6 +43,7 @@ std::vector<Option> option_table(RunOptions* o) {
       {FLAG, "m", &o->esmodule, "Write an ES module (template veskpar-esm.js)."},
       {FLAG, "t", &o->declarationsflag, "Write TypeScript declarations (.d.ts)."},
       {FLAG, "M", &o->sourcemapflag, "Write a source map (.js.map)."},
+      {FLAG, "e", &o->explainflag, "Explain each conflict with an example input."},
       {FLAG, nullptr, nullptr, nullptr},
   };
 }

@@ -72,6 +72,7 @@ struct RunOptions {
   int esmodule = 0;                // -m: the ES module template is the default
   int declarationsflag = 0;        // -t: TypeScript declarations (.d.ts) too
   int sourcemapflag = 0;           // -M: a source map (.js.map) too
+  int explainflag = 0;             // -e: explain each conflict on standard error
 };
 
 /// The program's option table, its rows acting on `o`; the last row, with a

@@ -26,7 +26,8 @@ const char kProgramListing[] =
     "  -T<string>   Specify a template file.\n"
     "  -m           Write an ES module (template veskpar-esm.js).\n"
     "  -t           Write TypeScript declarations (.d.ts).\n"
-    "  -M           Write a source map (.js.map).\n";
+    "  -M           Write a source map (.js.map).\n"
+    "  -e           Explain each conflict with an example input.\n";
 
 const char kHeading[] = "Valid command line options for \"vesk\" are:\n";
 
@@ -81,7 +82,8 @@ std::string programSummary() {
       {'b', o.basisflag}, {'c', o.noCompress}, {'g', o.rpflag},
       {'l', o.nolinenosflag}, {'p', o.showPrecedenceConflict}, {'q', o.quiet},
       {'r', o.noResort}, {'s', o.statistics}, {'x', o.version},
-      {'m', o.esmodule}, {'t', o.declarationsflag}, {'M', o.sourcemapflag}};
+      {'m', o.esmodule}, {'t', o.declarationsflag}, {'M', o.sourcemapflag},
+      {'e', o.explainflag}};
   std::string s = "set=";
   for (auto& [c, v] : flags)
     if (v) s += c;

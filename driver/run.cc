@@ -11,6 +11,7 @@
 #include "core/tables.h"
 #include "driver/driver.h"
 #include "driver/options.h"
+#include "explain/explain.h"
 #include "reader/reader.h"
 
 namespace vesk {
@@ -70,6 +71,7 @@ int run_steps(Grammar* g, const RunOptions& opts) {
     Reprint(g);                                      // -g: no analysis
   } else {
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
+    if (opts.explainflag) ExplainConflicts(g, opts.showPrecedenceConflict, stderr);  // -e
     if (!opts.quiet) ReportOutput(g);                // gram.out
     ReleaseConfigurations(g);                        // read no more
     check_js_declarations(g);                        // names the parser file takes
