@@ -16,9 +16,12 @@
 ** This file is a CommonJS module (module.exports is the constructor, also
 ** reachable as the property Parse of the exports) and, loaded as a plain
 ** script, defines the global Parse.
+** The %include code runs in the module's own scope: its names are never
+** globals.
 */
-%%
 var Parse = (function () {
+%%
+return (function () {
 'use strict';
 
 /* Token codes: evaluated once, then copied onto the constructor and its
@@ -132,9 +135,9 @@ for (let r = 0; r < YYNRULE; r++) {
   yyRuleLhs[r] = yyRuleInfoList[r].lhs;
   yyRuleNrhs[r] = yyRuleInfoList[r].nrhs;
 }
-/* 1 for the rules whose reduce runs code; cleared below for the rules that
-** the generator listed as having none. */
-const yyRuleHasCode = new Uint8Array(YYNRULE).fill(1);
+/* For each rule whether its reduce runs code: 1 yes, 0 no, 2 not known
+** yet (see yyLearnRule). */
+const yyRuleHasCode = new Uint8Array(YYNRULE).fill(2);
 /* 1 for every valid token code. */
 const yyTokenOk = new Uint8Array(YYNTOKEN).fill(1);
 const yySymbolName = yyK.yyTokenName;
@@ -178,7 +181,7 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
   for (;;) {
     const yystateno = this.yystates[this.yyidx];
     const yyi = yyShiftOfst[yystateno] + yymajor;
-    let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : this.yyFindSlow(yystateno, yymajor);
+    let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFindSlow(yystateno, yymajor, this.yytracer !== null ? this : null);
     if (yyact < YY_MIN_REDUCE) {
       /* Shift, or shift and reduce. */
       if (!this.yyPush(yyact, yymajor, yyminor)) return this.yyOverflow(yymajor, yyminor, true);
@@ -250,7 +253,8 @@ Parse.prototype.yyReduceChain = function (yyruleno) {
       if (this.yyidx + 1 >= this.yystack.length && !this.yyGrow()) return YY_NO_ACTION;
       this.yystack[this.yyidx + 1].minor = undefined;
     }
-    if (yyRuleHasCode[yyruleno] === 1) this.yyRuleAction(yyruleno);
+    const yyhas = yyRuleHasCode[yyruleno];
+    if (yyhas === 1 || (yyhas === 2 && yyLearnRule(yyruleno))) this.yyRuleAction(yyruleno);
     const yygoto = yyRuleLhs[yyruleno];
     const yyidx = this.yyidx - yysize + 1;
     const yyact = yyAction[yyReduceOfst[this.yystates[yyidx - 1]] + yygoto];
@@ -269,8 +273,9 @@ Parse.prototype.yyReduceChain = function (yyruleno) {
 };
 
 /* The action for a lookahead without an entry of its own: the fallback
-** tokens, then the wildcard, then the state's default. */
-Parse.prototype.yyFindSlow = function (yystateno, yymajor) {
+** tokens, then the wildcard, then the state's default.  yytraced is the
+** parser whose trace gets the line, or null. */
+function yyFindSlow(yystateno, yymajor, yytraced) {
   const yyofst = yyShiftOfst[yystateno];
   if (YYFALLBACK) {
     let yyla = yymajor;
@@ -279,17 +284,55 @@ Parse.prototype.yyFindSlow = function (yystateno, yymajor) {
       if (yynext === 0 || yynext === yyla) break;
       yyla = yynext;
       if (yyLookahead[yyofst + yyla] === yyla) {
-        if (this.yytracer !== null) this.yyTrace('Fallback ' + yyQuote(yymajor) + ' => ' + yyQuote(yyla));
+        if (yytraced !== null) yytraced.yyTrace('Fallback ' + yyQuote(yymajor) + ' => ' + yyQuote(yyla));
         return yyAction[yyofst + yyla];
       }
     }
   }
   if (YYWILDCARD >= 0 && yymajor !== 0 && yyLookahead[yyofst + YYWILDCARD] === YYWILDCARD) {
-    if (this.yytracer !== null) this.yyTrace('Wildcard ' + yyQuote(yymajor) + ' => ' + yyQuote(YYWILDCARD));
+    if (yytraced !== null) yytraced.yyTrace('Wildcard ' + yyQuote(yymajor) + ' => ' + yyQuote(YYWILDCARD));
     return yyAction[yyofst + YYWILDCARD];
   }
   return yyDefault[yystateno];
-};
+}
+
+/* The action of a state on a terminal, as the parser finds it, untraced. */
+function yyFindAction(yystateno, yymajor) {
+  const yyi = yyShiftOfst[yystateno] + yymajor;
+  return yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFindSlow(yystateno, yymajor, null);
+}
+
+/* Whether a terminal fed on a stack of states (yystates[0..yytop]) would be
+** used without a syntax error: the reduce chains it causes are followed on
+** a copy of the entries they change, up to the shift or the accept.  A
+** chain that fills the stack ends in an overflow, not in a syntax error;
+** without a depth limit, a chain that keeps growing the stack (a grammar
+** can make the parser reduce empty rules without end) counts as one. */
+function yyWouldUse(yystates, yytop, yymajor) {
+  let yykeep = yytop;       /* entries 0..yykeep are still the parser's own */
+  const yyover = [];        /* the simulated entries above yykeep */
+  const yylimit = YYSTACKLIMIT > 0 ? YYSTACKLIMIT : yytop + 64 * YYNSTATE + 1024;
+  let yyidx = yytop;
+  for (;;) {
+    const yystateno = yyidx <= yykeep ? yystates[yyidx] : yyover[yyidx];
+    let yyact = yyFindAction(yystateno, yymajor);
+    if (yyact < YY_MIN_REDUCE || yyact === YY_ACCEPT_ACTION) return true;
+    if (yyact >= YY_ERROR_ACTION) return false;
+    let yyruleno = yyact - YY_MIN_REDUCE;
+    for (;;) {
+      const yysize = yyRuleNrhs[yyruleno];
+      if (yysize === 0 && yyidx + 1 >= yylimit) return true;
+      yyidx = yyidx - yysize + 1;
+      const yybelow = yyidx - 1 <= yykeep ? yystates[yyidx - 1] : yyover[yyidx - 1];
+      yyact = yyAction[yyReduceOfst[yybelow] + yyRuleLhs[yyruleno]];
+      if (yyact === YY_ACCEPT_ACTION) return true;
+      if (yyidx <= yykeep) yykeep = yyidx - 1;
+      yyover[yyidx] = yyact;
+      if (yyact <= YY_MAX_SHIFT) break;
+      yyruleno = yyact - YY_MIN_SHIFTREDUCE;
+    }
+  }
+}
 
 /* A syntax error on the lookahead.  Returns -1 when the token is used up
 ** (discarded, or the parse failed), else the action by which the error
@@ -415,6 +458,17 @@ Parse.prototype.yyerrok = function () {
   this.yyerrcnt = 0;
 };
 
+/* The names of the terminals that may come next, in code order: each is
+** listed when feeding it now would raise no syntax error.  After a failed
+** parse every token is dropped without one until the end of the input. */
+Parse.prototype.expected = function () {
+  const yynames = [];
+  for (let yymajor = 0; yymajor < YYNTOKEN; yymajor++) {
+    if (this.yyidx < 0 || yyWouldUse(this.yystates, this.yyidx, yymajor)) yynames.push(yyName(yymajor));
+  }
+  return yynames;
+};
+
 /* The name of a symbol code, as written in the grammar. */
 Parse.prototype.tokenName = function (yycode) {
   return yyName(yycode);
@@ -489,25 +543,28 @@ Parse.prototype.yyAccept = function (yyresult) {
 %%
 };
 
-/* Rules listed without code in the reduce switch need not run it. */
-(function () {
-  const yysrc = String(Parse.prototype.yyRuleAction);
-  const yyat = yysrc.lastIndexOf('\n      default:\n');
-  if (yyat < 0) return;
-  const yyre = /\/\* \((\d+)\) /g;
-  yyre.lastIndex = yyat;
-  let m;
-  while ((m = yyre.exec(yysrc)) !== null) {
-    const r = Number(m[1]);
-    if (r < YYNRULE) yyRuleHasCode[r] = 0;
-  }
-})();
+/* Finds out, the first time a rule is reduced, whether it has code, and
+** returns that.  The reduce switch lists the rules without code under its
+** default label, each reduced one with a call this.yytestcase(yyruleno==N).
+** The switch is run with a key that matches no case label, so only the
+** default label's calls run (no rule's code), and that compares equal to
+** the rule's number alone, on a stand-in whose yytestcase notes a true
+** condition. */
+function yyLearnRule(yyruleno) {
+  let yylisted = false;
+  const yystandin = { yytestcase: function (yycond) { if (yycond === true) yylisted = true; } };
+  const yykey = { valueOf: function () { return yyruleno; } };
+  Parse.prototype.yyRuleAction.call(yystandin, yykey);
+  yyRuleHasCode[yyruleno] = yylisted ? 0 : 1;
+  return !yylisted;
+}
 
 for (const yyname of yyTokenNames) {
   Parse[yyname] = yyTok[yyname];
   Parse.prototype[yyname] = yyTok[yyname];
 }
 return Parse;
+})();
 })();
 if (typeof module === 'object' && module !== null && typeof module.exports === 'object') {
   module.exports = Parse;
