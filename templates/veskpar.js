@@ -86,7 +86,9 @@ const YY_ERROR_ACTION = yyK.YY_ERROR_ACTION;
 const YY_ACCEPT_ACTION = yyK.YY_ACCEPT_ACTION;
 const YY_NO_ACTION = yyK.YY_NO_ACTION;
 
-/* The smallest typed array that holds values 0..max. */
+/* The smallest typed array that holds values 0..max.  The tables that
+** every token reads are Int32Arrays whatever their values: V8 runs the
+** lookups in them a little faster than in narrower arrays. */
 function yyUnsigned(yylen, yymax) {
   if (yymax < 256) return new Uint8Array(yylen);
   if (yymax < 65536) return new Uint16Array(yylen);
@@ -114,23 +116,23 @@ const yyAction = (function () {
     yymaxOfst = Math.max(yymaxOfst, yyShiftOfst[s], yyReduceOfst[s]);
   }
   const yylen = Math.max(yymaxOfst, yyBias + yyK.yy_action.length) + YYNOCODE + 1;
-  const a = yyUnsigned(yylen, YY_NO_ACTION).fill(YY_ERROR_ACTION);
+  const a = new Int32Array(yylen).fill(YY_ERROR_ACTION);
   for (let i = 0; i < yyK.yy_action.length; i++) a[yyBias + i] = yyK.yy_action[i];
   return a;
 })();
 const yyLookahead = (function () {
-  const a = yyUnsigned(yyAction.length, YYNOCODE).fill(YYNOCODE);
+  const a = new Int32Array(yyAction.length).fill(YYNOCODE);
   for (let i = 0; i < yyK.yy_lookahead.length; i++) a[yyBias + i] = yyK.yy_lookahead[i];
   return a;
 })();
-const yyDefault = yyUnsigned(YYNSTATE, YY_NO_ACTION);
+const yyDefault = new Int32Array(YYNSTATE);
 yyDefault.set(yyK.yy_default);
 const yyFallback = yyUnsigned(yyK.yy_fallback.length, YYNOCODE);
 yyFallback.set(yyK.yy_fallback);
 const YYFALLBACK = yyK.YYFALLBACK === true && yyFallback.length > 0;
 const yyRuleInfoList = yyRuleInfo();
-const yyRuleLhs = yyUnsigned(YYNRULE, YYNOCODE);
-const yyRuleNrhs = yyUnsigned(YYNRULE, 1000);
+const yyRuleLhs = new Int32Array(YYNRULE);
+const yyRuleNrhs = new Int32Array(YYNRULE);
 for (let r = 0; r < YYNRULE; r++) {
   yyRuleLhs[r] = yyRuleInfoList[r].lhs;
   yyRuleNrhs[r] = yyRuleInfoList[r].nrhs;
@@ -144,10 +146,36 @@ const yySymbolName = yyK.yyTokenName;
 const yyRuleText = yyK.yyRuleName;
 
 /* One entry of the value stack; its state is in the parser's yystates, at
-** the same index. */
-function YYStackEntry() {
-  this.major = 0;        /* the symbol code */
-  this.minor = undefined; /* the symbol's value */
+** the same index.  The entry's symbol code (major, as rules read it with @X)
+** follows from that state: a state that a goto leads to stands for that
+** nonterminal, and a shifted token leaves its code in yytoken.  So a
+** reduction stores no code. */
+function YYStackEntry(yyowner, yyslot) {
+  this.minor = undefined;  /* the symbol's value */
+  this.yytoken = 0;        /* the code of the token shifted into the entry */
+  this.yyowner = yyowner;  /* the parser */
+  this.yyslot = yyslot;    /* the entry's index */
+}
+Object.defineProperty(YYStackEntry.prototype, 'major', {
+  get: function () {
+    return yyEntryMajor(this.yyowner.yystates[this.yyslot], this.yytoken);
+  },
+});
+
+/* For each state and shift-reduce action number, the nonterminal whose goto
+** leads to it, or 0 where a token's shift does: the table slots of the
+** gotos are those whose lookahead is a nonterminal.  Made on first use. */
+let yyGotoSymbol = null;
+function yyEntryMajor(yystateno, yytoken) {
+  if (yyGotoSymbol === null) {
+    yyGotoSymbol = yyUnsigned(YY_NO_ACTION + 1, YYNOCODE);
+    for (let i = 0; i < yyLookahead.length; i++) {
+      const yysym = yyLookahead[i];
+      if (yysym >= YYNTOKEN && yysym < YYNOCODE - 1 && yyAction[i] < YY_MIN_REDUCE) yyGotoSymbol[yyAction[i]] = yysym;
+    }
+  }
+  const yysym = yyGotoSymbol[yystateno];
+  return yysym !== 0 ? yysym : yytoken;
 }
 
 function yyName(yycode) {
@@ -160,7 +188,7 @@ function yyName(yycode) {
 function Parse() {
   const n = YYSTACKLIMIT > 0 ? Math.min(YYSTACKLIMIT, 64) : 64;
   this.yystack = [];
-  for (let i = 0; i < n; i++) this.yystack.push(new YYStackEntry());
+  for (let i = 0; i < n; i++) this.yystack.push(new YYStackEntry(this, i));
   /* The state of each entry (or, while reducing, the goto's action number):
   ** apart from the entries, so that the table lookups read a typed array. */
   this.yystates = new Int32Array(n);
@@ -169,19 +197,62 @@ function Parse() {
   this.yyextra = undefined;
   this.yytracer = null;
   this.yytraceprefix = '';
+  this.yyguard = 0;        /* 1 while tokens must take the careful path */
 }
 
 /* Feeds one token to the parser: its code (0 ends the input), its value and
 ** an extra value for the action code (this.yyextra).  Returns the start
-** symbol's value when the input is accepted, else undefined. */
+** symbol's value when the input is accepted, else undefined.
+**
+** This is the path of valid input: shifts, reduces and the accept.  A parser
+** that is tracing, recovering from an error or failed takes the careful path
+** instead (yyguard), and so does a syntax error. */
 Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
   if ((yymajor | 0) !== yymajor || yyTokenOk[yymajor] !== 1) yyBadToken(yymajor);
   this.yyextra = yyextra;
+  if (this.yyguard !== 0) return this.yyParseGuarded(yymajor, yyminor);
+  for (;;) {
+    const yystateno = this.yystates[this.yyidx];
+    const yyi = yyShiftOfst[yystateno] + yymajor;
+    let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
+    if (yyact >= YY_MIN_REDUCE) {
+      if (yyact >= YY_ERROR_ACTION) return this.yyParseGuarded(yymajor, yyminor);
+      yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE);
+      if (yyact > YY_MAX_SHIFT) return this.yyChainEnd(yyact, yymajor, yyminor, true);
+      continue;
+    }
+    /* Shift, or shift and reduce. */
+    const yyidx = this.yyidx + 1;
+    if (yyidx >= this.yystates.length && !this.yyGrow()) return this.yyOverflow(yymajor, yyminor, true);
+    this.yystates[yyidx] = yyact;
+    const e = this.yystack[yyidx];
+    e.yytoken = yymajor;
+    e.minor = yyminor;
+    this.yyidx = yyidx;
+    if (yyact <= YY_MAX_SHIFT) return undefined;
+    yyact = this.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
+    return yyact <= YY_MAX_SHIFT ? undefined : this.yyChainEnd(yyact, yymajor, yyminor, false);
+  }
+};
+
+/* The careful path: one token with tracing, error recovery and the state
+** after a failure; then whether the next token needs it too. */
+Parse.prototype.yyParseGuarded = function (yymajor, yyminor) {
+  const yyresult = this.yyParseCarefully(yymajor, yyminor);
+  this.yyUpdateGuard();
+  return yyresult;
+};
+
+Parse.prototype.yyUpdateGuard = function () {
+  this.yyguard = this.yytracer !== null || this.yyerrcnt > 0 || this.yyidx < 0 ? 1 : 0;
+};
+
+Parse.prototype.yyParseCarefully = function (yymajor, yyminor) {
   if (this.yyidx < 0) return this.yyDiscardFailed(yymajor, yyminor);
   for (;;) {
     const yystateno = this.yystates[this.yyidx];
     const yyi = yyShiftOfst[yystateno] + yymajor;
-    let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFindSlow(yystateno, yymajor, this.yytracer !== null ? this : null);
+    let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, this.yytracer !== null ? this : null);
     if (yyact < YY_MIN_REDUCE) {
       /* Shift, or shift and reduce. */
       if (!this.yyPush(yyact, yymajor, yyminor)) return this.yyOverflow(yymajor, yyminor, true);
@@ -212,6 +283,7 @@ Parse.prototype.yyChainEnd = function (yyact, yymajor, yyminor, yyowned) {
     if (yyowned && yymajor !== 0) this.yy_destructor(yymajor, yyminor);
     return this.yyAcceptInput();
   }
+  assert(yyact === YY_NO_ACTION, 'no goto in the parser tables');
   return this.yyOverflow(yymajor, yyminor, yyowned);
 };
 
@@ -221,7 +293,7 @@ Parse.prototype.yyPush = function (yystateno, yymajor, yyminor) {
   if (yyidx >= this.yystack.length && !this.yyGrow()) return false;
   const e = this.yystack[yyidx];
   this.yystates[yyidx] = yystateno;
-  e.major = yymajor;
+  e.yytoken = yymajor;
   e.minor = yyminor;
   this.yyidx = yyidx;
   return true;
@@ -235,7 +307,7 @@ Parse.prototype.yyGrow = function () {
     if (n >= YYSTACKLIMIT) return false;
     if (m > YYSTACKLIMIT) m = YYSTACKLIMIT;
   }
-  for (let i = n; i < m; i++) this.yystack.push(new YYStackEntry());
+  for (let i = n; i < m; i++) this.yystack.push(new YYStackEntry(this, i));
   const yystates = new Int32Array(m);
   yystates.set(this.yystates);
   this.yystates = yystates;
@@ -255,26 +327,20 @@ Parse.prototype.yyReduceChain = function (yyruleno) {
     }
     const yyhas = yyRuleHasCode[yyruleno];
     if (yyhas === 1 || (yyhas === 2 && yyLearnRule(yyruleno))) this.yyRuleAction(yyruleno);
-    const yygoto = yyRuleLhs[yyruleno];
     const yyidx = this.yyidx - yysize + 1;
-    const yyact = yyAction[yyReduceOfst[this.yystates[yyidx - 1]] + yygoto];
+    const yyact = yyAction[yyReduceOfst[this.yystates[yyidx - 1]] + yyRuleLhs[yyruleno]];
     this.yystates[yyidx] = yyact;
-    this.yystack[yyidx].major = yygoto;
     this.yyidx = yyidx;
     if (this.yytracer !== null) this.yyTraceReduce(yyruleno, yyact);
-    if (yyact <= YY_MAX_SHIFT) return yyact;
-    if (yyact < YY_MIN_REDUCE) {
-      yyruleno = yyact - YY_MIN_SHIFTREDUCE;
-      continue;
-    }
-    assert(yyact === YY_ACCEPT_ACTION, 'no goto in the parser tables');
-    return yyact;
+    if (yyact <= YY_MAX_SHIFT || yyact >= YY_MIN_REDUCE) return yyact;
+    yyruleno = yyact - YY_MIN_SHIFTREDUCE;
   }
 };
 
 /* The action for a lookahead without an entry of its own: the fallback
 ** tokens, then the wildcard, then the state's default.  yytraced is the
-** parser whose trace gets the line, or null. */
+** parser whose trace gets the line, or null.  yyFind is this function, or
+** for a grammar without fallback and wildcard the default alone. */
 function yyFindSlow(yystateno, yymajor, yytraced) {
   const yyofst = yyShiftOfst[yystateno];
   if (YYFALLBACK) {
@@ -296,10 +362,15 @@ function yyFindSlow(yystateno, yymajor, yytraced) {
   return yyDefault[yystateno];
 }
 
+function yyFindDefault(yystateno, yymajor, yytraced) {
+  return yyDefault[yystateno];
+}
+const yyFind = YYFALLBACK || YYWILDCARD >= 0 ? yyFindSlow : yyFindDefault;
+
 /* The action of a state on a terminal, as the parser finds it, untraced. */
 function yyFindAction(yystateno, yymajor) {
   const yyi = yyShiftOfst[yystateno] + yymajor;
-  return yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFindSlow(yystateno, yymajor, null);
+  return yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
 }
 
 /* Whether a terminal fed on a stack of states (yystates[0..yytop]) would be
@@ -377,8 +448,9 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
 
 /* Pops the top entry, running its destructor. */
 Parse.prototype.yyPop = function () {
-  const e = this.yystack[this.yyidx--];
-  const yymajor = e.major;
+  const yyidx = this.yyidx--;
+  const e = this.yystack[yyidx];
+  const yymajor = yyEntryMajor(this.yystates[yyidx], e.yytoken);
   const yyminor = e.minor;
   e.minor = undefined;
   if (this.yytracer !== null) this.yyTrace('Pop ' + yyQuote(yymajor));
@@ -409,6 +481,7 @@ Parse.prototype.yyFail = function (yymajor, yyminor) {
   if (yymajor !== 0) this.yy_destructor(yymajor, yyminor);
   this.yyidx = yymajor === 0 ? 0 : -1;
   this.yyerrcnt = 0;
+  this.yyUpdateGuard();
   this.yyParseFailed();
 };
 
@@ -421,6 +494,7 @@ Parse.prototype.yyOverflow = function (yymajor, yyminor, yyowned) {
   if (yyowned && yymajor !== 0) this.yy_destructor(yymajor, yyminor);
   this.yyidx = yymajor === 0 ? 0 : -1;
   this.yyerrcnt = 0;
+  this.yyUpdateGuard();
   return undefined;
 };
 
@@ -441,6 +515,7 @@ Parse.prototype.reset = function () {
   if (this.yyidx < 0) this.yyidx = 0;
   this.yyPopAll();
   this.yyerrcnt = 0;
+  this.yyUpdateGuard();
   for (let i = 0; i < this.yystack.length; i++) this.yystack[i].minor = undefined;
 };
 
@@ -449,6 +524,7 @@ Parse.prototype.reset = function () {
 Parse.prototype.trace = function (fn, prefix) {
   this.yytracer = typeof fn === 'function' ? fn : null;
   this.yytraceprefix = prefix === undefined || prefix === null ? '' : String(prefix);
+  this.yyUpdateGuard();
 };
 
 /* Ends error recovery at once (for the code of a rule that has recovered):

@@ -442,3 +442,22 @@ item ::= NUM(N). { this.yyextra.push(N); }
   }
   assert.deepEqual(seen, [1, 2, 1, 2]);
 });
+
+test('@X gives the symbol code of a token, a nonterminal, a fallback and a compound terminal', () => {
+  const P = build(`
+%fallback ID KW.
+%token_class op PLUS|MINUS.
+prog(A) ::= list(L). { A = L; }
+list(A) ::= . { A = []; }
+list(A) ::= list(L) item(I). { L.push([@I, I]); A = L; }
+item(A) ::= ID(X). { A = this.tokenName(@X); }
+item(A) ::= op(O) ID. { A = this.tokenName(@O); }
+item(A) ::= LP list(L) RP. { A = L.map(([code]) => this.tokenName(code)).join(''); }
+`);
+  const result = feed(new P(), 'ID KW MINUS ID PLUS KW LP ID RP');
+  const names = result.map(([code, value]) => [P.tokenName(code), value]);
+  // Every item's code is that of item; KW is read as ID but keeps its code.
+  assert.deepEqual(names, [
+    ['item', 'ID'], ['item', 'KW'], ['item', 'MINUS'], ['item', 'PLUS'], ['item', 'item'],
+  ]);
+});

@@ -60,13 +60,8 @@ const dflt = Int32Array.from(K.yy_default);
 const info = yyRuleInfo();
 const ruleLhs = Int32Array.from(info, (r) => r.lhs);
 const ruleNrhs = Int32Array.from(info, (r) => r.nrhs);
-/* The rules listed under the switch's default label have no code. */
+/* Whether a rule runs code: see the end of the file. */
 const ruleRuns = new Uint8Array(info.length).fill(1);
-{
-  const src = String(Parse.prototype.yyRuleAction);
-  const tail = src.slice(src.lastIndexOf('default:'));
-  for (const m of tail.matchAll(/\/\* \((\d+)\) /g)) ruleRuns[Number(m[1])] = 0;
-}
 
 function Parse() {
   this.yystack = [];
@@ -169,6 +164,14 @@ function yySyntaxError(yymajor, yyminor) {
 
 function yyAcceptCode(yyresult) {
 %%
+}
+
+/* The rules listed under the reduce switch's default label have no code
+** (read from the source text: this driver is never minified). */
+{
+  const src = String(Parse.prototype.yyRuleAction);
+  const tail = src.slice(src.lastIndexOf('default:'));
+  for (const m of tail.matchAll(/\/\* \((\d+)\) /g)) ruleRuns[Number(m[1])] = 0;
 }
 
 for (const name of Object.keys(yyTok)) {
