@@ -11,7 +11,9 @@
 ** the input was accepted and undefined otherwise.  Action code runs with
 ** `this` bound to the parser; the extra argument of the current call is
 ** this.yyextra.  p.trace(console.log, 'prefix ') traces, p.trace() stops
-** tracing, p.reset() drops a partial parse (running destructors).
+** tracing, p.reset() drops a partial parse (running destructors), and
+** p.expected() (also this.expected() in %syntax_error) names the tokens
+** that may come next.
 **
 ** This file is a CommonJS module (module.exports is the constructor, also
 ** reachable as the property Parse of the exports) and, loaded as a plain
