@@ -211,7 +211,9 @@ function Parse() {
 ** instead (yyguard), and so does a syntax error. */
 Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
   if ((yymajor | 0) !== yymajor || yyTokenOk[yymajor] !== 1) yyBadToken(yymajor);
-  this.yyextra = yyextra;
+  /* Most callers pass the same extra value with every token: a test is
+  ** cheaper than storing an object again. */
+  if (this.yyextra !== yyextra) this.yyextra = yyextra;
   if (this.yyguard !== 0) return this.yyParseGuarded(yymajor, yyminor);
   for (;;) {
     const yystateno = this.yystates[this.yyidx];
