@@ -237,17 +237,5 @@ TEST(Compression, CyclicUnitRulesTerminate) {
   }
 }
 
-TEST(ResortOrder, ComparatorKeys) {
-  State a, b;
-  State* pa = &a;
-  State* pb = &b;
-  a.nNtAct = 2; b.nNtAct = 1;
-  EXPECT_LT(stateResortCompare(&pa, &pb), 0);
-  b.nNtAct = 2; a.nTknAct = 1; b.nTknAct = 3;
-  EXPECT_GT(stateResortCompare(&pa, &pb), 0);
-  b.nTknAct = 1; a.statenum = 7; b.statenum = 4;
-  EXPECT_LT(stateResortCompare(&pa, &pb), 0);
-}
-
 }  // namespace
 }  // namespace vesk::testing

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/copied_text.h"
 #include "codegen/template.h"
 #include "codegen/translate.h"
 #include "core/text_out.h"
@@ -91,16 +92,17 @@ void emit_destructor_code(LineWriter* out, Symbol* sp, Grammar* g) {
     return;
   }
   // The value being destroyed is the destructor's argument yypminor.
+  const char* text = cp;
   const char* start = cp;
   for (; *cp; cp++) {
     if (cp[0] == '$' && cp[1] == '$') {
-      lw_write(out, start, cp - start);
+      write_declaration_text(out, g, text, start - text, cp - text);
       lw_puts(out, "(yypminor)");
       cp++;
       start = cp + 1;
     }
   }
-  lw_write(out, start, cp - start);
+  write_declaration_text(out, g, text, start - text, cp - text);
   lw_puts(out, "\n");
   if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
   lw_puts(out, "}\n");
@@ -114,7 +116,7 @@ void emit_code(LineWriter* out, Rule* rp, Grammar* g) {
   if (rp->code) {
     if (!g->noLineNosFlag) tplt_linedir(out, rp->line, g->filename);
     lw_puts(out, "{");
-    lw_puts(out, rp->code);
+    lw_write_from(out, rp->code, strlen(rp->code), rp->line);
     lw_puts(out, "}\n");
     if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
   }

@@ -17,8 +17,10 @@ using testing::MemoryOutput;
 
 Symbol* Sym(const char* name) { return Symbol_find(name); }
 
+// The numbers only decide which symbols share a destructor case: symbols
+// whose trimmed value types are equal share one, others never do, and
+// symbols typed as tokens or not at all have 0.
 TEST(DataTypeNumbers, EqualTrimmedTypesShareANumber) {
-  // $ 0, F 1, error 2, a 3, b 4, c 5, d 6, e 7, g 8: nSymbol 9, 18 slots.
   Grammar* g = testing::ReadGrammar(
       "%token_type {Tok}\n"
       "%type a { int }\n"
@@ -27,41 +29,41 @@ TEST(DataTypeNumbers, EqualTrimmedTypesShareANumber) {
       "%type d {int x}\n"
       "%type e {Tok}\n"
       "a ::= b c d e g F.\n");
-  ASSERT_EQ(9, g->nSymbol);
   print_stack_union(nullptr, g);
-  // "int" hashes to 300891, which is 3 modulo 18: slot 3, number 4.
-  EXPECT_EQ(4, Sym("a")->dtNum);
-  EXPECT_EQ(4, Sym("b")->dtNum);
+  EXPECT_EQ(Sym("a")->dtNum, Sym("b")->dtNum);
+  for (const char* typed : {"a", "c", "d"}) EXPECT_NE(0, Sym(typed)->dtNum) << typed;
+  EXPECT_NE(Sym("a")->dtNum, Sym("c")->dtNum);
+  EXPECT_NE(Sym("a")->dtNum, Sym("d")->dtNum);
   EXPECT_NE(Sym("c")->dtNum, Sym("d")->dtNum);
-  EXPECT_NE(0, Sym("c")->dtNum);
-  EXPECT_NE(4, Sym("c")->dtNum);
-  EXPECT_EQ(0, Sym("e")->dtNum);  // the token type
-  EXPECT_EQ(0, Sym("F")->dtNum);
-  EXPECT_EQ(0, Sym("g")->dtNum);  // no type at all
-  EXPECT_EQ(0, Sym("$")->dtNum);
-  EXPECT_EQ(19, Sym("error")->dtNum);
+  for (const char* untyped : {"e", "F", "g", "$"}) EXPECT_EQ(0, Sym(untyped)->dtNum) << untyped;
+  // error shares its number with no other symbol.
+  for (int i = 0; i < g->nSymbol; i++) {
+    if (g->symbols[i] == Sym("error")) continue;
+    EXPECT_NE(Sym("error")->dtNum, g->symbols[i]->dtNum) << g->symbols[i]->name;
+  }
 }
 
-TEST(DataTypeNumbers, CollisionsProbeOnAndTheDefaultTypeCoversTheRest) {
-  // $ 0, D 1, error 2, a 3, b 4, c 5, x 6: 14 slots, filled in index order.
-  // "O" (79) and "A" (65) both hash to slot 9: "$" takes it for the default
-  // type "O", so "A" moves on to slot 10. A byte above 127 counts negative:
-  // 0xe9 is -23, and 2^32 - 23 with the top bit cleared is 7 modulo 14.
+TEST(DataTypeNumbers, CollidingTypesStayApartAndTheDefaultTypeCoversTheRest) {
+  // "O" and "A" fall on the same slot of the table, and so does "$", which is
+  // numbered like a nonterminal, for the default type "O". A byte above 127
+  // in a type is hashed like any other.
   Grammar* g = testing::ReadGrammar(
       "%default_type {O}\n"
       "%type a {A}\n"
       "%type b {O}\n"
       "%type c {\xe9}\n"
       "a ::= b c x D.\n");
-  ASSERT_EQ(7, g->nSymbol);
   print_stack_union(nullptr, g);
-  EXPECT_EQ(10, Sym("$")->dtNum);  // "$" is numbered like a nonterminal
-  EXPECT_EQ(11, Sym("a")->dtNum);
-  EXPECT_EQ(10, Sym("b")->dtNum);
-  EXPECT_EQ(8, Sym("c")->dtNum);
-  EXPECT_EQ(10, Sym("x")->dtNum);  // %default_type
+  const int o = Sym("b")->dtNum;
+  EXPECT_NE(0, o);
+  EXPECT_EQ(o, Sym("$")->dtNum);
+  EXPECT_EQ(o, Sym("x")->dtNum);  // %default_type
+  EXPECT_NE(o, Sym("a")->dtNum);
+  EXPECT_NE(0, Sym("a")->dtNum);
+  EXPECT_NE(o, Sym("c")->dtNum);
+  EXPECT_NE(Sym("a")->dtNum, Sym("c")->dtNum);
+  EXPECT_NE(0, Sym("c")->dtNum);
   EXPECT_EQ(0, Sym("D")->dtNum);
-  EXPECT_EQ(15, Sym("error")->dtNum);
 }
 
 TEST(DestructorCode, DollarsNameTheValueBeingDestroyed) {

@@ -6,7 +6,10 @@
 
 namespace vesk {
 
-/// Writes the generated parser (suffix ".js") from the driver template.
+/// Writes the generated parser (suffix ".js") from the driver template, and
+/// with -M its source map (suffix ".js.map").
 void ReportTable(Grammar* g);
+/// Writes the TypeScript declarations of the parser (suffix ".d.ts").
+void ReportDeclarations(Grammar* g);
 
 }  // namespace vesk

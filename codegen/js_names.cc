@@ -2,6 +2,7 @@
 #include "codegen/js_names.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/support.h"
 
@@ -41,19 +42,42 @@ bool is_js_name_prefix(const char* s) {
   return true;
 }
 
-// An optionally signed decimal or hexadecimal integer, blanks around it.
-bool is_integer_text(const char* s) {
-  while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') s++;
-  if (*s == '-' || *s == '+') s++;
-  int digits = 0;
-  if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    for (s += 2; (*s >= '0' && *s <= '9') || (*s >= 'a' && *s <= 'f') || (*s >= 'A' && *s <= 'F'); s++)
-      digits++;
-  } else {
-    for (; *s >= '0' && *s <= '9'; s++) digits++;
-  }
-  while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') s++;
-  return digits > 0 && *s == 0;
+// Text that holds something other than white space: the parser file copies
+// the %stack_size text into an assignment, where any expression may stand.
+bool is_blank(const char* s) {
+  while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\v' || *s == '\f') s++;
+  return *s == 0;
+}
+
+// note [parser members]
+// Every token code is stored on the parser's prototype and on its
+// constructor under the token's prefixed name, so a token named like
+// anything the parser reads from itself would replace it: the fields set by
+// the constructor, the methods of the prototype (the template's own and the
+// ones inherited from Object), the constructor's own members and the name
+// under which the module exports the constructor. All that the parser file
+// defines is listed here; a Node test checks the list against a built parser.
+const char* const kParserMembers[] = {
+    // fields of every parser
+    "yystack", "yystates", "yyidx", "yyerrcnt", "yyextra", "yytracer", "yytraceprefix",
+    // methods of the prototype
+    "parse", "reset", "trace", "tokenName", "expected", "yyerrok", "yytestcase",
+    "yy_destructor", "yyChainEnd", "yyPush", "yyGrow", "yyReduceChain", "yyFindSlow",
+    "yySyntaxErrorAt", "yyPop", "yyPopAll", "yyAcceptInput", "yyFail", "yyOverflow",
+    "yyDiscardFailed", "yyTrace", "yyTraceShift", "yyTraceReduce", "yyStackOverflow",
+    "yyRuleAction", "yyParseFailed", "yySyntaxError", "yyAccept",
+    // inherited from Object.prototype and Function.prototype
+    "constructor", "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable",
+    "toLocaleString", "toString", "valueOf", "__proto__", "__defineGetter__",
+    "__defineSetter__", "__lookupGetter__", "__lookupSetter__", "apply", "bind",
+    "call", "length", "name", "prototype", "arguments", "caller"};
+
+// The parser's own member that `name` would replace, or null.
+const char* parser_member_named(const char* name, const char* parserName) {
+  if (strcmp(name, parserName) == 0) return parserName;
+  for (const char* word : kParserMembers)
+    if (strcmp(word, name) == 0) return word;
+  return nullptr;
 }
 }  // namespace
 
@@ -86,8 +110,21 @@ int check_js_declarations(Grammar* g) {
              g->tokenPrefix);
     errors++;
   }
-  if (g->stackSize && !is_integer_text(g->stackSize)) {
-    ErrorMsg(g->filename, 0, "The %%stack_size \"%s\" is not an integer.", g->stackSize);
+  if (g->stackSize && is_blank(g->stackSize)) {
+    ErrorMsg(g->filename, 0, "The %%stack_size \"%s\" is empty: it must give the stack limit.",
+             g->stackSize);
+    errors++;
+  }
+  const char* prefix = g->tokenPrefix ? g->tokenPrefix : "";
+  const char* parserName = g->name ? g->name : "Parse";
+  std::string full;
+  for (int i = 1; i < g->nTerminal && g->symbols; i++) {
+    full.assign(prefix).append(g->symbols[i]->name);
+    if (!parser_member_named(full.c_str(), parserName)) continue;
+    ErrorMsg(g->filename, 0,
+             "The token \"%s\" cannot be used: its code would be stored as \"%s\", a "
+             "member that the parser uses itself.",
+             g->symbols[i]->name, full.c_str());
     errors++;
   }
   g->errorCnt += errors;

@@ -1,5 +1,6 @@
 // Checks that the declaration texts the parser file uses as JavaScript names
-// and numbers (%name, %token_prefix, %stack_size) can stand there.
+// and expressions (%name, %token_prefix, %stack_size) and the token names
+// that become members of the parser can stand there.
 #pragma once
 
 #include "core/model.h"

@@ -44,8 +44,12 @@ TEST(JsNames, DeclarationsReportedOnceEach) {
       {nullptr, "TK-", nullptr,
        "g.y:0: The %token_prefix \"TK-\" cannot begin a JavaScript name.\n"},
       {nullptr, "1_", "", "g.y:0: The %token_prefix \"1_\" cannot begin a JavaScript name.\n"
-                          "g.y:0: The %stack_size \"\" is not an integer.\n"},
-      {nullptr, nullptr, "50*2", "g.y:0: The %stack_size \"50*2\" is not an integer.\n"},
+                          "g.y:0: The %stack_size \"\" is empty: it must give the stack limit.\n"},
+      // Any expression may give the limit; only a blank text cannot.
+      {nullptr, nullptr, "50*2", ""},
+      {nullptr, nullptr, "1e3", ""},
+      {nullptr, nullptr, " \n\t ",
+       "g.y:0: The %stack_size \" \n\t \" is empty: it must give the stack limit.\n"},
   };
   for (const Case& c : cases) {
     Grammar g;

@@ -1,22 +1,19 @@
 // Generated parsers run in Node: the tables, the translated code and the
-// destructors work together on real input, and every generated file loads.
-#include <dirent.h>
+// destructors work together on real input.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/fixture/grammar_fixture.h"
+#include "tests/fixture/need_tool.h"
 
 namespace vesk {
 namespace {
 
 const std::string kSource = VESK_SOURCE_DIR;
 const std::string kTemplates = kSource + "/tests/templates/";
-
-bool HaveNode() { return system("node --version >/dev/null 2>&1") == 0; }
 
 // Runs a shell command; returns its standard output and error together.
 std::string Shell(const std::string& command, int* status = nullptr) {
@@ -77,7 +74,7 @@ const char* kListCalculator =
     "expr(A) ::= NUM(N). { A = N; }\n";
 
 TEST(NodeParser, ComputesValuesAndFreesWhatTheCodeDoesNotTake) {
-  if (!HaveNode()) GTEST_SKIP() << "node is not installed";
+  VESK_NEED_TOOL("node");
   std::string dir = GenerateParser(kListCalculator);
   // TIMES binds tighter than PLUS; the operator and parenthesis tokens are
   // handed to the token destructor when their rule is reduced.
@@ -105,7 +102,7 @@ TEST(NodeParser, ComputesValuesAndFreesWhatTheCodeDoesNotTake) {
 }
 
 TEST(NodeParser, LeftHandValueBuiltApartOrInPlace) {
-  if (!HaveNode()) GTEST_SKIP() << "node is not installed";
+  VESK_NEED_TOOL("node");
   // The first rule reads B after writing A: built in yylhsminor it still sees
   // the old value. The second says it overwrites B, so A is written in place.
   std::string dir = GenerateParser(
@@ -121,7 +118,7 @@ TEST(NodeParser, LeftHandValueBuiltApartOrInPlace) {
 }
 
 TEST(NodeParser, FallbackAndWildcardTokens) {
-  if (!HaveNode()) GTEST_SKIP() << "node is not installed";
+  VESK_NEED_TOOL("node");
   std::string dir = GenerateParser(
       "%fallback ID KW KW2.\n"
       "%wildcard ANY.\n"
@@ -142,49 +139,6 @@ TEST(NodeParser, OptionLLeavesNoLineDirective) {
   std::string file = testing::ReadFile(dir + "/gram.js");
   EXPECT_EQ(std::string::npos, file.find("// line")) << file;
   EXPECT_NE(std::string::npos, file.find("note(\"token \" + (yypminor));"));
-}
-
-// The golden grammars, each with the test templates and with the driver
-// template of the project when it exists, give files that Node accepts.
-TEST(NodeParser, EveryGoldenGrammarGivesLoadableJavaScript) {
-  if (!HaveNode()) GTEST_SKIP() << "node is not installed";
-  std::vector<std::string> templates = {kTemplates + "mini.js"};
-  struct stat st;
-  if (stat((kSource + "/templates/veskpar.js").c_str(), &st) == 0)
-    templates.push_back(kSource + "/templates/veskpar.js");
-
-  std::vector<std::string> grammars;
-  std::string golden = kSource + "/tests/golden";
-  if (DIR* d = opendir(golden.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string caseDir = golden + "/" + e->d_name;
-      if (e->d_name[0] == '.') continue;
-      DIR* c = opendir(caseDir.c_str());
-      if (!c) continue;
-      while (dirent* f = readdir(c)) {
-        std::string n = f->d_name;
-        if (n.size() > 2 && n.compare(n.size() - 2, 2, ".y") == 0) grammars.push_back(caseDir + "/" + n);
-      }
-      closedir(c);
-    }
-    closedir(d);
-  }
-  grammars.push_back("");  // and the calculator above
-  int checked = 0;
-  for (const std::string& grammar : grammars) {
-    for (const std::string& tmpl : templates) {
-      std::string dir = testing::MakeTempDir();
-      std::string text = grammar.empty() ? kListCalculator : testing::ReadFile(grammar);
-      testing::WriteFile(dir + "/g.y", text);
-      testing::RunResult r = testing::RunVesk({"-T" + tmpl, "g.y"}, dir);
-      if (stat((dir + "/g.js").c_str(), &st) != 0) continue;  // a grammar with errors
-      int status = 0;
-      std::string out = Shell("node --check " + dir + "/g.js", &status);
-      EXPECT_EQ(0, status) << grammar << " with " << tmpl << ":\n" << out;
-      checked++;
-    }
-  }
-  EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "codegen/codegen.h"
 #include "codegen/js_names.h"
 #include "codegen/line_writer.h"
+#include "codegen/source_map.h"
 #include "codegen/template.h"
 #include "core/support.h"
 #include "core/text_out.h"
@@ -275,6 +276,8 @@ void ReportTable(Grammar* g) {
   }
   LineWriter w{fp, 1};
   LineWriter* out = &w;
+  std::vector<int> origins;
+  if (g->writeSourceMap) w.origins = &origins;
   const char* name = g->name;
 
   tplt_xfer(name, in, out);
@@ -335,7 +338,19 @@ void ReportTable(Grammar* g) {
   tplt_print(out, g, g->extraCode);
 
   fclose(in);
+  if (!g->writeSourceMap) {
+    file_close(g, fp);
+    return;
+  }
+  const std::string jsName = g->outname;
+  const size_t slash = jsName.rfind('/');
+  if (w.last != '\n') lw_puts(out, "\n");
+  lw_puts(out, "//# sourceMappingURL=");
+  lw_puts(out, url_path(jsName.substr(slash == std::string::npos ? 0 : slash + 1) + ".map").c_str());
+  lw_puts(out, "\n");
   file_close(g, fp);
+  origins.resize(w.lineno, 0);  // every line of the file, 1 to lineno - 1
+  WriteSourceMap(g, origins, jsName);
 }
 
 }  // namespace vesk

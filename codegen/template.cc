@@ -3,16 +3,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "codegen/copied_text.h"
 #include "core/support.h"
 #include "core/text_out.h"
 
 namespace vesk {
 
 const char* const templatename = "veskpar.js";
+const char* const esm_templatename = "veskpar-esm.js";
 
 namespace {
 
@@ -48,9 +51,14 @@ void write_template_line(const char* name, const char* line, size_t n, LineWrite
 // The first rule that applies decides: -T names the template (and a missing
 // one is an error, with no fallback); else "<grammar less its extension>.lt"
 // when readable; else ./veskpar.js when readable; else the file beside the
-// program (pathsearch). Only the -T name and "veskpar.js" are ever named in
-// messages: a failing open of any default candidate is reported under the
-// default name.
+// program (pathsearch). When that last candidate cannot be opened, the
+// program's own file is found with its symbolic links resolved, and the
+// template is looked for beside it and in the installed data directory
+// "<dir>/../share/vesk": so a program installed under a prefix, or run
+// through a link in another directory, still finds its template. Only the -T
+// name and the default name are ever named in messages: a failing open of
+// any default candidate is reported under the default name. With -m the
+// default name is "veskpar-esm.js", searched for in the same order.
 
 char* pathsearch(const char* argv0, const char* name, int mode) {
   const char* slash = argv0 ? strrchr(argv0, '/') : nullptr;
@@ -74,6 +82,31 @@ char* pathsearch(const char* argv0, const char* name, int mode) {
 }
 
 namespace {
+// The program's own file with every symbolic link resolved: the invocation
+// name when it holds a "/", else the first PATH entry that holds an
+// executable of that name. Empty when it cannot be found.
+std::string real_program(const char* argv0) {
+  if (!argv0 || !*argv0) return "";
+  std::string program;
+  if (strchr(argv0, '/')) {
+    program = argv0;
+  } else {
+    const char* path = getenv("PATH");
+    if (!path) path = ".:/bin:/usr/bin";
+    while (*path && program.empty()) {
+      const char* end = strchr(path, ':');
+      if (!end) end = path + strlen(path);
+      std::string candidate = std::string(path, end - path) + "/" + argv0;
+      if (access(candidate.c_str(), X_OK) == 0) program = candidate;
+      path = *end ? end + 1 : end;
+    }
+    if (program.empty()) return "";
+  }
+  char resolved[PATH_MAX];
+  if (!realpath(program.c_str(), resolved)) return "";
+  return resolved;
+}
+
 // Opens a template for reading. A directory opens too on some systems but
 // reads as nothing, which would give a parser file without its driver, so
 // only a regular file counts as opened.
@@ -85,6 +118,20 @@ FILE* open_template_file(const char* name) {
     in = nullptr;
   }
   return in;
+}
+
+// The template `name` beside the program's own file or in the installed data
+// directory, or null.
+FILE* open_installed_template(const char* argv0, const char* name) {
+  std::string program = real_program(argv0);
+  size_t slash = program.rfind('/');
+  if (slash == std::string::npos) return nullptr;
+  std::string dir = program.substr(0, slash);
+  for (const std::string& candidate : {dir + "/" + name, dir + "/../share/vesk/" + name}) {
+    if (access(candidate.c_str(), R_OK) != 0) continue;
+    if (FILE* in = open_template_file(candidate.c_str())) return in;
+  }
+  return nullptr;
 }
 }  // namespace
 
@@ -108,24 +155,29 @@ FILE* tplt_open(Grammar* g) {
   if (dot != std::string::npos) local.erase(dot);
   local += ".lt";
 
+  const char* name = g->esModule ? esm_templatename : templatename;
   std::string chosen;
+  bool besideProgram = false;
   if (access(local.c_str(), R_OK) == 0) {
     chosen = local;
-  } else if (access(templatename, R_OK) == 0) {
-    chosen = templatename;
+  } else if (access(name, R_OK) == 0) {
+    chosen = name;
   } else {
-    char* found = pathsearch(g->argv0, templatename, F_OK);
-    if (!found) {
-      fprintf(stderr, "Can't find the parser driver template file \"%s\".\n", templatename);
-      g->errorCnt++;
-      return nullptr;
+    besideProgram = true;
+    char* found = pathsearch(g->argv0, name, F_OK);
+    if (found) {
+      chosen = found;
+      free(found);
     }
-    chosen = found;
-    free(found);
   }
-  FILE* in = open_template_file(chosen.c_str());
+  FILE* in = chosen.empty() ? nullptr : open_template_file(chosen.c_str());
+  if (!in && besideProgram) in = open_installed_template(g->argv0, name);
   if (!in) {
-    fprintf(stderr, "Can't open the template file \"%s\".\n", templatename);
+    if (chosen.empty()) {
+      fprintf(stderr, "Can't find the parser driver template file \"%s\".\n", name);
+    } else {
+      fprintf(stderr, "Can't open the template file \"%s\".\n", name);
+    }
     g->errorCnt++;
   }
   return in;
@@ -158,7 +210,7 @@ void tplt_linedir(LineWriter* out, int lineno, const char* filename) {
 
 void tplt_print(LineWriter* out, Grammar* g, const char* text) {
   if (!text || !*text) return;
-  lw_puts(out, text);
+  write_declaration_text(out, g, text, 0, strlen(text));
   if (text[strlen(text) - 1] != '\n') lw_puts(out, "\n");
   if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
 }

@@ -9,8 +9,10 @@
 
 namespace vesk {
 
-/// The default template file name.
+/// The default template file name, and the one of the ES module template
+/// that takes its place with -m.
 extern const char* const templatename;
+extern const char* const esm_templatename;
 
 /// Where the default template `name` is looked for beside the program: the
 /// directory of `argv0` when it holds a "/", else the first PATH entry whose
@@ -19,8 +21,9 @@ extern const char* const templatename;
 char* pathsearch(const char* argv0, const char* name, int mode);
 
 /// Finds and opens the driver template (-T, the grammar's ".lt" file,
-/// ./veskpar.js, beside the program). On failure reports it, counts an error
-/// and returns null.
+/// ./veskpar.js, beside the program, beside the program's resolved file or in
+/// its installed data directory; veskpar-esm.js in their place with -m). On
+/// failure reports it, counts an error and returns null.
 FILE* tplt_open(Grammar* g);
 
 /// Copies the template up to its next "%%" separator line (or its end) to

@@ -287,5 +287,38 @@ TEST_F(TemplateSearch, CurrentDirectoryTemplateComesBeforeTheProgramsOwn) {
   EXPECT_EQ("here", Open(&err));
 }
 
+// -m looks for the ES module template in the same places; when the place
+// beside the program fails, the program's resolved file counts, and so does
+// the installed data directory "../share/vesk" next to it.
+TEST_F(TemplateSearch, EsModuleTemplateAndThePlacesOfAnInstalledProgram) {
+  Put("veskpar.js", "cjs\n");
+  Put("veskpar-esm.js", "esm\n");
+  std::string err;
+  g.esModule = 1;
+  EXPECT_EQ("esm", Open(&err));
+  g.esModule = 0;
+  EXPECT_EQ("cjs", Open(&err));
+
+  ASSERT_EQ(0, unlink("veskpar.js"));
+  ASSERT_EQ(0, unlink("veskpar-esm.js"));
+  for (const char* d : {"pfx", "pfx/bin", "pfx/share", "pfx/share/vesk", "links"}) MakeDir(d);
+  Put("pfx/bin/vesk", "");
+  ASSERT_EQ(0, symlink((dir + "/pfx/bin/vesk").c_str(), "links/vesk"));
+  g.argv0 = "./links/vesk";
+  g.esModule = 1;
+  EXPECT_EQ("(none)", Open(&err));
+  EXPECT_EQ("Can't open the template file \"veskpar-esm.js\".\n", err);
+  Put("pfx/share/vesk/veskpar-esm.js", "installed esm\n");
+  EXPECT_EQ("installed esm", Open(&err));
+  Put("pfx/bin/veskpar-esm.js", "beside the real program\n");
+  EXPECT_EQ("beside the real program", Open(&err));
+  // A program found on PATH by its bare name is resolved the same way.
+  ASSERT_EQ(0, chmod("pfx/bin/vesk", 0755));
+  setenv("PATH", (dir + "/links").c_str(), 1);
+  g.argv0 = "vesk";
+  EXPECT_EQ("beside the real program", Open(&err));
+  EXPECT_EQ(1, g.errorCnt);
+}
+
 }  // namespace
 }  // namespace vesk

@@ -22,6 +22,19 @@ const char* const newlinestr = "\n";
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_word_char(char c) { return is_letter(c) || (c >= '0' && c <= '9') || c == '_'; }
 
+// Appends the call that destroys the unused value at stack offset k. A
+// compound has no case in the destructor switch of its own: the call names
+// the token that was shifted there, whose code the stack entry holds.
+void append_destructor_call(const Symbol* sp, int k) {
+  if (sp->type == COMPOUND) {
+    append_str("  this.yy_destructor(this.yystack[this.yyidx + %d].major, "
+               "this.yystack[this.yyidx + %d].minor);\n", 0, k, k);
+  } else {
+    append_str("  this.yy_destructor(%d, this.yystack[this.yyidx + %d].minor);\n", 0,
+               sp->index, k);
+  }
+}
+
 // A compound symbol's values are those of its first member.
 int data_type_of(const Symbol* sp) {
   return sp->type == COMPOUND && sp->nSubsym > 0 ? sp->subsym[0]->dtNum : sp->dtNum;
@@ -72,8 +85,10 @@ const char* append_str(const char* text, int n, int p1, int p2) {
   return building.c_str();
 }
 
+// A compound terminal (A|B, a %token_class) matches tokens only, so its value
+// is a token's and goes to the token destructor.
 bool has_destructor(const Symbol* sp, const Grammar* g) {
-  if (sp->type == TERMINAL) return g->tokenDest != nullptr;
+  if (sp->type == TERMINAL || sp->type == COMPOUND) return g->tokenDest != nullptr;
   return g->defaultDest != nullptr || sp->destructor != nullptr;
 }
 
@@ -107,8 +122,7 @@ void translate_code(Grammar* g, Rule* rp) {
     lhsdirect = true;
     if (has_destructor(rp->rhs[0], g)) {
       begin_text();
-      append_str("  this.yy_destructor(%d, this.yystack[this.yyidx + %d].minor);\n", 0,
-                 rp->rhs[0]->index, 1 - n);
+      append_destructor_call(rp->rhs[0], 1 - n);
       rp->codePrefix = Strsafe(append_str(nullptr, 0, 0, 0));
       rp->noCode = 0;
     }
@@ -201,8 +215,7 @@ void translate_code(Grammar* g, Rule* rp) {
                     alias);
       }
     } else if (i > 0 && has_destructor(rp->rhs[i], g)) {
-      append_str("  this.yy_destructor(%d, this.yystack[this.yyidx + %d].minor);\n", 0,
-                 rp->rhs[i]->index, i - n + 1);
+      append_destructor_call(rp->rhs[i], i - n + 1);
     }
   }
   if (!lhsdirect) {

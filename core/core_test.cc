@@ -27,12 +27,7 @@ class CoreTest : public ::testing::Test {
   }
 };
 
-TEST_F(CoreTest, StringHashAndInterning) {
-  EXPECT_EQ(17766u, strhash("abc"));
-  EXPECT_EQ(358u, strhash("abc") & 1023);
-  EXPECT_EQ(3155942u, strhash("error"));
-  // Bytes from 0x80 up count as negative amounts.
-  EXPECT_EQ((unsigned)-1, strhash("\xff"));
+TEST_F(CoreTest, StringInterning) {
   char buf[] = "name";
   const char* a = Strsafe(buf);
   EXPECT_NE(a, buf);
@@ -40,6 +35,10 @@ TEST_F(CoreTest, StringHashAndInterning) {
   EXPECT_EQ(nullptr, Strsafe(nullptr));
   EXPECT_EQ(a, Strsafe_find("name"));
   EXPECT_EQ(nullptr, Strsafe_find("other"));
+  // Bytes from 0x80 up are kept apart from their ASCII halves.
+  const char* high = Strsafe("\xff\xe9");
+  EXPECT_EQ(high, Strsafe_find("\xff\xe9"));
+  EXPECT_EQ(nullptr, Strsafe_find("\x7f\x69"));
 }
 
 TEST_F(CoreTest, SymbolsKeepCreationOrderAcrossGrowth) {
@@ -102,21 +101,17 @@ struct BasisFixture {
   }
 };
 
-TEST_F(CoreTest, StateHashAndCompare) {
+// The state table tells bases apart by every (rule, dot) pair and by their
+// number: equal bases find one state, any other basis none.
+TEST_F(CoreTest, StatesAreFoundByEqualBasesOnly) {
   BasisFixture f;
   Config* a = f.list({{2, 1}, {5, 0}});
-  EXPECT_EQ(43010u, statehash(a));
-  EXPECT_EQ(2u, statehash(a) & 127);
-  EXPECT_EQ(0u, statehash(nullptr));
-  EXPECT_EQ(0, statecmp(a, f.list({{2, 1}, {5, 0}})));
-  EXPECT_LT(statecmp(f.list({{2, 1}}), a), 0);
-  EXPECT_EQ(1, statecmp(a, f.list({{2, 1}})));
-  EXPECT_EQ(-1, statecmp(f.list({{2, 1}}), a));
-  EXPECT_EQ(3, statecmp(f.list({{5, 0}}), f.list({{2, 0}})));
-  EXPECT_EQ(-2, statecmp(f.list({{2, 0}}), f.list({{2, 2}})));
-  Config* c = f.list({{3, 2}});
-  EXPECT_EQ(113u, confighash(c));
-  EXPECT_EQ(49u, confighash(c) & 63);
+  State* s = State_new();
+  ASSERT_EQ(1, State_insert(s, a));
+  EXPECT_EQ(s, State_find(f.list({{2, 1}, {5, 0}})));
+  const std::vector<std::vector<std::pair<int, int>>> others = {
+      {{2, 1}}, {{2, 1}, {5, 0}, {6, 0}}, {{2, 2}, {5, 0}}, {{3, 1}, {5, 0}}, {{2, 1}, {5, 1}}, {{5, 0}, {2, 1}}};
+  for (const auto& items : others) EXPECT_EQ(nullptr, State_find(f.list(items))) << items.size();
 }
 
 TEST_F(CoreTest, StateTableGrowsAndKeepsFilingOrder) {

@@ -134,6 +134,17 @@ struct Plink {
   Ref<Plink> next = nullptr;
 };
 
+/// One value that the reader appended to a declaration text (%include, a
+/// %destructor, ...): the text's slot, where the value begins in that text,
+/// its length and the grammar line it starts on. The source map uses them.
+struct TextOrigin {
+  const char* const* slot = nullptr;
+  size_t offset = 0;
+  size_t length = 0;
+  int line = 0;
+  TextOrigin* next = nullptr;
+};
+
 struct Grammar {
   State** sorted = nullptr;
   Rule* rule = nullptr;
@@ -170,8 +181,12 @@ struct Grammar {
   int basisFlag = 0;
   int hasFallback = 0;
   int noLineNosFlag = 0;
+  int esModule = 0;              // -m: the ES module template is the default
+  int writeDeclarations = 0;     // -t: write the TypeScript declarations too
+  int writeSourceMap = 0;        // -M: write a source map and link it
   int defaultsChosen = 0;        // FindActions chose each state's default reduce
   const char* argv0 = nullptr;
+  TextOrigin* textOrigins = nullptr;  // newest first
 };
 
 /// Appends the rule as the report, the parser file and the reprint show it,

@@ -1,12 +1,13 @@
 // The run's memory region (note [references] in ref.h): address space
 // reserved once, made usable page by page as it fills, with the ranges given
-// back kept for reuse.
+// back kept for reuse. On WebAssembly the region is the heap itself.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/ref.h"
@@ -22,6 +23,62 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#ifdef __EMSCRIPTEN__
+namespace vesk {
+
+char* region_base = nullptr;
+size_t region_reserved = 0;
+
+// note [region on WebAssembly]
+// Linear memory is the whole address space of a WebAssembly program, and
+// mmap there allocates and zeroes the full length at once and ignores the
+// address of MAP_FIXED, so a range given back would come back unzeroed. The
+// region is therefore the heap: it starts where the heap starts (every block
+// the allocator hands out lies above it, and 32-bit offsets of 4 bytes reach
+// the end of memory), requests are zeroed blocks of whole pages from the
+// allocator, and memory given back is freed, so it is zeroed again when it is
+// taken again.
+extern "C" unsigned char __heap_base;
+
+namespace {
+constexpr size_t kPage = 4096;
+
+struct Region {
+  size_t inUse = 0;
+  size_t limit = 0;
+  void (*exceeded)() = nullptr;
+};
+Region& the_region() {
+  static Region* r = new Region();
+  return *r;
+}
+
+size_t whole_pages(size_t bytes) { return bytes == 0 ? kPage : (bytes + kPage - 1) / kPage * kPage; }
+}  // namespace
+
+void* region_take(size_t bytes) {
+  Region& region = the_region();
+  if (!region_base) {
+    region_base = reinterpret_cast<char*>(&__heap_base);
+    region_reserved = SIZE_MAX - reinterpret_cast<uintptr_t>(region_base);
+  }
+  bytes = whole_pages(bytes);
+  if (region.limit && region.inUse + bytes > region.limit && region.exceeded)
+    region.exceeded();
+  void* p = aligned_alloc(kPage, bytes);
+  if (!p) return nullptr;
+  memset(p, 0, bytes);
+  region.inUse += bytes;
+  return p;
+}
+
+void region_give(void* p, size_t bytes) {
+  if (!p) return;
+  the_region().inUse -= whole_pages(bytes);
+  free(p);
+}
+
+#else
 namespace vesk {
 
 char* region_base = nullptr;
@@ -161,6 +218,8 @@ void region_give(void* p, size_t bytes) {
   }
   region.given.push_back(Range{at, bytes});
 }
+
+#endif
 
 size_t region_in_use() { return the_region().inUse; }
 

@@ -29,8 +29,12 @@ int quiet = 0;
 int noResort = 0;
 int statistics = 0;
 int version = 0;
+int explainflag = 0;
 int showPrecedenceConflict = 0;
 char* user_templatename = nullptr;
+int esmodule = 0;
+int declarationsflag = 0;
+int sourcemapflag = 0;
 
 Option options[] = {
     {FLAG, "b", &basisflag, "Print only the basis in report."},
@@ -43,6 +47,10 @@ Option options[] = {
     {FLAG, "s", &statistics, "Print parser stats to standard output."},
     {FLAG, "x", &version, "Print the version number."},
     {STRING_CALL, "T", handle_T_option, "Specify a template file."},
+    {FLAG, "m", &esmodule, "Write an ES module (template veskpar-esm.js)."},
+    {FLAG, "t", &declarationsflag, "Write TypeScript declarations (.d.ts)."},
+    {FLAG, "M", &sourcemapflag, "Write a source map (.js.map)."},
+    {FLAG, "e", &explainflag, "Explain each conflict with an example input."},
     {FLAG, nullptr, nullptr, nullptr},
 };
 

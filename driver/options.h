@@ -56,6 +56,10 @@ struct Option {
 /// (-p and -T land in showPrecedenceConflict and user_templatename.)
 extern int basisflag, compress, rpflag, nolinenosflag, quiet, noResort,
     statistics, version;
+/// -m (an ES module), -t (TypeScript declarations), -M (a source map).
+extern int esmodule, declarationsflag, sourcemapflag;
+/// -e: explain each conflict on standard error.
+extern int explainflag;
 
 /// The program's option table.
 extern Option options[];

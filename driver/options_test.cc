@@ -23,7 +23,11 @@ const char kProgramListing[] =
     "  -r           Do not sort or renumber states\n"
     "  -s           Print parser stats to standard output.\n"
     "  -x           Print the version number.\n"
-    "  -T<string>   Specify a template file.\n";
+    "  -T<string>   Specify a template file.\n"
+    "  -m           Write an ES module (template veskpar-esm.js).\n"
+    "  -t           Write TypeScript declarations (.d.ts).\n"
+    "  -M           Write a source map (.js.map).\n"
+    "  -e           Explain each conflict with an example input.\n";
 
 const char kHeading[] = "Valid command line options for \"vesk\" are:\n";
 
@@ -71,7 +75,8 @@ std::string programSummary() {
   const std::pair<char, int*> flags[] = {
       {'b', &basisflag}, {'c', &compress}, {'g', &rpflag},
       {'l', &nolinenosflag}, {'p', &showPrecedenceConflict}, {'q', &quiet},
-      {'r', &noResort}, {'s', &statistics}, {'x', &version}};
+      {'r', &noResort}, {'s', &statistics}, {'x', &version},
+      {'m', &esmodule}, {'t', &declarationsflag}, {'M', &sourcemapflag}};
   std::string s = "set=";
   for (auto& [c, v] : flags)
     if (*v) s += c;
@@ -88,7 +93,8 @@ std::string valueSummary() {
 
 void resetOptionState() {
   for (int* v : {&basisflag, &compress, &rpflag, &nolinenosflag, &showPrecedenceConflict,
-                 &quiet, &noResort, &statistics, &version})
+                 &quiet, &noResort, &statistics, &version, &esmodule, &declarationsflag,
+                 &sourcemapflag})
     *v = 0;
   free(user_templatename);  // each copy came from handle_T_option
   user_templatename = nullptr;
@@ -172,6 +178,10 @@ TEST_F(OptProgramTable, ValidCommandLinesSetTheVariables) {
       {{"+q", "-q"}, "set=q T=null"},
       {{"-b", "-c", "-g", "-l", "-p", "-q", "-r", "-s", "-x"}, "set=bcglpqrsx T=null"},
       {{"-b", "-c", "+b"}, "set=c T=null"},
+      // The letters of -m, -t and -M are told apart by case, also from -T.
+      {{"-M", "-t"}, "set=tM T=null"},
+      {{"-m", "-Tx.js"}, "set=m T=[x.js]"},
+      {{"-t", "-m", "+t"}, "set=m T=null"},
       {{"in.y", "-s", "other.y"}, "set=s T=null"},
       {{"-Tname"}, "set= T=[name]"},
       {{"+Tname"}, "set= T=[name]"},

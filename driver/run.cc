@@ -10,6 +10,7 @@
 #include "core/tables.h"
 #include "driver/driver.h"
 #include "driver/options.h"
+#include "explain/explain.h"
 #include "reader/reader.h"
 
 namespace vesk {
@@ -62,6 +63,9 @@ void vesk_main(int argc, char** argv) {
   g->filename = fileArg >= 0 ? argv[fileArg] : nullptr;
   g->basisFlag = basisflag;
   g->noLineNosFlag = nolinenosflag;
+  g->esModule = esmodule;
+  g->writeDeclarations = declarationsflag;
+  g->writeSourceMap = sourcemapflag;
   Symbol_new("$");
   g->errSym = Symbol_new("error");
   g->errSym->useCnt = 0;
@@ -89,9 +93,11 @@ void vesk_main(int argc, char** argv) {
     FindActions(g, !compress);                       // actions and conflicts
     if (!compress) CompressTables(g);
     ResortStates(g, !noResort);
+    if (explainflag) ExplainConflicts(g, showPrecedenceConflict, stderr);  // -e
     if (!quiet) ReportOutput(g);                     // gram.out
     ReleaseConfigurations(g);                        // read no more
     ReportTable(g);                                  // gram.js
+    if (g->writeDeclarations) ReportDeclarations(g); // gram.d.ts
   }
   if (statistics) PrintStatistics(g);
   if (g->nConflict > 0) fprintf(stderr, "%d parsing conflicts.\n", g->nConflict);

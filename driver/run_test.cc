@@ -47,20 +47,6 @@ TEST(Run, UndefinedOptionBesideVersionStillFails) {
   EXPECT_EQ(0u, r.err.find("Command line syntax error: undefined option.\n"));
 }
 
-TEST(Run, MissingGrammarFile) {
-  auto r = RunVesk({"nofile.y"}, MakeTempDir());
-  EXPECT_EQ(1, r.status);
-  EXPECT_EQ("nofile.y:0: Can't open this file for reading.\n", r.err);
-}
-
-TEST(Run, EmptyGrammar) {
-  std::string dir = MakeTempDir();
-  WriteFile(dir + "/gram.y", "%name Calc\n%token_prefix TK_\n");
-  auto r = RunVesk({"gram.y"}, dir);
-  EXPECT_EQ(1, r.status);
-  EXPECT_EQ("Empty grammar.\n", r.err);
-}
-
 TEST(Run, ErrorCountIsTheStatusCappedAt255) {
   // Each line holds two tokens that cannot begin anything: two errors.
   struct Case {

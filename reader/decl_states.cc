@@ -273,6 +273,9 @@ void AppendDeclValue(ReaderState* rs, const char* value) {
   memcpy(text + ts.length, prefix.data(), prefix.size());
   memcpy(text + ts.length + prefix.size(), value, valueLength);
   text[length] = 0;
+  TextOrigin* origin = arena_new<TextOrigin>();
+  *origin = TextOrigin{slot, ts.length + prefix.size(), valueLength, rs->tokenLine, g->textOrigins};
+  g->textOrigins = origin;
   ts.length = length;
   *slot = ts.text;
 }

@@ -81,7 +81,6 @@ void ReadText(const std::string& text) {
   for (size_t i = 0; block[i]; i++) newlines += block[i] == '\n';
   Checked c{rs.get(), 1, newlines + 1};
   rs->errorCount += Tokenize(block, g.filename, CheckingSink, &c);
-  EXPECT_GE(rs->errorCount, 0);
   free(block);
 }
 

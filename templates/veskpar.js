@@ -214,13 +214,13 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
   /* Most callers pass the same extra value with every token: a test is
   ** cheaper than storing an object again. */
   if (this.yyextra !== yyextra) this.yyextra = yyextra;
-  if (this.yyguard !== 0) return this.yyParseGuarded(yymajor, yyminor);
+  if (this.yyguard !== 0) return yyParseGuarded(this, yymajor, yyminor);
   for (;;) {
     const yystateno = this.yystates[this.yyidx];
     const yyi = yyShiftOfst[yystateno] + yymajor;
     let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
     if (yyact >= YY_MIN_REDUCE) {
-      if (yyact >= YY_ERROR_ACTION) return this.yyParseGuarded(yymajor, yyminor);
+      if (yyact >= YY_ERROR_ACTION) return yyParseGuarded(this, yymajor, yyminor);
       yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE);
       if (yyact > YY_MAX_SHIFT) return this.yyChainEnd(yyact, yymajor, yyminor, true);
       continue;
@@ -241,44 +241,44 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
 
 /* The careful path: one token with tracing, error recovery and the state
 ** after a failure; then whether the next token needs it too. */
-Parse.prototype.yyParseGuarded = function (yymajor, yyminor) {
-  const yyresult = this.yyParseCarefully(yymajor, yyminor);
-  this.yyUpdateGuard();
+function yyParseGuarded(yyp, yymajor, yyminor) {
+  const yyresult = yyParseCarefully(yyp, yymajor, yyminor);
+  yyUpdateGuard(yyp);
   return yyresult;
-};
+}
 
-Parse.prototype.yyUpdateGuard = function () {
-  this.yyguard = this.yytracer !== null || this.yyerrcnt > 0 || this.yyidx < 0 ? 1 : 0;
-};
+function yyUpdateGuard(yyp) {
+  yyp.yyguard = yyp.yytracer !== null || yyp.yyerrcnt > 0 || yyp.yyidx < 0 ? 1 : 0;
+}
 
-Parse.prototype.yyParseCarefully = function (yymajor, yyminor) {
-  if (this.yyidx < 0) return this.yyDiscardFailed(yymajor, yyminor);
+function yyParseCarefully(yyp, yymajor, yyminor) {
+  if (yyp.yyidx < 0) return yyp.yyDiscardFailed(yymajor, yyminor);
   for (;;) {
-    const yystateno = this.yystates[this.yyidx];
+    const yystateno = yyp.yystates[yyp.yyidx];
     const yyi = yyShiftOfst[yystateno] + yymajor;
-    let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, this.yytracer !== null ? this : null);
+    let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, yyp.yytracer !== null ? yyp : null);
     if (yyact < YY_MIN_REDUCE) {
       /* Shift, or shift and reduce. */
-      if (!this.yyPush(yyact, yymajor, yyminor)) return this.yyOverflow(yymajor, yyminor, true);
-      if (this.yyerrcnt > 0) this.yyerrcnt--;
-      if (this.yytracer !== null) this.yyTraceShift(yymajor, yyact);
+      if (!yyp.yyPush(yyact, yymajor, yyminor)) return yyp.yyOverflow(yymajor, yyminor, true);
+      if (yyp.yyerrcnt > 0) yyp.yyerrcnt--;
+      if (yyp.yytracer !== null) yyp.yyTraceShift(yymajor, yyact);
       if (yyact <= YY_MAX_SHIFT) return undefined;
-      yyact = this.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
-      return yyact <= YY_MAX_SHIFT ? undefined : this.yyChainEnd(yyact, yymajor, yyminor, false);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
+      return yyact <= YY_MAX_SHIFT ? undefined : yyp.yyChainEnd(yyact, yymajor, yyminor, false);
     }
     if (yyact < YY_ERROR_ACTION) {
-      yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_REDUCE);
     } else {
       /* A syntax error: either the token is used up, or the error symbol
       ** was shifted and the token is tried again. */
-      yyact = this.yySyntaxErrorAt(yymajor, yyminor);
+      yyact = yyp.yySyntaxErrorAt(yymajor, yyminor);
       if (yyact < 0) return undefined;
       if (yyact <= YY_MAX_SHIFT) continue;
-      yyact = this.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
     }
-    if (yyact > YY_MAX_SHIFT) return this.yyChainEnd(yyact, yymajor, yyminor, true);
+    if (yyact > YY_MAX_SHIFT) return yyp.yyChainEnd(yyact, yymajor, yyminor, true);
   }
-};
+}
 
 /* A reduce chain ended in the accept action or in a stack overflow.  The
 ** lookahead still belongs to the parser when yyowned is true. */
@@ -485,7 +485,7 @@ Parse.prototype.yyFail = function (yymajor, yyminor) {
   if (yymajor !== 0) this.yy_destructor(yymajor, yyminor);
   this.yyidx = yymajor === 0 ? 0 : -1;
   this.yyerrcnt = 0;
-  this.yyUpdateGuard();
+  yyUpdateGuard(this);
   this.yyParseFailed();
 };
 
@@ -498,7 +498,7 @@ Parse.prototype.yyOverflow = function (yymajor, yyminor, yyowned) {
   if (yyowned && yymajor !== 0) this.yy_destructor(yymajor, yyminor);
   this.yyidx = yymajor === 0 ? 0 : -1;
   this.yyerrcnt = 0;
-  this.yyUpdateGuard();
+  yyUpdateGuard(this);
   return undefined;
 };
 
@@ -519,7 +519,7 @@ Parse.prototype.reset = function () {
   if (this.yyidx < 0) this.yyidx = 0;
   this.yyPopAll();
   this.yyerrcnt = 0;
-  this.yyUpdateGuard();
+  yyUpdateGuard(this);
   for (let i = 0; i < this.yystack.length; i++) this.yystack[i].minor = undefined;
 };
 
@@ -528,7 +528,7 @@ Parse.prototype.reset = function () {
 Parse.prototype.trace = function (fn, prefix) {
   this.yytracer = typeof fn === 'function' ? fn : null;
   this.yytraceprefix = prefix === undefined || prefix === null ? '' : String(prefix);
-  this.yyUpdateGuard();
+  yyUpdateGuard(this);
 };
 
 /* Ends error recovery at once (for the code of a rule that has recovered):

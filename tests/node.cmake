@@ -12,7 +12,7 @@ foreach(f ${node_test_files})
   get_filename_component(test_name ${f} NAME_WE)
   add_test(NAME node/${test_name} COMMAND ${NODE_EXECUTABLE} --test ${f})
   set_tests_properties(node/${test_name} PROPERTIES
-    ENVIRONMENT "VESK_BINARY=$<TARGET_FILE:vesk>;VESK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    ENVIRONMENT "VESK_BINARY=$<TARGET_FILE:vesk>;VESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VESK_BUILD_DIR=${CMAKE_BINARY_DIR};VESK_CMAKE=${CMAKE_COMMAND}")
 endforeach()
 # The runtime tests again on minified parsers: the parser must not depend on
 # its own source text.

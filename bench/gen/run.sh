@@ -5,9 +5,9 @@
 #
 # Installs the peers (bench/setup.sh), builds vesk in Release (build-bench/,
 # or uses $VESK), writes the synthetic grammars with bench/gen/synth.js into
-# bench/out/gen/, and runs bench/gen/measure.js on c99 and on them. --quick
-# uses fewer runs and skips the largest grammar. Any other argument is passed
-# on to measure.js.
+# bench/out/gen/, and runs bench/gen/measure.js on the real grammars (c99,
+# Go, PostgreSQL) and on them. --quick uses fewer runs and skips the largest
+# synthetic grammar. Any other argument is passed on to measure.js.
 set -euo pipefail
 bench="$(cd "$(dirname "$0")/.." && pwd)"
 root="$(cd "$bench/.." && pwd)"
@@ -34,7 +34,9 @@ sizes="500:100 1000:200 2000:300 3000:500 6000:800"
 [ $quick = 1 ] && sizes="500:100 1000:200 3000:500" && args=(--runs 3 --jison-timeout 120 ${args[@]+"${args[@]}"})
 out="$bench/out/gen"
 mkdir -p "$out"
-grammars=("c99=$shared/c99.y,$shared/c99.bison.y")
+# The real grammars: ANSI C, Go 1.4 and PostgreSQL's SQL.
+grammars=()
+for g in c99 go postgres; do grammars+=("$g=$shared/$g.y,$shared/$g.bison.y"); done
 for s in $sizes; do
   r=${s%:*}; t=${s#*:}
   name="synth-$r-$t"

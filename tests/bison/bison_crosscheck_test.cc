@@ -1,5 +1,6 @@
 // Cross-check of the analysis against Bison on the same grammars: the number
-// of LR(0) states and of conflicts. Skipped when bison is not installed.
+// of LR(0) states and of conflicts. Skipped when bison is not installed
+// (failed with CI=true).
 //
 // The relation, found on the grammars below and on the synthetic ones:
 // - states: Bison adds the rule $accept: start $end and so two states of its
@@ -25,18 +26,10 @@
 #include <string>
 
 #include "tests/fixture/grammar_fixture.h"
+#include "tests/fixture/need_tool.h"
 
 namespace vesk::testing {
 namespace {
-
-bool OnPath(const std::string& tool) {
-  const char* path = getenv("PATH");
-  std::stringstream ss(path ? path : "");
-  std::string dir;
-  while (std::getline(ss, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-  return false;
-}
 
 // The same grammar in Bison's format; handles the subset used here:
 // precedence declarations, rules with an optional [PREC] mark, empty rules.
@@ -154,13 +147,22 @@ const Case kCases[] = {
 };
 
 TEST(BisonCrossCheck, HandwrittenGrammars) {
-  if (!OnPath("bison")) GTEST_SKIP() << "bison is not installed";
+  VESK_NEED_TOOL("bison");
   for (const Case& c : kCases) Compare(c.name, c.grammar, ToBison(c.grammar));
 }
 
+// The real grammars kept with the tests, each in both formats.
+TEST(BisonCrossCheck, RealGrammars) {
+  VESK_NEED_TOOL("bison");
+  for (const char* name : {"c99", "go", "postgres"}) {
+    std::string base = std::string(VESK_SOURCE_DIR) + "/tests/grammars/" + name;
+    Compare(name, ReadFile(base + ".y"), ReadFile(base + ".bison.y"));
+  }
+}
+
 TEST(BisonCrossCheck, SyntheticGrammars) {
-  if (!OnPath("bison")) GTEST_SKIP() << "bison is not installed";
-  if (!OnPath("node")) GTEST_SKIP() << "node is not installed";
+  VESK_NEED_TOOL("bison");
+  VESK_NEED_TOOL("node");
   struct Size {
     int rules, terminals, seed;
   };

@@ -17,11 +17,13 @@
 // over the later).
 //
 //   node tests/diff/diff.js --vesk BUILD/vesk [--count N] [--seed S]
-//                           [--random N] [--only NAME[,NAME...]]
+//                           [--random N] [--seeds LO-HI] [--only NAME[,NAME...]]
 //                           [--group c99|grammars|random|synth] [--select GROUP|NAME]
 //                           [--flags "-c -r"]
 //                           [--keep] [--list]
 //
+// --seeds takes the random grammars LO to HI only (default 1 to --random),
+// so that ctest can run them in several tests at once.
 // --flags passes options to the generator (-c: no compression, -r: states in
 // construction order): the parsers must agree with Bison all the same.
 //
@@ -30,7 +32,8 @@
 // (default 40; their Bison forms written by grammar.js), and synthetic
 // grammars from bench/gen/synth.js (both forms written by it).
 // Exit status: 0 when every grammar agrees, 1 on a disagreement or any other
-// failure, 77 when bison or a C compiler is missing (the test is skipped).
+// failure, 77 when bison or a C compiler is missing (the test is skipped;
+// with CI=true that is a failure too).
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -46,7 +49,7 @@ const STACK_LIMIT = 100000;
 const root = path.resolve(here, '..', '..');
 
 function parseArgs(argv) {
-  const o = { vesk: null, count: 3000, seed: 1, random: 40, only: null, group: null, flags: [], keep: false, list: false };
+  const o = { vesk: null, count: 3000, seed: 1, random: 40, seeds: null, only: null, group: null, flags: [], keep: false, list: false };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--vesk') o.vesk = path.resolve(argv[++i]);
@@ -54,6 +57,11 @@ function parseArgs(argv) {
     else if (a === '--seed') o.seed = Number(argv[++i]);
     else if (a === '--only') o.only = argv[++i].split(',');
     else if (a === '--random') o.random = Number(argv[++i]);
+    else if (a === '--seeds') {
+      const m = /^(\d+)-(\d+)$/.exec(argv[++i] || '');
+      if (!m || Number(m[1]) < 1 || Number(m[1]) > Number(m[2])) throw new Error('--seeds wants LO-HI, 1 <= LO <= HI');
+      o.seeds = [Number(m[1]), Number(m[2])];
+    }
     else if (a === '--group') o.group = argv[++i];
     else if (a === '--select') o.select = argv[++i];
     else if (a === '--flags') o.flags = argv[++i].split(/\s+/).filter(Boolean);
@@ -100,7 +108,8 @@ function cases(o) {
     list.push({ name: f.replace(/\.y$/, ''), group: 'grammars', reductions: true, vesk: text,
       bison: () => toBison(readGrammar(text(), f), { actions: true }) });
   }
-  for (let i = 1; i <= o.random; i++) {
+  const [lo, hi] = o.seeds || [1, o.random];
+  for (let i = lo; i <= hi; i++) {
     const text = () => randomGrammar(i);
     list.push({ name: `random-${i}`, group: 'random', reductions: true, vesk: text,
       bison: () => toBison(readGrammar(text(), `random-${i}`), { actions: true }) });
@@ -243,6 +252,11 @@ function main() {
   if (o.select) list = list.filter((c) => c.group === o.select || c.name === o.select);
   if (list.length === 0) throw new Error('no grammar selected');
   if (!have('bison', ['--version']) || !have('cc', ['--version'])) {
+    // In CI a missing tool is a failure, never a silent skip.
+    if (process.env.CI === 'true') {
+      console.log('diff.js: bison or cc is missing (required with CI=true)');
+      return 1;
+    }
     console.log('diff.js: bison or cc is missing: skipped');
     return 77;
   }

@@ -105,4 +105,14 @@ function nodeCheck(file, asModule = false) {
   return { ok: r.status === 0, stderr: r.stderr };
 }
 
-module.exports = { SOURCE_DIR, VESK, TEMPLATES, MINIFY, tempDir, runVesk, generate, minify, build, feed, nodeCheck };
+// The `skip` option of a test that needs what node alone does not bring (an
+// npm module of tests/package.json, installed by `npm ci` in tests/): false
+// when it is `present`, else the reason, except with CI=true, where the
+// test file fails at once instead of skipping.
+function skipUnless(present, why) {
+  if (present) return false;
+  if (process.env.CI === 'true') throw new Error(`${why}; CI=true needs it`);
+  return why;
+}
+
+module.exports = { SOURCE_DIR, VESK, TEMPLATES, MINIFY, tempDir, runVesk, generate, minify, build, feed, nodeCheck, skipUnless };

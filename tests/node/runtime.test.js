@@ -81,6 +81,33 @@ test('values, precedence, the extra argument and this', () => {
   assert.equal(feed(p, 'NUM=5', seen), 5, 'the parser is ready again');
 });
 
+// After e EQ e a further EQ is an error. Compression must keep that, and
+// without compression (-c) the reduce left beside the error must not hide it.
+test('a chain of a non-associative operator is a syntax error, compressed or not', () => {
+  const grammar = `
+%nonassoc EQ.
+%syntax_error { throw new SyntaxError('bad ' + this.tokenName(yymajor)); }
+s ::= e.
+e ::= e EQ e.
+e ::= LP e RP.
+e ::= ID.
+`;
+  for (const flags of [[], ['-c']]) {
+    const P = build(grammar, { flags: ['-q', ...flags] });
+    const verdict = (input) => {
+      try {
+        feed(new P(), input);
+        return 'ok';
+      } catch (e) {
+        return e.message;
+      }
+    };
+    assert.deepEqual(
+      ['ID EQ ID', 'LP ID EQ ID RP EQ ID', 'ID EQ ID EQ ID', 'ID EQ LP ID EQ ID RP EQ ID'].map(verdict),
+      ['ok', 'ok', 'bad EQ', 'bad EQ'], flags.join(' '));
+  }
+});
+
 test('an empty right-hand side starts with no value, also in a used slot', () => {
   const P = build(`
 s(A) ::= x(X) opt(O). { A = [X, O]; }
@@ -239,6 +266,40 @@ test('every dropped value is destroyed exactly once', () => {
   }
 });
 
+// Compound terminals (A|B and a %token_class) hold tokens, so a value that
+// their rule drops goes to the token destructor, once; the nonterminal
+// default destructor never sees a token.
+test('values dropped at compound positions are destroyed by the token destructor', () => {
+  const P = build(`
+%token_destructor { this.yyextra.tokens.push($$); }
+%default_destructor { if ($$ !== undefined) this.yyextra.others.push($$); }
+%token_class op PLUS|MINUS.
+prog(A) ::= items(L). { A = L; }
+items(A) ::= . { A = []; }
+items(A) ::= items(L) item(I). { L.push(I); A = L; }
+item(A) ::= NUM(X) op NUM(Y). { A = X.n + Y.n; }
+item(A) ::= LP|LB NUM(X) RP. { A = X.n; }
+item(A) ::= HASH op(O). { A = O.n; }
+item(A) ::= NUM(X) BANG|QUERY. { A = X.n; }
+`);
+  const cases = [
+    // input, result, the positions of the tokens that must be destroyed
+    ['NUM PLUS NUM', [4], [2]],
+    ['NUM MINUS NUM LB NUM RP', [4, 5], [2, 4, 6]],
+    ['LP NUM RP HASH PLUS', [2, 5], [1, 3, 4]],
+    ['NUM QUERY NUM BANG HASH MINUS', [1, 3, 6], [2, 4, 5]],
+  ];
+  for (const [input, want, destroyed] of cases) {
+    const s = session({ tokens: [], others: [] });
+    const [result, toks] = feedNumbered(new P(), input, s);
+    assert.deepEqual(result, want, input);
+    assert.deepEqual(s.tokens.map((t) => t.n).sort((a, b) => a - b), destroyed, input);
+    assert.equal(new Set(s.tokens).size, s.tokens.length, `each once in "${input}"`);
+    assert.deepEqual(s.others, [], input);
+    assert.ok(toks.length > 0);
+  }
+});
+
 test('reset destroys the partial parse and the parser is reused', () => {
   const P = build(STMTS);
   const p = new P();
@@ -291,6 +352,23 @@ list(A) ::= ITEM(I). { A = [I.n]; }
   assert.deepEqual(new Set(s.destroyed), new Set(toks));
   assert.equal(s.destroyed.length, 6);
   assert.deepEqual(feedNumbered(p, 'ITEM ITEM', session())[0], [1, 2]);
+});
+
+test('the stack size may be any expression', () => {
+  // Each limit allows the bottom entry and four items, not five.
+  for (const size of ['{2*2+1}', '{5e0}', '{ Math.max(3, 5) }', '"5"']) {
+    const P = build(`
+%stack_size ${size}
+%stack_overflow { this.yyextra.overflows++; }
+prog(A) ::= list(L). { A = L; }
+list(A) ::= ITEM list(L). { A = L + 1; }
+list(A) ::= ITEM. { A = 1; }
+`);
+    const s = { overflows: 0 };
+    assert.equal(feed(new P(), 'ITEM ITEM ITEM ITEM', s), 4, size);
+    assert.equal(feed(new P(), 'ITEM ITEM ITEM ITEM ITEM', s), undefined, size);
+    assert.equal(s.overflows, 1, size);
+  }
 });
 
 test('a stack size of 0 lets the stack grow', () => {

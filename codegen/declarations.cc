@@ -1,0 +1,96 @@
+// Writes the TypeScript declarations of the generated parser (suffix ".d.ts"):
+// the parser class with its token codes, its methods and the module's exports.
+#include <cstring>
+#include <string>
+
+#include "codegen/codegen.h"
+#include "core/support.h"
+#include "core/tables.h"
+#include "core/text_out.h"
+
+namespace vesk {
+
+namespace {
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A declared type text read as a TypeScript type, in parentheses so that
+// "| undefined" after it applies to the whole type; "unknown" without one.
+std::string ts_type(const char* text) {
+  if (!text) return "unknown";
+  const char* b = text;
+  while (*b && is_space(*b)) b++;
+  const char* e = b + strlen(b);
+  while (e > b && is_space(e[-1])) e--;
+  if (b == e) return "unknown";
+  return "(" + std::string(b, e) + ")";
+}
+
+// The symbol whose value parse(0) returns: the one %start_symbol names when
+// it exists, else the left-hand side of the first rule.
+const Symbol* start_symbol(const Grammar* g) {
+  if (g->startSymbol) {
+    if (const Symbol* sp = Symbol_find(g->startSymbol)) return sp;
+  }
+  return g->startRule ? g->startRule->lhs : nullptr;
+}
+
+}  // namespace
+
+// note [declarations]
+// The class mirrors what the template builds: the token codes on the
+// constructor and on every parser, with their numbers as literal types, and
+// the public methods. The value types are the grammar's own texts: the token
+// type for the values handed to parse, the start symbol's type (or the
+// default type) for what parse returns at the end of the input.
+void ReportDeclarations(Grammar* g) {
+  const char* name = g->name ? g->name : "Parse";
+  const char* prefix = g->tokenPrefix ? g->tokenPrefix : "";
+  const Symbol* start = start_symbol(g);
+  const std::string value = ts_type(g->tokenType);
+  const std::string result =
+      ts_type(start && start->type == NONTERMINAL && start->dataType ? start->dataType
+                                                                      : g->defaultType);
+
+  std::string text = "// TypeScript declarations of the parser that Vesk wrote beside this file.\n";
+  text.append("declare class ").append(name).append(" {\n");
+  text.append("  constructor();\n");
+  for (int pass = 0; pass < 2; pass++) {
+    for (int i = 1; i < g->nTerminal; i++) {
+      text.append(pass == 0 ? "  static readonly " : "  readonly ");
+      text.append(prefix).append(g->symbols[i]->name).append(": ");
+      put_int(&text, i);
+      text.append(";\n");
+    }
+  }
+  text.append("  /** Feeds one token (code 0 ends the input); returns the start symbol's\n"
+              "   *  value when the input ends and is accepted, else undefined. */\n");
+  text.append("  parse(code: number, value?: ").append(value).append(", extra?: unknown): ");
+  text.append(result).append(" | undefined;\n");
+  text.append("  /** Drops a partial parse, running the destructors. */\n"
+              "  reset(): void;\n"
+              "  /** Traces each step to fn, after the prefix; without fn, stops. */\n"
+              "  trace(fn?: ((line: string) => void) | null, prefix?: string): void;\n"
+              "  /** The name of a symbol code as the grammar writes it. */\n"
+              "  tokenName(code: number): string;\n"
+              "  static tokenName(code: number): string;\n"
+              "  /** The names of the tokens that may come next. */\n"
+              "  expected(): string[];\n");
+  if (!g->esModule) text.append("  static readonly ").append(name).append(": typeof ").append(name).append(";\n");
+  text.append("}\n");
+  if (g->esModule) {
+    text.append("export default ").append(name).append(";\n");
+    text.append("export { ").append(name).append(" };\n");
+  } else {
+    text.append("export = ").append(name).append(";\n");
+  }
+
+  FILE* fp = file_open(g, ".d.ts", "wb");
+  if (!fp) return;
+  fwrite(text.data(), 1, text.size(), fp);
+  file_close(g, fp);
+}
+
+}  // namespace vesk

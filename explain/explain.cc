@@ -1,0 +1,523 @@
+// The explanation of each conflict: which items stand in it, the searches
+// that classify it, the parser's own run on the example, and the text.
+#include "explain/explain.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "explain/automaton.h"
+#include "explain/search.h"
+#include "explain/simulate.h"
+
+namespace vesk {
+
+namespace {
+
+// One conflict as the final actions show it: the actions the parser keeps
+// and drops on one token, as items of the state.
+struct Pair {
+  int state = 0;
+  int token = 0;
+  bool resolved = false;
+  std::vector<int> keep, drop;  // item indices of the state
+  bool keepShift = false, dropShift = false;
+};
+
+std::vector<int> shiftItems(const Automaton& a, int q, int t) {
+  std::vector<int> out;
+  const XState& xs = a.states[q];
+  for (int i = 0; i < int(xs.items.size()); i++) {
+    Rule* rp = a.rules[xs.items[i].rule];
+    if (xs.items[i].dot < rp->nrhs && a.symbols[rp->rhs[xs.items[i].dot]->index]->type != NONTERMINAL &&
+        Automaton_matches(a, rp->rhs[xs.items[i].dot]->index, t))
+      out.push_back(i);
+  }
+  return out;
+}
+
+int reduceItem(const Automaton& a, int q, const Rule* rp) {
+  return Automaton_find(a, q, rp->iRule, rp->nrhs);
+}
+
+// The rule the state reduces by on t after resolution: an explicit reduce,
+// or the default it was folded into.
+const Rule* keptReduce(const State* stp, int t, int nSymbol) {
+  for (const Action* ap = stp->ap; ap; ap = ap->next)
+    if (ap->type == REDUCE && ap->sp->index == t) return ap->x.rp;
+  for (const Action* ap = stp->ap; ap; ap = ap->next)
+    if (ap->type == REDUCE && ap->sp->index == nSymbol) return ap->x.rp;
+  return stp->pDfltReduce;
+}
+
+std::vector<Pair> findPairs(Grammar* g, const Automaton& a, bool withResolved) {
+  std::vector<Pair> pairs;
+  for (int q = 0; q < g->nState; q++) {
+    const State* stp = g->sorted[q];
+    for (const Action* ap = stp->ap; ap; ap = ap->next) {
+      ActionType ty = ap->type;
+      bool resolved = ty == SH_RESOLVED || ty == RD_RESOLVED;
+      if (!(ty == SRCONFLICT || ty == RRCONFLICT || ty == SSCONFLICT || (withResolved && resolved))) continue;
+      Pair p;
+      p.state = q;
+      p.token = ap->sp->index;
+      p.resolved = resolved;
+      std::vector<int> shifts = shiftItems(a, q, p.token);
+      if (ty == SSCONFLICT) {
+        // The dropped shift leads to its own target; the kept one elsewhere.
+        int target = ap->x.stp->statenum;
+        for (int i : shifts) {
+          Rule* rp = a.rules[a.states[q].items[i].rule];
+          int to = Automaton_goto(a, q, rp->rhs[a.states[q].items[i].dot]->index);
+          (to == target ? p.drop : p.keep).push_back(i);
+        }
+        p.keepShift = p.dropShift = true;
+      } else if (ty == SRCONFLICT || (ty == RD_RESOLVED && !shifts.empty())) {
+        p.keep = shifts;
+        p.keepShift = true;
+        p.drop = {reduceItem(a, q, ap->x.rp)};
+      } else if (ty == SH_RESOLVED) {
+        const Rule* kept = keptReduce(stp, p.token, g->nSymbol);
+        if (!kept) continue;
+        p.keep = {reduceItem(a, q, kept)};
+        p.drop = shifts;
+        p.dropShift = true;
+      } else {  // RRCONFLICT, or a reduce dropped for another reduce
+        const Rule* kept = keptReduce(stp, p.token, g->nSymbol);
+        if (!kept || kept == ap->x.rp) continue;
+        p.keep = {reduceItem(a, q, kept)};
+        p.drop = {reduceItem(a, q, ap->x.rp)};
+      }
+      auto bad = [](int i) { return i < 0; };
+      if (p.keep.empty() || p.drop.empty() || std::any_of(p.keep.begin(), p.keep.end(), bad) ||
+          std::any_of(p.drop.begin(), p.drop.end(), bad))
+        continue;
+      pairs.push_back(p);
+    }
+  }
+  return pairs;
+}
+
+Reading makeReading(const Automaton& a, const std::vector<int>& prefix, const std::vector<Frame>& chain, int t) {
+  Reading r;
+  r.prefix = prefix;
+  Tree_addChain(a, &r.tree, -1, chain);
+  r.tokens = Tree_tokens(a, r.tree, t > 0 ? t : -1, &r.dotAt, &r.reductions);
+  return r;
+}
+
+// Rules whose reduction the parser may skip: a goto through a unit rule
+// without code is taken directly.
+std::vector<int> withoutSkippable(const Automaton& a, const std::vector<int>& rules) {
+  std::vector<int> out;
+  for (int r : rules)
+    if (!(a.rules[r]->nrhs == 1 && a.rules[r]->noCode)) out.push_back(r);
+  return out;
+}
+
+void explainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOptions& opt, Explanation* e) {
+  e->state = p.state;
+  e->token = p.token;
+  e->resolved = p.resolved;
+  e->shiftShift = p.keepShift && p.dropShift;
+  e->shiftReduce = p.keepShift != p.dropShift;
+  const XItem& k0 = a.states[p.state].items[p.keep[0]];
+  const XItem& d0 = a.states[p.state].items[p.drop[0]];
+  e->rule1 = k0.rule, e->dot1 = k0.dot, e->rule2 = d0.rule, e->dot2 = d0.dot;
+
+  // Phase A over every pair of items: the shortest shared context.
+  Context best;
+  SearchStart bestStart;
+  bool exhausted = false;
+  for (int ik : p.keep)
+    for (int id : p.drop) {
+      SearchStart s{p.state, p.token, ik, id, !p.keepShift, !p.dropShift};
+      Context cx = FindJointContext(a, s, opt.contextBudget);
+      e->steps += cx.steps;
+      exhausted |= cx.exhausted;
+      if (cx.found && (!best.found || cx.prefix.size() < best.prefix.size())) best = cx, bestStart = s;
+    }
+  if (best.found) {
+    const XItem& x1 = a.states[p.state].items[bestStart.item1];
+    const XItem& x2 = a.states[p.state].items[bestStart.item2];
+    e->rule1 = x1.rule, e->dot1 = x1.dot, e->rule2 = x2.rule, e->dot2 = x2.dot;
+  }
+
+  if (!best.found) {
+    // No one prefix holds both: each item's own context.
+    e->cls = exhausted ? UNEXPLORED : LALR_MERGE;
+    for (int c = 0; c < 2; c++) {
+      int item = c == 0 ? p.keep[0] : p.drop[0];
+      bool need = c == 0 ? !p.keepShift : !p.dropShift;
+      SearchStart s{p.state, p.token, item, 0, need, false};
+      Context own = FindOwnContext(a, s, opt.contextBudget);
+      e->steps += own.steps;
+      if (own.found) e->readings[c] = makeReading(a, own.prefix, own.chain1, p.token);
+    }
+  } else {
+    e->cls = e->shiftShift ? TOKEN_OVERLAP : LOOKAHEAD;
+    e->readings[0] = makeReading(a, best.prefix, best.chain1, p.token);
+    e->readings[1] = makeReading(a, best.prefix, best.chain2, p.token);
+  }
+
+  if (best.found && !e->shiftShift) {
+    // Phase B: the best pair first, then the others.
+    std::vector<SearchStart> starts{bestStart};
+    for (int ik : p.keep)
+      for (int id : p.drop)
+        if (ik != bestStart.item1 || id != bestStart.item2)
+          starts.push_back({p.state, p.token, ik, id, !p.keepShift, !p.dropShift});
+    // One budget for the conflict, shared by its pairs of items: each pair
+    // may spend an equal part of what the pairs before it left.
+    UnifyBudget left;
+    for (size_t k = 0; k < starts.size(); k++) {
+      const SearchStart& s = starts[k];
+      if (left.outerSteps <= 0 || left.total <= 0) break;
+      int share = int(starts.size() - k);
+      UnifyBudget mine = left;
+      mine.outerSteps = left.outerSteps / share;
+      mine.total = left.total / share;
+      Ambiguity amb = FindAmbiguity(a, s, mine);
+      e->steps += amb.steps;
+      e->budgetHit |= amb.exhausted;
+      left.outerSteps -= amb.outerSteps;
+      left.total -= amb.unifySteps;
+      if (!amb.found) continue;
+      e->cls = AMBIGUOUS;
+      const XItem& x1 = a.states[p.state].items[s.item1];
+      const XItem& x2 = a.states[p.state].items[s.item2];
+      e->rule1 = x1.rule, e->dot1 = x1.dot, e->rule2 = x2.rule, e->dot2 = x2.dot;
+      e->part1 = amb.tree1;
+      e->part2 = amb.tree2;
+      Tree whole[2] = {Tree_graft(amb.outer, amb.hole, amb.tree1), Tree_graft(amb.outer, amb.hole, amb.tree2)};
+      for (int c = 0; c < 2; c++) {
+        Reading& r = e->readings[c];
+        r = Reading{};
+        r.prefix = amb.prefix;
+        r.tree = whole[c];
+        r.tokens = Tree_tokens(a, r.tree, p.token > 0 ? p.token : -1, &r.dotAt, &r.reductions);
+      }
+      SimResult sim = Simulate(g, e->readings[0].tokens);
+      std::vector<int> ran = withoutSkippable(a, sim.reductions);
+      std::vector<int> kept = withoutSkippable(a, e->readings[0].reductions);
+      std::vector<int> other = withoutSkippable(a, e->readings[1].reductions);
+      e->parserFollows = sim.accepted && (sim.reductions == e->readings[0].reductions ||
+                                          (ran == kept && kept != other));
+      break;
+    }
+  }
+  if (e->cls != AMBIGUOUS && !e->readings[1].tree.nodes.empty()) {
+    SimResult sim = Simulate(g, e->readings[1].tokens);
+    e->lostRejected = !sim.accepted;
+  }
+}
+
+// ---- text ----
+
+// Display columns of UTF-8 text.
+size_t columns(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+void pad(std::string* s, size_t width) {
+  size_t c = columns(*s);
+  if (c < width) s->append(width - c, ' ');
+}
+
+std::string symbolsText(const Automaton& a, const std::vector<int>& syms) {
+  std::string s;
+  for (int x : syms) {
+    if (!s.empty()) s += " ";
+    s += Automaton_name(a, x);
+  }
+  return s;
+}
+
+std::string tokensText(const Automaton& a, const Reading& r) {
+  std::string s;
+  for (size_t i = 0; i <= r.tokens.size(); i++) {
+    if (int(i) == r.dotAt) s += s.empty() ? "\u2022" : " \u2022";
+    if (i == r.tokens.size()) break;
+    s += " " + Automaton_name(a, r.tokens[i]);
+  }
+  if (!s.empty() && s[0] == ' ') s.erase(0, 1);
+  return s;
+}
+
+std::string itemText(const Automaton& a, int rule, int dot) {
+  std::string s;
+  put_rule_text(&s, a.rules[rule], dot);
+  return s;
+}
+
+// A state as the report names it, marked when the report leaves it out.
+std::string stateName(Grammar* g, int q) {
+  return "state " + std::to_string(q) + (q >= g->nxState ? " (not in the report)" : "");
+}
+
+// Where a state the report leaves out is entered: a state that holds a
+// shift-reduce into it.
+std::string enteredBy(Grammar* g, const Automaton& a, int q) {
+  for (auto [pred, sym] : a.states[q].preds) {
+    for (const Action* ap = g->sorted[pred]->ap; ap; ap = ap->next)
+      if (ap->type == SHIFTREDUCE && a.canon[ap->sp->index] == sym)
+        return "state " + std::to_string(pred) + " enters it with \"" + Automaton_name(a, ap->sp->index) +
+               " shift-reduce " + std::to_string(ap->x.rp->iRule) + "\"";
+  }
+  return "";
+}
+
+std::string precFacts(const Automaton& a, const Explanation& e) {
+  auto rulePrec = [&](int r) {
+    const Symbol* ps = a.rules[r]->precSym;
+    if (!ps || ps->prec < 0) return "rule " + std::to_string(r) + " has no precedence";
+    return "rule " + std::to_string(r) + " has precedence " + std::to_string(ps->prec) + " (from " +
+           ps->name + ")";
+  };
+  const char* assoc[] = {"left", "right", "nonassoc", ""};
+  std::string s;
+  if (e.shiftReduce) {
+    const Symbol* t = a.symbols[e.token];
+    if (t->prec < 0)
+      s = std::string(t->name) + " has no precedence";
+    else
+      s = std::string(t->name) + " has precedence " + std::to_string(t->prec) + " (" + assoc[t->assoc] + ")";
+    int r = a.rules[e.rule1]->nrhs == e.dot1 ? e.rule1 : e.rule2;
+    s += "; " + rulePrec(r);
+  } else if (!e.shiftShift) {
+    s = rulePrec(e.rule1) + "; " + rulePrec(e.rule2);
+  }
+  return s;
+}
+
+bool identicalRules(const Automaton& a, int r1, int r2) {
+  const Rule* x = a.rules[r1];
+  const Rule* y = a.rules[r2];
+  if (x->lhs != y->lhs || x->nrhs != y->nrhs) return false;
+  for (int i = 0; i < x->nrhs; i++)
+    if (x->rhs[i] != y->rhs[i]) return false;
+  return true;
+}
+
+// Two tree lines with their dots in one column.
+void treeLines(const Automaton& a, const std::string& l1, const Tree& t1, const std::string& l2,
+               const Tree& t2, std::string* out) {
+  std::string s1 = Tree_text(a, t1), s2 = Tree_text(a, t2);
+  const std::string dot = "\u2022";
+  size_t c1 = columns(s1.substr(0, s1.find(dot))), c2 = columns(s2.substr(0, s2.find(dot)));
+  size_t w = std::max(c1, c2);
+  *out += "  " + l1 + std::string(w - c1, ' ') + s1 + "\n";
+  *out += "  " + l2 + std::string(w - c2, ' ') + s2 + "\n";
+}
+
+std::string actionWord(const Automaton& a, int rule, int dot) {
+  return dot < a.rules[rule]->nrhs ? "shift   " : "reduce  ";
+}
+
+// note [wrapping]
+// A line longer than 100 columns is broken at blanks, which in a tree fall
+// between sibling subtrees and elsewhere between symbols or words; the
+// continuation lines start in column 10, under the text after the label.
+// The opening line (which editors read), the item lines and the notes
+// (which quote the report) stay whole.
+constexpr size_t WRAP = 100;
+
+std::string wrapLine(const std::string& line) {
+  if (columns(line) <= WRAP || line.size() < 10) return line;
+  size_t start = line.find_first_not_of(' ', 10);
+  if (start == std::string::npos) return line;
+  std::string out = line.substr(0, start);
+  size_t col = columns(out);
+  bool first = true;
+  for (size_t at = start; at <= line.size();) {
+    size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    std::string word = line.substr(at, end - at);
+    size_t wl = columns(word);
+    if (!first && col + 1 + wl > WRAP) {
+      out += "\n" + std::string(10, ' ');
+      col = 10;
+    } else if (!first) {
+      out += " ";
+      col++;
+    }
+    out += word;
+    col += wl;
+    first = false;
+    at = end + 1;
+  }
+  return out;
+}
+
+std::string wrapBlock(const std::string& block) {
+  std::string out;
+  size_t n = 0;
+  for (size_t at = 0; at < block.size(); n++) {
+    size_t end = block.find('\n', at);
+    std::string line = block.substr(at, end - at);
+    bool whole = n == 0 || line.find(" ::= ") != std::string::npos || line.rfind("  note ", 0) == 0;
+    out += (whole ? line : wrapLine(line)) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+// One cause: the same state, the same two items' rules and the same finding.
+std::vector<int> causeOf(const Automaton& a, const Explanation& e) {
+  return {e.resolved, e.state, e.rule1, a.rules[e.rule1]->nrhs == e.dot1, e.rule2, e.cls};
+}
+
+// `first`: the explanation of an earlier conflict with the same cause, whose
+// block this one refers to instead of repeating it.
+void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanation* first) {
+  std::string& o = e->text;
+  int lineRule = a.rules[e->rule2]->nrhs == e->dot2 ? e->rule2 : e->rule1;
+  const char* kind = e->shiftShift ? "shift/shift" : e->shiftReduce ? "shift/reduce" : "reduce/reduce";
+  static const char* classText[] = {
+      "the grammar is ambiguous", "one token of lookahead is not enough",
+      "two contexts meet in one LALR(1) state", "a token class overlaps a token",
+      "the context search ran out of steps"};
+  o += std::string(g->filename) + ":" + std::to_string(a.rules[lineRule]->ruleLine) + ": " +
+       (e->resolved ? "precedence settled the conflict in " : "conflict in ") + stateName(g, e->state) +
+       " on " + Automaton_name(a, e->token) + " (" + kind + "): " + classText[e->cls] + "\n";
+  std::string keeps = e->shiftReduce
+                          ? (e->dot1 < a.rules[e->rule1]->nrhs ? "the shift"
+                                                               : "the reduce by rule " + std::to_string(e->rule1))
+                          : e->shiftShift ? "the first shift"
+                                          : "the reduce by rule " + std::to_string(e->rule1);
+  std::string who = e->resolved ? "Precedence keeps " : "Vesk keeps ";
+  std::string verdict =
+      e->cls == AMBIGUOUS
+          ? "  " + who + keeps + (e->parserFollows ? ": the parser builds the first tree.\n" : ".\n")
+          : "  " + who + keeps + (e->lostRejected ? ": the parser rejects " + tokensText(a, e->readings[1]) : ".") +
+                "\n";
+  if (first) {
+    o += "  cause   the same as the conflict on " + Automaton_name(a, first->token) + " above\n";
+    if (e->cls == AMBIGUOUS) o += "  tokens  " + tokensText(a, e->readings[0]) + "\n";
+    o += verdict;
+    return;
+  }
+
+  std::string i1 = itemText(a, e->rule1, e->dot1), i2 = itemText(a, e->rule2, e->dot2);
+  size_t w = std::max(columns(i1), columns(i2)) + 3;
+  pad(&i1, w);
+  pad(&i2, w);
+  o += "  " + actionWord(a, e->rule1, e->dot1) + i1 + "rule " + std::to_string(e->rule1) + ", line " +
+       std::to_string(a.rules[e->rule1]->ruleLine) + "\n";
+  o += "  " + actionWord(a, e->rule2, e->dot2) + i2 + "rule " + std::to_string(e->rule2) + ", line " +
+       std::to_string(a.rules[e->rule2]->ruleLine) + "\n";
+  if (e->state >= g->nxState) {
+    std::string by = enteredBy(g, a, e->state);
+    o += "  note    the report leaves state " + std::to_string(e->state) + " out, as it only reduces" +
+         (by.empty() ? "" : "; " + by) + "\n";
+  }
+  std::string w1 = actionWord(a, e->rule1, e->dot1), w2 = actionWord(a, e->rule2, e->dot2);
+
+  if (e->cls == AMBIGUOUS) {
+    o += "  input   " + Tree_frontierText(a, e->part1) + "\n";
+    treeLines(a, w1, e->part1, w2, e->part2, &o);
+    o += "  tokens  " + tokensText(a, e->readings[0]) + "\n";
+    if (e->rule1 != e->rule2 && !e->shiftReduce && !e->shiftShift && identicalRules(a, e->rule1, e->rule2))
+      o += "  note    rules " + std::to_string(e->rule1) + " and " + std::to_string(e->rule2) + " are identical\n";
+    std::string facts = precFacts(a, *e);
+    if (!facts.empty()) o += "  prec    " + facts + "\n";
+    o += verdict;
+    return;
+  }
+  if (e->cls == LOOKAHEAD || e->cls == TOKEN_OVERLAP) {
+    o += "  prefix  " + symbolsText(a, e->readings[0].prefix) + (e->readings[0].prefix.empty() ? "" : " ") +
+         "\u2022\n";
+    treeLines(a, w1, e->readings[0].tree, w2, e->readings[1].tree, &o);
+    if (e->cls == LOOKAHEAD)
+      o += std::string("  search  no input with two trees found; ") +
+           (e->budgetHit ? "the search stopped at its budget of steps" : "the search ended within its bounds") +
+           "\n";
+    std::string facts = precFacts(a, *e);
+    if (!facts.empty()) o += "  prec    " + facts + "\n";
+  } else {
+    for (int c = 0; c < 2; c++) {
+      const Reading& r = e->readings[c];
+      int rule = c == 0 ? e->rule1 : e->rule2;
+      if (r.tree.nodes.empty()) continue;
+      std::string label = "rule " + std::to_string(rule);
+      pad(&label, 8);
+      o += "  " + label + symbolsText(a, r.prefix) + (r.prefix.empty() ? "" : " ") + "\u2022 " +
+           Automaton_name(a, e->token) + "   (only rule " + std::to_string(rule) + " has " +
+           Automaton_name(a, e->token) + " after this prefix)\n";
+    }
+    if (e->cls == LALR_MERGE)
+      o += "  note    both prefixes reach state " + std::to_string(e->state) +
+           "; a canonical LR(1) parser has no conflict here\n";
+    std::string facts = precFacts(a, *e);
+    if (!facts.empty()) o += "  prec    " + facts + "\n";
+  }
+  o += verdict;
+}
+
+std::string summary(const std::vector<Explanation>& es, const Automaton& a) {
+  int n = 0, amb = 0, look = 0, merge = 0, overlap = 0, open = 0, settled = 0;
+  std::set<std::vector<int>> causes;
+  for (const Explanation& e : es) {
+    if (e.resolved) {
+      settled++;
+      continue;
+    }
+    n++;
+    amb += e.cls == AMBIGUOUS;
+    look += e.cls == LOOKAHEAD;
+    merge += e.cls == LALR_MERGE;
+    overlap += e.cls == TOKEN_OVERLAP;
+    open += e.cls == UNEXPLORED;
+    causes.insert(causeOf(a, e));
+  }
+  std::string s = std::to_string(n) + (n == 1 ? " conflict: " : " conflicts: ") + std::to_string(amb) +
+                  " ambiguous, " + std::to_string(look) + (look == 1 ? " needs" : " need") +
+                  " more lookahead, " + std::to_string(merge) + (merge == 1 ? " LALR merge" : " LALR merges");
+  if (overlap) s += ", " + std::to_string(overlap) + (overlap == 1 ? " token overlap" : " token overlaps");
+  if (open) s += ", " + std::to_string(open) + " unexplored";
+  s += "; " + std::to_string(causes.size()) + (causes.size() == 1 ? " cause" : " causes");
+  if (settled) s += "; " + std::to_string(settled) + " settled by precedence";
+  return s + "\n";
+}
+
+}  // namespace
+
+namespace {
+std::vector<Explanation> explainWith(Grammar* g, const Automaton& a, const ExplainOptions& opt) {
+  std::vector<Explanation> out;
+  std::map<std::vector<int>, size_t> firstOfCause;
+  for (const Pair& p : findPairs(g, a, opt.withResolved)) {
+    Explanation e;
+    explainPair(g, a, p, opt, &e);
+    auto [at, isFirst] = firstOfCause.emplace(causeOf(a, e), out.size());
+    formatBlock(g, a, &e, isFirst ? nullptr : &out[at->second]);
+    e.text = wrapBlock(e.text);  // note [wrapping]
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+}  // namespace
+
+std::vector<Explanation> ExplainAll(Grammar* g, const ExplainOptions& opt) {
+  return explainWith(g, Automaton_build(g), opt);
+}
+
+std::string ExplainText(Grammar* g, const ExplainOptions& opt) {
+  Automaton a = Automaton_build(g);
+  std::vector<Explanation> es = explainWith(g, a, opt);
+  if (es.empty()) return "";
+  std::string text;
+  for (const Explanation& e : es) text += e.text;
+  return text + summary(es, a);
+}
+
+void ExplainConflicts(Grammar* g, bool withResolved, FILE* out) {
+  ExplainOptions opt;
+  opt.withResolved = withResolved;
+  std::string text = ExplainText(g, opt);
+  fwrite(text.data(), 1, text.size(), out);
+}
+
+}  // namespace vesk

@@ -1,0 +1,65 @@
+// Conflicts explained: for each conflict an example input with its readings,
+// classified with proof, and what the generated parser does about it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/model.h"
+#include "explain/tree.h"
+
+namespace vesk {
+
+enum ConflictClass {
+  AMBIGUOUS,      // one input, two trees
+  LOOKAHEAD,      // two readings over one prefix, no input with two trees found
+  LALR_MERGE,     // no one prefix holds both items: merged LR(1) states
+  TOKEN_OVERLAP,  // two shifts: a token class holding the token
+  UNEXPLORED,     // the context search ran out of steps
+};
+
+/// One reading of an input: its whole tree from the start symbol, the
+/// prefix that reaches the conflict state, and its tokens.
+struct Reading {
+  std::vector<int> prefix;  // symbols from state 0 to the conflict state
+  Tree tree;                // from the start symbol, the dot at the conflict point
+  std::vector<int> tokens;  // a sentence of the tree (the dot before tokens[dotAt])
+  int dotAt = 0;
+  std::vector<int> reductions;  // the tree's rules, in the order an LR parser reduces them
+};
+
+struct Explanation {
+  int state = 0;
+  int token = 0;
+  bool shiftReduce = false, shiftShift = false;  // else reduce/reduce
+  bool resolved = false;         // settled by precedence (shown with -p)
+  int rule1 = 0, dot1 = 0;       // the item of the action the parser keeps
+  int rule2 = 0, dot2 = 0;       // the item of the action it drops
+  ConflictClass cls = UNEXPLORED;
+  int steps = 0;                 // search steps spent
+  bool budgetHit = false;        // the unifying search stopped at its budget
+  // AMBIGUOUS: the two trees where they part (kept one first), and the whole
+  // sentence: readings[0] and readings[1] share prefix and tokens.
+  Tree part1, part2;
+  // Each other class: one reading per item (kept one first).
+  Reading readings[2];
+  bool parserFollows = false;    // AMBIGUOUS: the parser builds the kept tree
+  bool lostRejected = false;     // else: the parser rejects readings[1]'s tokens
+  std::string text;              // the block as printed
+};
+
+struct ExplainOptions {
+  bool withResolved = false;  // also conflicts settled by precedence
+  int contextBudget = 2000000;
+};
+
+/// Explains every conflict of the analysed grammar `g` (after the final
+/// state order, while the states still hold their configurations).
+std::vector<Explanation> ExplainAll(Grammar* g, const ExplainOptions& opt);
+/// The blocks of every explanation and the summary line, as printed.
+std::string ExplainText(Grammar* g, const ExplainOptions& opt);
+/// Writes ExplainText to `out`.
+void ExplainConflicts(Grammar* g, bool withResolved, FILE* out);
+
+}  // namespace vesk

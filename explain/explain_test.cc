@@ -1,0 +1,418 @@
+#include "explain/explain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "explain/automaton.h"
+#include "explain/test_oracles.h"
+#include "tests/fixture/grammar_fixture.h"
+
+namespace vesk::testing {
+namespace {
+
+// What the generated parser did with some tokens: accepted, and the rules
+// it reduced by (from its trace).
+struct NodeRun {
+  bool accepted = false;
+  std::vector<int> reductions;
+};
+
+bool haveNode() { return system("node --version >/dev/null 2>&1") == 0; }
+
+std::string runCommand(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// Generates the parser of `text` with the built program and feeds it each
+// token list in Node.
+std::vector<NodeRun> RunGenerated(const std::string& text, const std::vector<std::vector<std::string>>& inputs) {
+  std::string dir = MakeTempDir();
+  WriteFile(dir + "/g.y", text);
+  RunVesk({"-q", "g.y"}, dir);
+  WriteFile(dir + "/feed.js", R"(
+const P = require(process.argv[2]);
+for (const line of require('fs').readFileSync(process.argv[3], 'utf8').split('\n')) {
+  if (line === '') continue;
+  const p = new P();  // each line: ">" and the token names
+  const red = [];
+  let accepted = false;
+  p.trace((l) => {
+    const m = /^Reduce by rule (\d+)/.exec(l);
+    if (m) red.push(Number(m[1]));
+    if (l === 'Accept') accepted = true;
+    if (/^Syntax error/.test(l)) accepted = false;
+  }, '');
+  let failed = false;
+  try {
+    for (const n of line.slice(1).split(' ').filter(Boolean)) p.parse(P[n]);
+    p.parse(0);
+  } catch (e) { failed = true; }
+  console.log((accepted && !failed ? 'accept' : 'reject') + red.map((r) => ' ' + r).join(''));
+}
+)");
+  std::string lines;
+  for (const auto& in : inputs) {
+    lines += ">";
+    for (const auto& t : in) lines += t + " ";
+    lines += "\n";
+  }
+  WriteFile(dir + "/inputs.txt", lines);
+  std::istringstream out(runCommand("node " + dir + "/feed.js " + dir + "/g.js " + dir + "/inputs.txt"));
+  std::vector<NodeRun> runs;
+  for (std::string line; std::getline(out, line);) {
+    std::istringstream words(line);
+    std::string verdict;
+    words >> verdict;
+    NodeRun r;
+    r.accepted = verdict == "accept";
+    for (int rule; words >> rule;) r.reductions.push_back(rule);
+    runs.push_back(r);
+  }
+  return runs;
+}
+
+std::vector<std::string> names(const Grammar* g, const std::vector<int>& tokens) {
+  std::vector<std::string> out;
+  for (int t : tokens) out.push_back(g->symbols[t]->name);
+  return out;
+}
+
+int startSymbol(const Oracle& o) {
+  for (const Rule* rp : o.rules)
+    if (rp->lhsStart) return rp->lhs->index;
+  return -1;
+}
+
+// The leaves of a reading before its dot.
+std::vector<int> beforeDot(const Tree& t) {
+  std::vector<int> l = Oracle::leaves(t), out;
+  for (int s : l) {
+    if (s == DOT) break;
+    out.push_back(s);
+  }
+  return out;
+}
+
+std::set<std::pair<int, int>> stateCores(const Grammar* g, int state) {
+  std::set<std::pair<int, int>> c;
+  for (Config* cfp = g->sorted[state]->cfp; cfp; cfp = cfp->next) c.insert({cfp->rp->iRule, cfp->dot});
+  return c;
+}
+
+// A tree's rules in preorder, empty leaves marked: two derivations differ
+// exactly when their shapes do.
+std::string Shape(const Tree& t, int node = -1) {
+  const TNode& n = t.nodes[node < 0 ? t.root : node];
+  std::string s = std::to_string(n.sym) + (n.vanish ? "[]" : "") + ":" + std::to_string(n.rule) + "(";
+  if (!n.vanish)
+    for (int k : n.kids) s += Shape(t, k) + ",";
+  return s + ")";
+}
+
+bool isReduce(const Oracle& o, int rule, int dot) { return dot == o.rules[rule]->nrhs; }
+
+// The properties every explanation must have, checked against the oracles.
+void CheckProperties(Grammar* g, const Oracle& o, const Explanation& e) {
+  SCOPED_TRACE(e.text);
+  ASSERT_NE(e.cls, UNEXPLORED);
+  int t = e.token;
+  int start = startSymbol(o);
+  EXPECT_EQ(e.text.rfind(std::string(g->filename) + ":", 0), 0u) << "opens with the file name";
+  auto holdsItem = [&](const std::set<Oracle::Item>& items, int rule, int dot) {
+    return isReduce(o, rule, dot) ? Oracle::holds(items, rule, dot, t) : Oracle::holdsCore(items, rule, dot);
+  };
+  for (int c = 0; c < 2; c++) {
+    const Reading& r = e.readings[c];
+    // 1. The prefix leads from state 0 to the conflict state.
+    EXPECT_EQ(Oracle::cores(o.lr1(r.prefix)), stateCores(g, e.state)) << "reading " << c;
+    // 3. Each reading is a derivation from the start symbol, its leaves
+    //    before the dot the prefix.
+    EXPECT_EQ(o.checkTree(r.tree), "") << "reading " << c;
+    EXPECT_EQ(r.tree.nodes[r.tree.root].sym, start);
+    EXPECT_EQ(beforeDot(r.tree), r.prefix);
+    // 4. Its tokens are a sentence of the grammar.
+    EXPECT_GE(o.countParses(start, r.tokens), 1) << "reading " << c;
+  }
+  std::set<Oracle::Item> items = o.lr1(e.readings[0].prefix);
+  if (e.cls == LALR_MERGE) {
+    // 2. Each context holds only its own item with the token.
+    std::set<Oracle::Item> other = o.lr1(e.readings[1].prefix);
+    EXPECT_TRUE(holdsItem(items, e.rule1, e.dot1));
+    EXPECT_FALSE(holdsItem(items, e.rule2, e.dot2));
+    EXPECT_TRUE(holdsItem(other, e.rule2, e.dot2));
+    EXPECT_FALSE(holdsItem(other, e.rule1, e.dot1));
+    return;
+  }
+  // 2. One LR(1) state holds both items with the token.
+  EXPECT_EQ(e.readings[0].prefix, e.readings[1].prefix);
+  EXPECT_TRUE(holdsItem(items, e.rule1, e.dot1));
+  EXPECT_TRUE(holdsItem(items, e.rule2, e.dot2));
+  if (e.cls != AMBIGUOUS) return;
+  // 3. Two different derivations with one root and one frontier.
+  EXPECT_EQ(o.checkTree(e.part1), "");
+  EXPECT_EQ(o.checkTree(e.part2), "");
+  EXPECT_EQ(e.part1.nodes[e.part1.root].sym, e.part2.nodes[e.part2.root].sym);
+  EXPECT_EQ(Oracle::leaves(e.part1), Oracle::leaves(e.part2));
+  EXPECT_NE(Shape(e.part1), Shape(e.part2));
+  EXPECT_EQ(Oracle::leaves(e.readings[0].tree), Oracle::leaves(e.readings[1].tree));
+  EXPECT_EQ(e.readings[0].tokens, e.readings[1].tokens);
+  // 4. The tokens have two parse trees.
+  EXPECT_EQ(o.countParses(start, e.readings[0].tokens), 2);
+}
+
+struct Case {
+  const char* name;
+  const char* grammar;
+  std::vector<ConflictClass> classes;  // of the conflicts in the order printed
+  bool withResolved = false;
+};
+
+const Case kCases[] = {
+    {"dangling else", R"(
+prog ::= stmt.
+stmt ::= IF expr THEN stmt.
+stmt ::= IF expr THEN stmt ELSE stmt.
+stmt ::= OTHER.
+expr ::= ID.
+)", {AMBIGUOUS}},
+    // Two operators without precedence: each state conflicts on both.
+    {"binary operators", R"(
+s ::= e.
+e ::= e PLUS e.
+e ::= e TIMES e.
+e ::= NUM.
+)", {AMBIGUOUS, AMBIGUOUS, AMBIGUOUS, AMBIGUOUS}},
+    {"two reduces of one token", R"(
+s ::= a.
+s ::= b.
+a ::= X.
+b ::= X.
+)", {AMBIGUOUS}},
+    {"identical rules", R"(
+s ::= a.
+a ::= X Y.
+a ::= X Y.
+)", {AMBIGUOUS}},
+    // LR(1) but not LALR(1): after A E and after B E the same state reduces.
+    {"merged states", R"(
+s ::= A e C.
+s ::= A f D.
+s ::= B e D.
+s ::= B f C.
+e ::= E.
+f ::= E.
+)", {LALR_MERGE, LALR_MERGE}},
+    // The token after B tells the two apart: LR(2), not ambiguous.
+    {"two tokens of lookahead", R"(
+s ::= a B C.
+s ::= b B D.
+a ::= X.
+b ::= X.
+)", {LOOKAHEAD}},
+    {"token class and token", R"(
+s ::= ID.
+s ::= KW|ID NUM.
+)", {TOKEN_OVERLAP}},
+    // Two optional parts: one X may be either.
+    {"optional parts", R"(
+s ::= a b.
+a ::= X.
+a ::= .
+b ::= X.
+b ::= .
+)", {AMBIGUOUS}},
+    // %left settles e PLUS e . PLUS: shown as a resolved ambiguity.
+    {"resolved by left associativity", R"(
+%left PLUS.
+s ::= e.
+e ::= e PLUS e.
+e ::= NUM.
+)", {AMBIGUOUS}, true},
+};
+
+// Each case, with the tables compressed and the states sorted (the default),
+// uncompressed (-c) and in construction order (-r).
+TEST(Explain, EveryCaseClassifiedWithItsProperties) {
+  for (const Case& c : kCases)
+    for (auto [compress, resort] : {std::pair{true, true}, {false, true}, {true, false}}) {
+      SCOPED_TRACE(std::string(c.name) + (compress ? "" : " -c") + (resort ? "" : " -r"));
+      Grammar* g = AnalyseGrammar(c.grammar, compress, resort);
+      Oracle o(g);
+      ExplainOptions opt;
+      opt.withResolved = c.withResolved;
+      std::vector<Explanation> es = ExplainAll(g, opt);
+      ASSERT_EQ(es.size(), c.classes.size());
+      for (size_t i = 0; i < es.size(); i++) {
+        EXPECT_EQ(es[i].cls, c.classes[i]) << es[i].text;
+        CheckProperties(g, o, es[i]);
+      }
+    }
+}
+
+// 5. The generated parser does what the explanation says: it accepts the
+// ambiguous tokens by the kept tree's reductions and rejects the lost ones.
+TEST(Explain, GeneratedParserDoesWhatTheExplanationSays) {
+  if (!haveNode()) GTEST_SKIP() << "node not found";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Grammar* g = AnalyseGrammar(c.grammar);
+    ExplainOptions opt;
+    opt.withResolved = c.withResolved;
+    std::vector<Explanation> es = ExplainAll(g, opt);
+    std::vector<std::vector<std::string>> inputs;
+    for (const Explanation& e : es) {
+      int which = e.cls == AMBIGUOUS ? 0 : 1;
+      inputs.push_back(names(g, e.readings[which].tokens));
+    }
+    // Codeless unit rules: the parser may take their gotos directly.
+    auto skippable = [&](std::vector<int> rules) {
+      std::vector<int> out;
+      for (int r : rules) {
+        const Rule* rp = nullptr;
+        for (rp = g->rule; rp && rp->iRule != r; rp = rp->next) {
+        }
+        if (!(rp->nrhs == 1 && rp->noCode)) out.push_back(r);
+      }
+      return out;
+    };
+    std::vector<NodeRun> runs = RunGenerated(c.grammar, inputs);
+    ASSERT_EQ(runs.size(), es.size());
+    for (size_t i = 0; i < es.size(); i++) {
+      const Explanation& e = es[i];
+      SCOPED_TRACE(e.text);
+      if (e.cls == AMBIGUOUS) {
+        EXPECT_TRUE(runs[i].accepted);
+        if (e.parserFollows) {
+          EXPECT_EQ(skippable(runs[i].reductions), skippable(e.readings[0].reductions));
+        }
+        EXPECT_NE(e.text.find("the parser builds the first tree"), std::string::npos);
+      } else {
+        EXPECT_TRUE(e.lostRejected);
+        EXPECT_FALSE(runs[i].accepted);
+      }
+    }
+  }
+}
+
+// The text with the grammar file's name (a temporary path) shown as "test.y".
+std::string Text(Grammar* g, const ExplainOptions& opt) {
+  std::string text = ExplainText(g, opt), name = g->filename;
+  for (size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), "test.y");
+  return text;
+}
+
+// The dangling-else block, line by line.
+TEST(Explain, DanglingElseText) {
+  Grammar* g = AnalyseGrammar(kCases[0].grammar, true, true);
+  std::string text = Text(g, ExplainOptions{});
+  EXPECT_EQ(text,
+            "test.y:3: conflict in state 4 on ELSE (shift/reduce): the grammar is ambiguous\n"
+            "  shift   stmt ::= IF expr THEN stmt * ELSE stmt   rule 2, line 4\n"
+            "  reduce  stmt ::= IF expr THEN stmt *             rule 1, line 3\n"
+            "  input   IF expr THEN IF expr THEN stmt \u2022 ELSE stmt\n"
+            "  shift   stmt[IF expr THEN stmt[IF expr THEN stmt \u2022 ELSE stmt]]\n"
+            "  reduce  stmt[IF expr THEN stmt[IF expr THEN stmt \u2022] ELSE stmt]\n"
+            "  tokens  IF ID THEN IF ID THEN OTHER \u2022 ELSE OTHER\n"
+            "  prec    ELSE has no precedence; rule 1 has no precedence\n"
+            "  Vesk keeps the shift: the parser builds the first tree.\n"
+            "1 conflict: 1 ambiguous, 0 need more lookahead, 0 LALR merges; 1 cause\n");
+}
+
+// 6. The same text on every run.
+TEST(Explain, SameTextEveryRun) {
+  std::string first;
+  for (int run = 0; run < 2; run++) {
+    Grammar* g = AnalyseGrammar(kCases[4].grammar);
+    std::string text = Text(g, ExplainOptions{});
+    if (run == 0) first = text;
+    EXPECT_EQ(text, first);
+  }
+}
+
+// Random grammars of the differential test: every conflict explained, every
+// property holding. (Those with dozens of conflicts are left to the
+// benchmark: the search spends its whole budget on many of them.)
+TEST(Explain, RandomGrammarsExplainedWithTheirProperties) {
+  if (!haveNode()) GTEST_SKIP() << "node not found";
+  std::string gen = std::string(VESK_SOURCE_DIR) + "/tests/diff/random_grammar.js";
+  int explained = 0;
+  for (int seed = 1; seed <= 24; seed++) {
+    std::string text = runCommand("node " + gen + " " + std::to_string(seed));
+    ASSERT_FALSE(text.empty());
+    SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + text);
+    Grammar* g = AnalyseGrammar(text);
+    if (!g->sorted || g->nConflict > 40) continue;  // a reader error, or too many
+    Oracle o(g);
+    std::vector<Explanation> es = ExplainAll(g, ExplainOptions{});
+    EXPECT_EQ(int(es.size()), g->nConflict);
+    for (const Explanation& e : es) CheckProperties(g, o, e);
+    explained += int(es.size());
+  }
+  EXPECT_GT(explained, 0);
+}
+
+}  // namespace
+}  // namespace vesk::testing
+
+namespace vesk::testing {
+namespace {
+
+// The ANSI C grammar's one conflict: the dangling else of its if statement,
+// inside the shortest function definition the grammar has.
+TEST(Explain, AnsiCGrammarText) {
+  Grammar* g = AnalyseGrammar(ReadFile(std::string(VESK_SOURCE_DIR) + "/tests/grammars/c99.y"));
+  EXPECT_EQ(Text(g, ExplainOptions{}),
+            "test.y:220: conflict in state 167 on ELSE (shift/reduce): the grammar is ambiguous\n"
+            "  shift   selection_statement ::= IF C_LPAREN expression C_RPAREN statement * ELSE statement"
+            "   rule 217, line 221\n"
+            "  reduce  selection_statement ::= IF C_LPAREN expression C_RPAREN statement *"
+            "                  rule 216, line 220\n"
+            "  input   IF C_LPAREN expression C_RPAREN IF C_LPAREN expression C_RPAREN statement \u2022 ELSE "
+            "statement\n"
+            // Lines over 100 columns go on in column 10.
+            "  shift   selection_statement[IF C_LPAREN expression C_RPAREN statement~selection_statement[IF\n"
+            "          C_LPAREN expression C_RPAREN statement \u2022 ELSE statement]]\n"
+            "  reduce  selection_statement[IF C_LPAREN expression C_RPAREN statement~selection_statement[IF\n"
+            "          C_LPAREN expression C_RPAREN statement \u2022] ELSE statement]\n"
+            "  tokens  TYPEDEF IDENTIFIER C_LBRACE IF C_LPAREN IDENTIFIER C_RPAREN IF C_LPAREN IDENTIFIER\n"
+            "          C_RPAREN C_SEMI \u2022 ELSE C_SEMI C_RBRACE\n"
+            "  prec    ELSE has no precedence; rule 216 has no precedence\n"
+            "  Vesk keeps the shift: the parser builds the first tree.\n"
+            "1 conflict: 1 ambiguous, 0 need more lookahead, 0 LALR merges; 1 cause\n");
+}
+
+// With -e only standard error changes: the parser and the report are the
+// files the run without it writes.
+TEST(Explain, OptionLeavesTheOutputFilesAlone) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string plain = MakeTempDir(), explained = MakeTempDir();
+    WriteFile(plain + "/g.y", c.grammar);
+    WriteFile(explained + "/g.y", c.grammar);
+    RunResult a = RunVesk({"-p", "g.y"}, plain);
+    RunResult b = RunVesk({"-e", "-p", "g.y"}, explained);
+    EXPECT_EQ(ReadFile(plain + "/g.js"), ReadFile(explained + "/g.js"));
+    EXPECT_EQ(ReadFile(plain + "/g.out"), ReadFile(explained + "/g.out"));
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(a.out, b.out);
+    // Standard error gains the blocks, before the count line if there is one.
+    size_t count = a.err.rfind(" parsing conflicts.\n");
+    size_t cut = count == std::string::npos ? a.err.size() : a.err.rfind('\n', count) + 1;
+    std::string head = a.err.substr(0, cut), tail = a.err.substr(cut);
+    EXPECT_GT(b.err.size(), a.err.size());
+    EXPECT_EQ(b.err.substr(0, head.size()), head);
+    EXPECT_EQ(b.err.substr(b.err.size() - tail.size()), tail);
+    EXPECT_NE(b.err.find("conflict in state", head.size()), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vesk::testing

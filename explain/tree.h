@@ -1,0 +1,60 @@
+// Derivation trees of example inputs: built from item chains, printed one
+// line each, and expanded to tokens for the parser and the checks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "explain/automaton.h"
+
+namespace vesk {
+
+/// The dot of a tree: a leaf that stands for the conflict point.
+constexpr int DOT = -1;
+
+struct TNode {
+  int sym = DOT;
+  int rule = -1;        // iRule of an inner node; -1 for a leaf
+  bool vanish = false;  // a nonterminal leaf shown deriving the empty string
+  std::vector<int> kids;
+};
+
+struct Tree {
+  std::vector<TNode> nodes;
+  int root = -1;
+};
+
+/// One rule instance of an item chain: the rule and its dot, where the next
+/// frame's nonterminal stands (or, for the innermost frame, the item's dot).
+struct Frame {
+  int rule = 0;
+  int dot = 0;
+};
+
+/// Builds the tree of `frames` (outermost first) below the node `at` of
+/// `tree` (or as its root when `at` is -1); returns the leaves after the dot,
+/// innermost first, which are the nodes a unification expands.
+std::vector<int> Tree_addChain(const Automaton& a, Tree* tree, int at, const std::vector<Frame>& frames);
+/// Expands leaf `leaf` by `rule` (its right-hand side as new leaves, which
+/// are returned in order).
+std::vector<int> Tree_expand(Tree* tree, int leaf, const Automaton& a, int rule);
+/// The leaves from left to right (DOT included).
+std::vector<int> Tree_frontier(const Tree& tree, int from = -1);
+/// "lhs[child child ...]" with "•" at the dot (or "*" when `ascii`).
+std::string Tree_text(const Automaton& a, const Tree& tree, int from = -1, bool ascii = false);
+/// The symbols of the frontier joined by blanks, the dot included.
+std::string Tree_frontierText(const Automaton& a, const Tree& tree, int from = -1, bool ascii = false);
+
+/// `outer` with its leaf `hole` replaced by the whole of `sub` (just `sub`
+/// when hole is -1).
+Tree Tree_graft(const Tree& outer, int hole, const Tree& sub);
+
+/// A whole sentence for the tree: every nonterminal leaf derived to its
+/// shortest terminal string, except the first one after the dot, which
+/// derives a string beginning with `t` when `t` is 0 or more (the t-part).
+/// Returns the tokens (the dot's position in *dotAt) and, in *reductions,
+/// the rules in the order an LR parser reduces them.
+std::vector<int> Tree_tokens(const Automaton& a, const Tree& tree, int t, int* dotAt,
+                             std::vector<int>* reductions);
+
+}  // namespace vesk

@@ -1,0 +1,231 @@
+'use strict';
+// One run of the generator: a fresh WebAssembly instance of the one compiled
+// module, its files either in memory or the host's, its streams captured.
+
+const fs = require('fs');
+const path = require('path');
+const createVesk = require('../dist/vesk-wasm.js');
+
+const DIST = path.join(__dirname, '..', 'dist');
+const TEMPLATES = ['veskpar.js', 'veskpar-esm.js'];
+
+let compiled = null;
+let templateTexts = null;
+
+// The module is compiled once per process; every run instantiates it anew,
+// so each run starts from the program's initial state.
+function compiledModule() {
+  if (!compiled) compiled = new WebAssembly.Module(fs.readFileSync(path.join(DIST, 'vesk.wasm')));
+  return compiled;
+}
+
+function templates() {
+  if (!templateTexts) templateTexts = TEMPLATES.map((name) => [name, fs.readFileSync(path.join(DIST, name))]);
+  return templateTexts;
+}
+
+// A growing byte buffer for one output stream.
+class Bytes {
+  constructor() {
+    this.buf = new Uint8Array(4096);
+    this.length = 0;
+  }
+  push(byte) {
+    if (this.length === this.buf.length) {
+      const bigger = new Uint8Array(this.buf.length * 2);
+      bigger.set(this.buf);
+      this.buf = bigger;
+    }
+    this.buf[this.length++] = byte;
+  }
+  take() {
+    const out = Buffer.from(this.buf.buffer, 0, this.length);
+    this.buf = new Uint8Array(4096);
+    this.length = 0;
+    return out;
+  }
+}
+
+// Runs the program once with `args` (the arguments after its name).
+// `prepare(FS)` lays out the files before the run; `sink(fd, bytes)`, when
+// given, receives the output of each stream as it is written, in the order
+// the program wrote it (else both streams are returned whole).
+// Returns { status, stdout, stderr, FS }.
+function runOnce(args, { prepare, sink, templateDir }) {
+  const streams = { 1: new Bytes(), 2: new Bytes() };
+  let last = 0;
+  const flush = (fd) => {
+    if (sink && streams[fd].length) sink(fd, streams[fd].take());
+  };
+  const put = (fd) => (byte) => {
+    if (byte === null || byte === undefined) return;
+    if (sink && last !== fd) {
+      if (last) flush(last);
+      last = fd;
+    }
+    streams[fd].push(byte);
+    if (sink && streams[fd].length >= 65536) flush(fd);
+  };
+  let status = null;
+  const M = {
+    noInitialRun: true,
+    thisProgram: 'vesk',
+    arguments: [],
+    // The program's exit unwinds to here instead of ending the process.
+    quit: (code, toThrow) => {
+      throw toThrow;
+    },
+    onExit: (code) => {
+      status = code;
+    },
+    instantiateWasm(imports, receive) {
+      const instance = new WebAssembly.Instance(compiledModule(), imports);
+      receive(instance);
+      return instance.exports;
+    },
+    stdin: () => null,
+    stdout: put(1),
+    stderr: put(2),
+    print: () => {},
+    printErr: (text) => {
+      for (const b of Buffer.from(text + '\n')) put(2)(b);
+    },
+    // The default template is found beside the program, as a program that
+    // was invoked by its bare name finds it along PATH. The environment is
+    // read when the instance starts, so it is set before that.
+    preRun: [
+      (mod) => {
+        mod.ENV.PATH = templateDir;
+      },
+    ],
+  };
+  createVesk(M);
+  const FS = M.FS;
+  prepare(FS);
+  try {
+    M.callMain(args.map(String));
+  } catch (e) {
+    // A trap inside the program (it cannot happen in a sound run).
+    const message = `vesk: internal error: ${e && e.message ? e.message : e}\n`;
+    for (const b of Buffer.from(message)) put(2)(b);
+    status = 1;
+  }
+  if (status === null) status = 1;
+  flush(1);
+  flush(2);
+  return { status, stdout: streams[1].take(), stderr: streams[2].take(), FS };
+}
+
+// Mounts the host's directories over the in-memory root at their own paths,
+// so that every name the program is given means what it means on the host.
+function mountHost(FS, cwd) {
+  for (const name of fs.readdirSync('/')) {
+    if (name === 'dev' || name === 'proc') continue;
+    const host = '/' + name;
+    let st;
+    try {
+      st = fs.statSync(host);
+    } catch {
+      continue;
+    }
+    if (!st.isDirectory()) continue;
+    try {
+      FS.mkdir(host);
+    } catch {
+      // already there (the in-memory root has /tmp and /home)
+    }
+    try {
+      FS.mount(FS.filesystems.NODEFS, { root: host }, host);
+    } catch {
+      // a directory that cannot be mounted stays out of reach, as an
+      // unreadable one would be
+    }
+  }
+  FS.chdir(cwd);
+}
+
+// Runs the program on the host's files, exactly as the command does.
+function runOnHost(args, { cwd = process.cwd(), sink } = {}) {
+  const r = runOnce(args, { sink, templateDir: DIST, prepare: (FS) => mountHost(FS, path.resolve(cwd)) });
+  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
+}
+
+// The run's directory sits one level below a root of its own, so that a
+// relative name reaching above it ("../up/g.y") stays under that root and is
+// told apart from an absolute one.
+const MEM_ROOT = '/vesk-run';
+const MEM_CWD = `${MEM_ROOT}/cwd`;
+const MEM_TEMPLATES = '/vesk';
+
+// The name a run in memory gives back for the file at `full`: relative to
+// the run's directory when it was named relative to it, else absolute.
+function memoryName(full) {
+  if (full !== MEM_ROOT && !full.startsWith(MEM_ROOT + '/')) return full;
+  return path.posix.relative(MEM_CWD, full);
+}
+
+// The name given back for the file the program names `name`.
+function outputName(name) {
+  return memoryName(path.posix.resolve(MEM_CWD, name));
+}
+
+function mkdirs(FS, dir) {
+  let at = '';
+  for (const part of dir.split('/').filter(Boolean)) {
+    at += '/' + part;
+    try {
+      FS.mkdir(at);
+    } catch {
+      // exists
+    }
+  }
+}
+
+function writeFile(FS, name, content) {
+  const full = path.posix.resolve(MEM_CWD, name);
+  mkdirs(FS, path.posix.dirname(full));
+  FS.writeFile(full, typeof content === 'string' ? Buffer.from(content) : content);
+  return full;
+}
+
+// Every regular file under `dir` with its contents.
+function listFiles(FS, dir, out = new Map()) {
+  for (const name of FS.readdir(dir)) {
+    if (name === '.' || name === '..') continue;
+    const full = dir === '/' ? '/' + name : dir + '/' + name;
+    if (full === '/dev' || full === '/proc' || full === MEM_TEMPLATES) continue;
+    const st = FS.stat(full);
+    if (FS.isDir(st.mode)) listFiles(FS, full, out);
+    else if (FS.isFile(st.mode)) out.set(full, FS.readFile(full));
+  }
+  return out;
+}
+
+// Runs the program on files in memory: `inputs` maps names (relative to the
+// run's directory, or absolute) to contents. Returns the status, both
+// streams and every file the run wrote or changed, named as the inputs are.
+function runInMemory(args, inputs) {
+  let before = null;
+  const r = runOnce(args, {
+    templateDir: MEM_TEMPLATES,
+    prepare: (FS) => {
+      mkdirs(FS, MEM_TEMPLATES);
+      for (const [name, text] of templates()) FS.writeFile(`${MEM_TEMPLATES}/${name}`, text);
+      mkdirs(FS, MEM_CWD);
+      for (const [name, content] of Object.entries(inputs)) writeFile(FS, name, content);
+      FS.chdir(MEM_CWD);
+      before = listFiles(FS, '/');
+    },
+  });
+  const files = {};
+  for (const [full, bytes] of listFiles(r.FS, '/')) {
+    const old = before.get(full);
+    // FS.readFile returned a copy of its own: view it, do not copy it again.
+    const got = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length);
+    if (old && Buffer.from(old.buffer, old.byteOffset, old.length).equals(got)) continue;
+    files[memoryName(full)] = got;
+  }
+  return { status: r.status, stdout: r.stdout, stderr: r.stderr, files };
+}
+
+module.exports = { runOnHost, runInMemory, outputName, DIST };

@@ -1,0 +1,4 @@
+%left PLUS.
+s ::= e.
+e ::= e PLUS e.
+e ::= NUM.

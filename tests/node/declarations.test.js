@@ -1,0 +1,117 @@
+// The TypeScript declarations of -t, checked with the real compiler (tsc
+// --strict --noEmit): a program that uses the parser as it is meant to be
+// used compiles, and each misuse fails with its own error.  Both module
+// kinds; the token codes of the declarations agree with the built parser.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const { generate, skipUnless } = require('./helpers');
+
+const TSC = path.join(__dirname, '..', 'node_modules', 'typescript', 'bin', 'tsc');
+const noTsc = skipUnless(fs.existsSync(TSC), 'TypeScript is not installed (npm ci in tests/)');
+
+const CALC = (types) => `
+%name Calc
+${types}
+%left PLUS.
+prog(A) ::= expr(B). { A = B; }
+expr(A) ::= expr(B) PLUS expr(C). { A = B + C; }
+expr(A) ::= NUM(N). { A = N; }
+`;
+
+// Compiles the files (name => text) in `dir` in one run; returns the error
+// codes reported for each file.
+function tsc(dir, files, options) {
+  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), text);
+  const r = spawnSync(process.execPath, [TSC, '--strict', '--noEmit', '--target', 'es2020',
+    '--lib', 'es2020', ...options, ...Object.keys(files)], { cwd: dir, encoding: 'utf8' });
+  const errors = Object.fromEntries(Object.keys(files).map((f) => [f, []]));
+  for (const m of r.stdout.matchAll(/^(\S+?)\(\d+,\d+\): error (TS\d+)/gm)) {
+    (errors[m[1]] || (errors[m[1]] = [])).push(m[2]);
+  }
+  return { errors, output: r.stdout + r.stderr };
+}
+
+// The body of each program, after the import line.  Every "bad" program has
+// exactly one fault, and the compiler must report exactly that one.
+const USE = `
+const p = new Calc();
+p.parse(Calc.NUM, 2);
+p.parse(p.PLUS);
+p.parse(Calc.NUM, 40, { any: 'extra' });
+const r: number | undefined = p.parse(0);
+const plus: 1 = Calc.PLUS;
+const next: string[] = p.expected();
+p.trace((line: string) => { void line; }, '> ');
+p.trace();
+const name: string = Calc.tokenName(plus) + p.tokenName(2);
+p.reset();
+export { r, next, name };
+`;
+const MISUSES = {
+  'bad_token.ts': ['p.parse(Calc.NUMBER, 2);', 'TS2339'],
+  'bad_value.ts': ["p.parse(Calc.NUM, 'two');", 'TS2345'],
+  'bad_result.ts': ['const r: number = p.parse(0); void r;', 'TS2322'],
+  'bad_code.ts': ['const c: 1 = Calc.NUM; void c;', 'TS2322'],
+  'bad_method.ts': ['p.parse(Calc.NUM, 1, 2, 3);', 'TS2554'],
+};
+
+function programs(importLine) {
+  const files = { 'ok.ts': importLine + USE };
+  for (const [file, [line]] of Object.entries(MISUSES)) {
+    files[file] = `${importLine}\nconst p = new Calc();\n${line}\nexport {};\n`;
+  }
+  return files;
+}
+
+function expectMisuses(errors) {
+  for (const [file, [, code]] of Object.entries(MISUSES)) assert.deepEqual(errors[file], [code], file);
+}
+
+test('CommonJS declarations: export =, typed values, and the misuses fail', { skip: noTsc }, () => {
+  const g = generate(CALC('%token_type {number}\n%type prog {number}'), { flags: ['-t'] });
+  const { errors, output } = tsc(g.dir, programs("import Calc = require('./gram.js');"),
+    ['--module', 'commonjs']);
+  assert.deepEqual(errors['ok.ts'], [], output);
+  expectMisuses(errors);
+  // The named export that require() also gives.
+  const named = tsc(g.dir, { 'named.ts': "import Calc = require('./gram.js');\nconst C: typeof Calc = Calc.Calc;\nexport { C };\n" },
+    ['--module', 'commonjs']);
+  assert.deepEqual(named.errors['named.ts'], [], named.output);
+});
+
+test('ES module declarations with -m: the default and the named export', { skip: noTsc }, () => {
+  const g = generate(CALC('%token_type {number}\n%default_type {number}'),
+    { flags: ['-t', '-m'], template: 'esm' });
+  const files = programs("import Calc, { Calc as Named } from './gram.js';\nconst same: typeof Named = Calc; void same;");
+  const { errors, output } = tsc(g.dir, files, ['--module', 'es2022', '--moduleResolution', 'bundler']);
+  assert.deepEqual(errors['ok.ts'], [], output);
+  expectMisuses(errors);
+});
+
+test('without declared types the values are unknown', { skip: noTsc }, () => {
+  const g = generate(CALC(''), { flags: ['-t'] });
+  const files = {
+    'ok.ts': "import Calc = require('./gram.js');\nconst p = new Calc();\np.parse(Calc.NUM, 'any value');\nconst r: unknown = p.parse(0);\nexport { r };\n",
+    'bad.ts': "import Calc = require('./gram.js');\nconst p = new Calc();\nconst r: number | undefined = p.parse(0);\nexport { r };\n",
+  };
+  const { errors, output } = tsc(g.dir, files, ['--module', 'commonjs']);
+  assert.deepEqual(errors, { 'ok.ts': [], 'bad.ts': ['TS2322'] }, output);
+});
+
+test('the declared token codes are those of the parser, with the prefix', () => {
+  const g = generate(`%token_prefix TK_\nprog ::= A B.\nprog ::= C x D.\nx ::= B.`, { flags: ['-t'] });
+  const dts = fs.readFileSync(path.join(g.dir, 'gram.d.ts'), 'utf8');
+  const P = require(g.js);
+  const declared = [...dts.matchAll(/^ {2}static readonly (\w+): (\d+);$/gm)].map((m) => [m[1], Number(m[2])]);
+  const onInstances = [...dts.matchAll(/^ {2}readonly (\w+): (\d+);$/gm)].map((m) => [m[1], Number(m[2])]);
+  const actual = ['TK_A', 'TK_B', 'TK_C', 'TK_D'].map((n) => [n, P[n]]);
+  assert.deepEqual(declared.sort(), actual.sort());
+  assert.deepEqual(onInstances.sort(), actual.sort());
+  assert.match(dts, /^declare class Parse \{$/m);
+  assert.match(dts, /^export = Parse;$/m);
+});

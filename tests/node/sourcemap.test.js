@@ -1,0 +1,156 @@
+// The source map of -M: read back with the source-map library, every line
+// of code copied from the grammar (rule code, %include, %code, %syntax_error,
+// destructors) points to its grammar line and the template's own lines to
+// nothing; and with node --enable-source-maps an exception thrown in that
+// code is reported at gram.y:LINE.  With and without line directives, and
+// for the ES module template.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const { generate, skipUnless } = require('./helpers');
+
+let sourceMap = null;
+try {
+  sourceMap = require(path.join(__dirname, '..', 'node_modules', 'source-map'));
+} catch (e) {
+  sourceMap = null;
+}
+const noLibrary = skipUnless(sourceMap, 'source-map is not installed (npm ci in tests/)');
+
+// Each thrower carries a marker "boom-<name>" on its own line.
+const GRAMMAR = `%name Calc
+%include {
+function helper(x) {
+  if (x === 99) throw new Error('boom-include');
+  return x;
+}
+}
+%token_destructor {
+  if ($$ === 77) throw new Error('boom-destructor');
+}
+%syntax_error { throw new Error('boom-syntax'); }
+%left PLUS.
+
+prog(A) ::= expr(B). { A = B; }
+
+
+expr(A) ::= expr(B) PLUS expr(C). {
+  if (C === 13) {
+    throw new Error('boom-plus');
+  }
+  A = helper(B) + C;
+}
+expr(A) ::= NUM(N). { if (N === 42) throw new Error('boom-num'); A = N; }
+expr ::= NUM BANG.
+
+%code {
+Calc.prototype.boom = function () {
+  throw new Error('boom-code');
+};
+}
+`;
+
+// The line (from 1) of the grammar that holds the marker.
+function grammarLine(marker) {
+  return GRAMMAR.split('\n').findIndex((l) => l.includes(`'${marker}'`)) + 1;
+}
+
+// The token calls that make each marker's code throw.
+const TRIGGERS = {
+  'boom-plus': 'p.parse(P.NUM, 1); p.parse(P.PLUS); p.parse(P.NUM, 13); p.parse(0);',
+  'boom-num': 'p.parse(P.NUM, 42); p.parse(0);',
+  'boom-include': 'p.parse(P.NUM, 99); p.parse(P.PLUS); p.parse(P.NUM, 1); p.parse(0);',
+  'boom-destructor': 'p.parse(P.NUM, 1); p.parse(P.BANG, 77); p.parse(0);',
+  'boom-syntax': 'p.parse(P.PLUS);',
+  'boom-code': 'p.boom();',
+};
+
+// Runs each trigger in a child node with source maps on; returns the first
+// frame of each stack.
+function firstFrames(dir, load) {
+  const frames = {};
+  for (const [marker, calls] of Object.entries(TRIGGERS)) {
+    const main = path.join(dir, load.file);
+    fs.writeFileSync(main, `${load.head}\nconst p = new P();\n` +
+      `try { ${calls} } catch (e) { console.log(e.message + '|' + e.stack.split('\\n')[1].trim()); }\n`);
+    const r = spawnSync(process.execPath, ['--enable-source-maps', main], { cwd: dir, encoding: 'utf8' });
+    const [message, frame] = r.stdout.trim().split('|');
+    assert.equal(message, marker, r.stderr);
+    frames[marker] = frame;
+  }
+  return frames;
+}
+
+async function checkMap(g) {
+  const js = fs.readFileSync(g.js, 'utf8').split('\n');
+  assert.equal(js[js.length - 2], '//# sourceMappingURL=gram.js.map');
+  const raw = JSON.parse(fs.readFileSync(`${g.js}.map`, 'utf8'));
+  assert.equal(raw.version, 3);
+  assert.equal(raw.file, 'gram.js');
+  assert.deepEqual(raw.sources, ['gram.y']);
+  assert.equal(raw.mappings.split(';').length, js.length - 1, 'one group per line of the file');
+  const consumer = await new sourceMap.SourceMapConsumer(raw);
+  try {
+    const at = (line) => consumer.originalPositionFor({ line, column: 0 });
+    for (const marker of Object.keys(TRIGGERS)) {
+      const line = js.findIndex((l) => l.includes(`'${marker}'`)) + 1;
+      assert.ok(line > 0, marker);
+      const pos = at(line);
+      assert.deepEqual([pos.source, pos.line], ['gram.y', grammarLine(marker)], marker);
+    }
+    // Copied lines without a marker: the body of the helper, and the line
+    // after the marker in the rule's code.
+    const helperEnd = js.findIndex((l) => l === '  return x;') + 1;
+    assert.equal(at(helperEnd).line, grammarLine('boom-include') + 1);
+    const ruleEnd = js.findIndex((l) => l.includes('helper(') && l.includes('+')) + 1;
+    assert.equal(at(ruleEnd).line, grammarLine('boom-plus') + 2);
+    // The template's own code maps to nothing.
+    for (const text of ['.prototype.yyReduceChain = function', '.prototype.reset = function']) {
+      const line = js.findIndex((l) => l.includes(text)) + 1;
+      assert.ok(line > 0, text);
+      assert.equal(at(line).source, null, text);
+    }
+  } finally {
+    consumer.destroy();
+  }
+}
+
+const expectFrames = (frames) => {
+  for (const marker of Object.keys(TRIGGERS)) {
+    assert.match(frames[marker], new RegExp(`gram\\.y:${grammarLine(marker)}:\\d+\\)?$`), `${marker}: ${frames[marker]}`);
+  }
+};
+
+for (const flags of [['-M'], ['-M', '-l']]) {
+  test(`CommonJS parser with ${flags.join(' ')}: exceptions are reported at their grammar lines`, { skip: noLibrary }, async () => {
+    const g = generate(GRAMMAR, { flags });
+    await checkMap(g);
+    expectFrames(firstFrames(g.dir, { file: 'main.js', head: "const P = require('./gram.js');" }));
+  });
+}
+
+test('ES module parser with -m -M: exceptions are reported at their grammar lines', { skip: noLibrary }, async () => {
+  const g = generate(GRAMMAR, { flags: ['-M', '-m'], template: 'esm' });
+  await checkMap(g);
+  fs.writeFileSync(path.join(g.dir, 'package.json'), '{ "type": "module" }\n');
+  expectFrames(firstFrames(g.dir, { file: 'main.js', head: "import P from './gram.js';" }));
+});
+
+test('a grammar in another directory is named relative to the map', () => {
+  const g = generate('prog ::= A.\n', { flags: ['-M'], name: 'my grammar' });
+  const raw = JSON.parse(fs.readFileSync(path.join(g.dir, 'my grammar.js.map'), 'utf8'));
+  assert.deepEqual([raw.file, raw.sources], ['my%20grammar.js', ['my%20grammar.y']]);
+  assert.match(fs.readFileSync(path.join(g.dir, 'my grammar.js'), 'utf8'), /\n\/\/# sourceMappingURL=my%20grammar\.js\.map\n$/);
+  // Run from the parent directory: the map sits beside the parser.
+  const sub = path.join(g.dir, 'sub');
+  fs.mkdirSync(sub);
+  fs.writeFileSync(path.join(sub, 'g.y'), 'prog ::= A.\n');
+  const r = spawnSync(process.env.VESK_BINARY, ['-M', `-T${path.join(path.dirname(process.env.VESK_BINARY), 'veskpar.js')}`, 'sub/g.y'], { cwd: g.dir, encoding: 'utf8' });
+  assert.equal(r.status, 0, r.stderr);
+  const inner = JSON.parse(fs.readFileSync(path.join(sub, 'g.js.map'), 'utf8'));
+  assert.deepEqual([inner.file, inner.sources], ['g.js', ['g.y']]);
+});
