@@ -11,14 +11,19 @@
 ** the input was accepted and undefined otherwise.  Action code runs with
 ** `this` bound to the parser; the extra argument of the current call is
 ** this.yyextra.  p.trace(console.log, 'prefix ') traces, p.trace() stops
-** tracing, p.reset() drops a partial parse (running destructors).
+** tracing, p.reset() drops a partial parse (running destructors), and
+** p.expected() (also this.expected() in %syntax_error) names the tokens
+** that may come next.
 **
 ** This file is a CommonJS module (module.exports is the constructor, also
 ** reachable as the property Parse of the exports) and, loaded as a plain
 ** script, defines the global Parse.
+** The %include code runs in the module's own scope: its names are never
+** globals.
 */
-%%
 var Parse = (function () {
+%%
+return (function () {
 'use strict';
 
 /* Token codes: evaluated once, then copied onto the constructor and its
@@ -83,7 +88,9 @@ const YY_ERROR_ACTION = yyK.YY_ERROR_ACTION;
 const YY_ACCEPT_ACTION = yyK.YY_ACCEPT_ACTION;
 const YY_NO_ACTION = yyK.YY_NO_ACTION;
 
-/* The smallest typed array that holds values 0..max. */
+/* The smallest typed array that holds values 0..max.  The tables that
+** every token reads are Int32Arrays whatever their values: V8 runs the
+** lookups in them a little faster than in narrower arrays. */
 function yyUnsigned(yylen, yymax) {
   if (yymax < 256) return new Uint8Array(yylen);
   if (yymax < 65536) return new Uint16Array(yylen);
@@ -111,40 +118,66 @@ const yyAction = (function () {
     yymaxOfst = Math.max(yymaxOfst, yyShiftOfst[s], yyReduceOfst[s]);
   }
   const yylen = Math.max(yymaxOfst, yyBias + yyK.yy_action.length) + YYNOCODE + 1;
-  const a = yyUnsigned(yylen, YY_NO_ACTION).fill(YY_ERROR_ACTION);
+  const a = new Int32Array(yylen).fill(YY_ERROR_ACTION);
   for (let i = 0; i < yyK.yy_action.length; i++) a[yyBias + i] = yyK.yy_action[i];
   return a;
 })();
 const yyLookahead = (function () {
-  const a = yyUnsigned(yyAction.length, YYNOCODE).fill(YYNOCODE);
+  const a = new Int32Array(yyAction.length).fill(YYNOCODE);
   for (let i = 0; i < yyK.yy_lookahead.length; i++) a[yyBias + i] = yyK.yy_lookahead[i];
   return a;
 })();
-const yyDefault = yyUnsigned(YYNSTATE, YY_NO_ACTION);
+const yyDefault = new Int32Array(YYNSTATE);
 yyDefault.set(yyK.yy_default);
 const yyFallback = yyUnsigned(yyK.yy_fallback.length, YYNOCODE);
 yyFallback.set(yyK.yy_fallback);
 const YYFALLBACK = yyK.YYFALLBACK === true && yyFallback.length > 0;
 const yyRuleInfoList = yyRuleInfo();
-const yyRuleLhs = yyUnsigned(YYNRULE, YYNOCODE);
-const yyRuleNrhs = yyUnsigned(YYNRULE, 1000);
+const yyRuleLhs = new Int32Array(YYNRULE);
+const yyRuleNrhs = new Int32Array(YYNRULE);
 for (let r = 0; r < YYNRULE; r++) {
   yyRuleLhs[r] = yyRuleInfoList[r].lhs;
   yyRuleNrhs[r] = yyRuleInfoList[r].nrhs;
 }
-/* 1 for the rules whose reduce runs code; cleared below for the rules that
-** the generator listed as having none. */
-const yyRuleHasCode = new Uint8Array(YYNRULE).fill(1);
+/* For each rule whether its reduce runs code: 1 yes, 0 no, 2 not known
+** yet (see yyLearnRule). */
+const yyRuleHasCode = new Uint8Array(YYNRULE).fill(2);
 /* 1 for every valid token code. */
 const yyTokenOk = new Uint8Array(YYNTOKEN).fill(1);
 const yySymbolName = yyK.yyTokenName;
 const yyRuleText = yyK.yyRuleName;
 
 /* One entry of the value stack; its state is in the parser's yystates, at
-** the same index. */
-function YYStackEntry() {
-  this.major = 0;        /* the symbol code */
-  this.minor = undefined; /* the symbol's value */
+** the same index.  The entry's symbol code (major, as rules read it with @X)
+** follows from that state: a state that a goto leads to stands for that
+** nonterminal, and a shifted token leaves its code in yytoken.  So a
+** reduction stores no code. */
+function YYStackEntry(yyowner, yyslot) {
+  this.minor = undefined;  /* the symbol's value */
+  this.yytoken = 0;        /* the code of the token shifted into the entry */
+  this.yyowner = yyowner;  /* the parser */
+  this.yyslot = yyslot;    /* the entry's index */
+}
+Object.defineProperty(YYStackEntry.prototype, 'major', {
+  get: function () {
+    return yyEntryMajor(this.yyowner.yystates[this.yyslot], this.yytoken);
+  },
+});
+
+/* For each state and shift-reduce action number, the nonterminal whose goto
+** leads to it, or 0 where a token's shift does: the table slots of the
+** gotos are those whose lookahead is a nonterminal.  Made on first use. */
+let yyGotoSymbol = null;
+function yyEntryMajor(yystateno, yytoken) {
+  if (yyGotoSymbol === null) {
+    yyGotoSymbol = yyUnsigned(YY_NO_ACTION + 1, YYNOCODE);
+    for (let i = 0; i < yyLookahead.length; i++) {
+      const yysym = yyLookahead[i];
+      if (yysym >= YYNTOKEN && yysym < YYNOCODE - 1 && yyAction[i] < YY_MIN_REDUCE) yyGotoSymbol[yyAction[i]] = yysym;
+    }
+  }
+  const yysym = yyGotoSymbol[yystateno];
+  return yysym !== 0 ? yysym : yytoken;
 }
 
 function yyName(yycode) {
@@ -157,7 +190,7 @@ function yyName(yycode) {
 function Parse() {
   const n = YYSTACKLIMIT > 0 ? Math.min(YYSTACKLIMIT, 64) : 64;
   this.yystack = [];
-  for (let i = 0; i < n; i++) this.yystack.push(new YYStackEntry());
+  for (let i = 0; i < n; i++) this.yystack.push(new YYStackEntry(this, i));
   /* The state of each entry (or, while reducing, the goto's action number):
   ** apart from the entries, so that the table lookups read a typed array. */
   this.yystates = new Int32Array(n);
@@ -166,41 +199,86 @@ function Parse() {
   this.yyextra = undefined;
   this.yytracer = null;
   this.yytraceprefix = '';
+  this.yyguard = 0;        /* 1 while tokens must take the careful path */
 }
 
 /* Feeds one token to the parser: its code (0 ends the input), its value and
 ** an extra value for the action code (this.yyextra).  Returns the start
-** symbol's value when the input is accepted, else undefined. */
+** symbol's value when the input is accepted, else undefined.
+**
+** This is the path of valid input: shifts, reduces and the accept.  A parser
+** that is tracing, recovering from an error or failed takes the careful path
+** instead (yyguard), and so does a syntax error. */
 Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
   if ((yymajor | 0) !== yymajor || yyTokenOk[yymajor] !== 1) yyBadToken(yymajor);
-  this.yyextra = yyextra;
-  if (this.yyidx < 0) return this.yyDiscardFailed(yymajor, yyminor);
+  /* Most callers pass the same extra value with every token: a test is
+  ** cheaper than storing an object again. */
+  if (this.yyextra !== yyextra) this.yyextra = yyextra;
+  if (this.yyguard !== 0) return yyParseGuarded(this, yymajor, yyminor);
   for (;;) {
     const yystateno = this.yystates[this.yyidx];
     const yyi = yyShiftOfst[yystateno] + yymajor;
-    let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : this.yyFindSlow(yystateno, yymajor);
+    let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
+    if (yyact >= YY_MIN_REDUCE) {
+      if (yyact >= YY_ERROR_ACTION) return yyParseGuarded(this, yymajor, yyminor);
+      yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE);
+      if (yyact > YY_MAX_SHIFT) return this.yyChainEnd(yyact, yymajor, yyminor, true);
+      continue;
+    }
+    /* Shift, or shift and reduce. */
+    const yyidx = this.yyidx + 1;
+    if (yyidx >= this.yystates.length && !this.yyGrow()) return this.yyOverflow(yymajor, yyminor, true);
+    this.yystates[yyidx] = yyact;
+    const e = this.yystack[yyidx];
+    e.yytoken = yymajor;
+    e.minor = yyminor;
+    this.yyidx = yyidx;
+    if (yyact <= YY_MAX_SHIFT) return undefined;
+    yyact = this.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
+    return yyact <= YY_MAX_SHIFT ? undefined : this.yyChainEnd(yyact, yymajor, yyminor, false);
+  }
+};
+
+/* The careful path: one token with tracing, error recovery and the state
+** after a failure; then whether the next token needs it too. */
+function yyParseGuarded(yyp, yymajor, yyminor) {
+  const yyresult = yyParseCarefully(yyp, yymajor, yyminor);
+  yyUpdateGuard(yyp);
+  return yyresult;
+}
+
+function yyUpdateGuard(yyp) {
+  yyp.yyguard = yyp.yytracer !== null || yyp.yyerrcnt > 0 || yyp.yyidx < 0 ? 1 : 0;
+}
+
+function yyParseCarefully(yyp, yymajor, yyminor) {
+  if (yyp.yyidx < 0) return yyp.yyDiscardFailed(yymajor, yyminor);
+  for (;;) {
+    const yystateno = yyp.yystates[yyp.yyidx];
+    const yyi = yyShiftOfst[yystateno] + yymajor;
+    let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, yyp.yytracer !== null ? yyp : null);
     if (yyact < YY_MIN_REDUCE) {
       /* Shift, or shift and reduce. */
-      if (!this.yyPush(yyact, yymajor, yyminor)) return this.yyOverflow(yymajor, yyminor, true);
-      if (this.yyerrcnt > 0) this.yyerrcnt--;
-      if (this.yytracer !== null) this.yyTraceShift(yymajor, yyact);
+      if (!yyp.yyPush(yyact, yymajor, yyminor)) return yyp.yyOverflow(yymajor, yyminor, true);
+      if (yyp.yyerrcnt > 0) yyp.yyerrcnt--;
+      if (yyp.yytracer !== null) yyp.yyTraceShift(yymajor, yyact);
       if (yyact <= YY_MAX_SHIFT) return undefined;
-      yyact = this.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
-      return yyact <= YY_MAX_SHIFT ? undefined : this.yyChainEnd(yyact, yymajor, yyminor, false);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
+      return yyact <= YY_MAX_SHIFT ? undefined : yyp.yyChainEnd(yyact, yymajor, yyminor, false);
     }
     if (yyact < YY_ERROR_ACTION) {
-      yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_REDUCE);
     } else {
       /* A syntax error: either the token is used up, or the error symbol
       ** was shifted and the token is tried again. */
-      yyact = this.yySyntaxErrorAt(yymajor, yyminor);
+      yyact = yyp.yySyntaxErrorAt(yymajor, yyminor);
       if (yyact < 0) return undefined;
       if (yyact <= YY_MAX_SHIFT) continue;
-      yyact = this.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
     }
-    if (yyact > YY_MAX_SHIFT) return this.yyChainEnd(yyact, yymajor, yyminor, true);
+    if (yyact > YY_MAX_SHIFT) return yyp.yyChainEnd(yyact, yymajor, yyminor, true);
   }
-};
+}
 
 /* A reduce chain ended in the accept action or in a stack overflow.  The
 ** lookahead still belongs to the parser when yyowned is true. */
@@ -209,6 +287,7 @@ Parse.prototype.yyChainEnd = function (yyact, yymajor, yyminor, yyowned) {
     if (yyowned && yymajor !== 0) this.yy_destructor(yymajor, yyminor);
     return this.yyAcceptInput();
   }
+  assert(yyact === YY_NO_ACTION, 'no goto in the parser tables');
   return this.yyOverflow(yymajor, yyminor, yyowned);
 };
 
@@ -218,7 +297,7 @@ Parse.prototype.yyPush = function (yystateno, yymajor, yyminor) {
   if (yyidx >= this.yystack.length && !this.yyGrow()) return false;
   const e = this.yystack[yyidx];
   this.yystates[yyidx] = yystateno;
-  e.major = yymajor;
+  e.yytoken = yymajor;
   e.minor = yyminor;
   this.yyidx = yyidx;
   return true;
@@ -232,7 +311,7 @@ Parse.prototype.yyGrow = function () {
     if (n >= YYSTACKLIMIT) return false;
     if (m > YYSTACKLIMIT) m = YYSTACKLIMIT;
   }
-  for (let i = n; i < m; i++) this.yystack.push(new YYStackEntry());
+  for (let i = n; i < m; i++) this.yystack.push(new YYStackEntry(this, i));
   const yystates = new Int32Array(m);
   yystates.set(this.yystates);
   this.yystates = yystates;
@@ -250,27 +329,23 @@ Parse.prototype.yyReduceChain = function (yyruleno) {
       if (this.yyidx + 1 >= this.yystack.length && !this.yyGrow()) return YY_NO_ACTION;
       this.yystack[this.yyidx + 1].minor = undefined;
     }
-    if (yyRuleHasCode[yyruleno] === 1) this.yyRuleAction(yyruleno);
-    const yygoto = yyRuleLhs[yyruleno];
+    const yyhas = yyRuleHasCode[yyruleno];
+    if (yyhas === 1 || (yyhas === 2 && yyLearnRule(yyruleno))) this.yyRuleAction(yyruleno);
     const yyidx = this.yyidx - yysize + 1;
-    const yyact = yyAction[yyReduceOfst[this.yystates[yyidx - 1]] + yygoto];
+    const yyact = yyAction[yyReduceOfst[this.yystates[yyidx - 1]] + yyRuleLhs[yyruleno]];
     this.yystates[yyidx] = yyact;
-    this.yystack[yyidx].major = yygoto;
     this.yyidx = yyidx;
     if (this.yytracer !== null) this.yyTraceReduce(yyruleno, yyact);
-    if (yyact <= YY_MAX_SHIFT) return yyact;
-    if (yyact < YY_MIN_REDUCE) {
-      yyruleno = yyact - YY_MIN_SHIFTREDUCE;
-      continue;
-    }
-    assert(yyact === YY_ACCEPT_ACTION, 'no goto in the parser tables');
-    return yyact;
+    if (yyact <= YY_MAX_SHIFT || yyact >= YY_MIN_REDUCE) return yyact;
+    yyruleno = yyact - YY_MIN_SHIFTREDUCE;
   }
 };
 
 /* The action for a lookahead without an entry of its own: the fallback
-** tokens, then the wildcard, then the state's default. */
-Parse.prototype.yyFindSlow = function (yystateno, yymajor) {
+** tokens, then the wildcard, then the state's default.  yytraced is the
+** parser whose trace gets the line, or null.  yyFind is this function, or
+** for a grammar without fallback and wildcard the default alone. */
+function yyFindSlow(yystateno, yymajor, yytraced) {
   const yyofst = yyShiftOfst[yystateno];
   if (YYFALLBACK) {
     let yyla = yymajor;
@@ -279,17 +354,60 @@ Parse.prototype.yyFindSlow = function (yystateno, yymajor) {
       if (yynext === 0 || yynext === yyla) break;
       yyla = yynext;
       if (yyLookahead[yyofst + yyla] === yyla) {
-        if (this.yytracer !== null) this.yyTrace('Fallback ' + yyQuote(yymajor) + ' => ' + yyQuote(yyla));
+        if (yytraced !== null) yytraced.yyTrace('Fallback ' + yyQuote(yymajor) + ' => ' + yyQuote(yyla));
         return yyAction[yyofst + yyla];
       }
     }
   }
   if (YYWILDCARD >= 0 && yymajor !== 0 && yyLookahead[yyofst + YYWILDCARD] === YYWILDCARD) {
-    if (this.yytracer !== null) this.yyTrace('Wildcard ' + yyQuote(yymajor) + ' => ' + yyQuote(YYWILDCARD));
+    if (yytraced !== null) yytraced.yyTrace('Wildcard ' + yyQuote(yymajor) + ' => ' + yyQuote(YYWILDCARD));
     return yyAction[yyofst + YYWILDCARD];
   }
   return yyDefault[yystateno];
-};
+}
+
+function yyFindDefault(yystateno, yymajor, yytraced) {
+  return yyDefault[yystateno];
+}
+const yyFind = YYFALLBACK || YYWILDCARD >= 0 ? yyFindSlow : yyFindDefault;
+
+/* The action of a state on a terminal, as the parser finds it, untraced. */
+function yyFindAction(yystateno, yymajor) {
+  const yyi = yyShiftOfst[yystateno] + yymajor;
+  return yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
+}
+
+/* Whether a terminal fed on a stack of states (yystates[0..yytop]) would be
+** used without a syntax error: the reduce chains it causes are followed on
+** a copy of the entries they change, up to the shift or the accept.  A
+** chain that fills the stack ends in an overflow, not in a syntax error;
+** without a depth limit, a chain that keeps growing the stack (a grammar
+** can make the parser reduce empty rules without end) counts as one. */
+function yyWouldUse(yystates, yytop, yymajor) {
+  let yykeep = yytop;       /* entries 0..yykeep are still the parser's own */
+  const yyover = [];        /* the simulated entries above yykeep */
+  const yylimit = YYSTACKLIMIT > 0 ? YYSTACKLIMIT : yytop + 64 * YYNSTATE + 1024;
+  let yyidx = yytop;
+  for (;;) {
+    const yystateno = yyidx <= yykeep ? yystates[yyidx] : yyover[yyidx];
+    let yyact = yyFindAction(yystateno, yymajor);
+    if (yyact < YY_MIN_REDUCE || yyact === YY_ACCEPT_ACTION) return true;
+    if (yyact >= YY_ERROR_ACTION) return false;
+    let yyruleno = yyact - YY_MIN_REDUCE;
+    for (;;) {
+      const yysize = yyRuleNrhs[yyruleno];
+      if (yysize === 0 && yyidx + 1 >= yylimit) return true;
+      yyidx = yyidx - yysize + 1;
+      const yybelow = yyidx - 1 <= yykeep ? yystates[yyidx - 1] : yyover[yyidx - 1];
+      yyact = yyAction[yyReduceOfst[yybelow] + yyRuleLhs[yyruleno]];
+      if (yyact === YY_ACCEPT_ACTION) return true;
+      if (yyidx <= yykeep) yykeep = yyidx - 1;
+      yyover[yyidx] = yyact;
+      if (yyact <= YY_MAX_SHIFT) break;
+      yyruleno = yyact - YY_MIN_SHIFTREDUCE;
+    }
+  }
+}
 
 /* A syntax error on the lookahead.  Returns -1 when the token is used up
 ** (discarded, or the parse failed), else the action by which the error
@@ -334,8 +452,9 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
 
 /* Pops the top entry, running its destructor. */
 Parse.prototype.yyPop = function () {
-  const e = this.yystack[this.yyidx--];
-  const yymajor = e.major;
+  const yyidx = this.yyidx--;
+  const e = this.yystack[yyidx];
+  const yymajor = yyEntryMajor(this.yystates[yyidx], e.yytoken);
   const yyminor = e.minor;
   e.minor = undefined;
   if (this.yytracer !== null) this.yyTrace('Pop ' + yyQuote(yymajor));
@@ -366,6 +485,7 @@ Parse.prototype.yyFail = function (yymajor, yyminor) {
   if (yymajor !== 0) this.yy_destructor(yymajor, yyminor);
   this.yyidx = yymajor === 0 ? 0 : -1;
   this.yyerrcnt = 0;
+  yyUpdateGuard(this);
   this.yyParseFailed();
 };
 
@@ -378,6 +498,7 @@ Parse.prototype.yyOverflow = function (yymajor, yyminor, yyowned) {
   if (yyowned && yymajor !== 0) this.yy_destructor(yymajor, yyminor);
   this.yyidx = yymajor === 0 ? 0 : -1;
   this.yyerrcnt = 0;
+  yyUpdateGuard(this);
   return undefined;
 };
 
@@ -398,6 +519,7 @@ Parse.prototype.reset = function () {
   if (this.yyidx < 0) this.yyidx = 0;
   this.yyPopAll();
   this.yyerrcnt = 0;
+  yyUpdateGuard(this);
   for (let i = 0; i < this.yystack.length; i++) this.yystack[i].minor = undefined;
 };
 
@@ -406,6 +528,7 @@ Parse.prototype.reset = function () {
 Parse.prototype.trace = function (fn, prefix) {
   this.yytracer = typeof fn === 'function' ? fn : null;
   this.yytraceprefix = prefix === undefined || prefix === null ? '' : String(prefix);
+  yyUpdateGuard(this);
 };
 
 /* Ends error recovery at once (for the code of a rule that has recovered):
@@ -413,6 +536,17 @@ Parse.prototype.trace = function (fn, prefix) {
 ** shifted since the last one. */
 Parse.prototype.yyerrok = function () {
   this.yyerrcnt = 0;
+};
+
+/* The names of the terminals that may come next, in code order: each is
+** listed when feeding it now would raise no syntax error.  After a failed
+** parse every token is dropped without one until the end of the input. */
+Parse.prototype.expected = function () {
+  const yynames = [];
+  for (let yymajor = 0; yymajor < YYNTOKEN; yymajor++) {
+    if (this.yyidx < 0 || yyWouldUse(this.yystates, this.yyidx, yymajor)) yynames.push(yyName(yymajor));
+  }
+  return yynames;
 };
 
 /* The name of a symbol code, as written in the grammar. */
@@ -489,25 +623,28 @@ Parse.prototype.yyAccept = function (yyresult) {
 %%
 };
 
-/* Rules listed without code in the reduce switch need not run it. */
-(function () {
-  const yysrc = String(Parse.prototype.yyRuleAction);
-  const yyat = yysrc.lastIndexOf('\n      default:\n');
-  if (yyat < 0) return;
-  const yyre = /\/\* \((\d+)\) /g;
-  yyre.lastIndex = yyat;
-  let m;
-  while ((m = yyre.exec(yysrc)) !== null) {
-    const r = Number(m[1]);
-    if (r < YYNRULE) yyRuleHasCode[r] = 0;
-  }
-})();
+/* Finds out, the first time a rule is reduced, whether it has code, and
+** returns that.  The reduce switch lists the rules without code under its
+** default label, each reduced one with a call this.yytestcase(yyruleno==N).
+** The switch is run with a key that matches no case label, so only the
+** default label's calls run (no rule's code), and that compares equal to
+** the rule's number alone, on a stand-in whose yytestcase notes a true
+** condition. */
+function yyLearnRule(yyruleno) {
+  let yylisted = false;
+  const yystandin = { yytestcase: function (yycond) { if (yycond === true) yylisted = true; } };
+  const yykey = { valueOf: function () { return yyruleno; } };
+  Parse.prototype.yyRuleAction.call(yystandin, yykey);
+  yyRuleHasCode[yyruleno] = yylisted ? 0 : 1;
+  return !yylisted;
+}
 
 for (const yyname of yyTokenNames) {
   Parse[yyname] = yyTok[yyname];
   Parse.prototype[yyname] = yyTok[yyname];
 }
 return Parse;
+})();
 })();
 if (typeof module === 'object' && module !== null && typeof module.exports === 'object') {
   module.exports = Parse;

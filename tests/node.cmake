@@ -1,6 +1,7 @@
 # Node tests of the generated parsers (templates/, examples/): one ctest test
 # per file of tests/node run by node's own test runner.  The tests find the
-# program and the source tree through VESK_BINARY and VESK_SOURCE_DIR.
+# program and the source tree through VESK_BINARY and VESK_SOURCE_DIR;
+# VESK_MINIFY=1 has them minify each parser they build first.
 find_program(NODE_EXECUTABLE NAMES node nodejs)
 if(NOT NODE_EXECUTABLE)
   message(WARNING "node not found: the Node tests are not registered")
@@ -12,4 +13,12 @@ foreach(f ${node_test_files})
   add_test(NAME node/${test_name} COMMAND ${NODE_EXECUTABLE} --test ${f})
   set_tests_properties(node/${test_name} PROPERTIES
     ENVIRONMENT "VESK_BINARY=$<TARGET_FILE:vesk>;VESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VESK_BUILD_DIR=${CMAKE_BINARY_DIR};VESK_CMAKE=${CMAKE_COMMAND}")
+endforeach()
+# The runtime tests again on minified parsers: the parser must not depend on
+# its own source text.
+foreach(test_name runtime expected)
+  add_test(NAME node/${test_name}-minified
+           COMMAND ${NODE_EXECUTABLE} --test ${CMAKE_CURRENT_SOURCE_DIR}/node/${test_name}.test.js)
+  set_tests_properties(node/${test_name}-minified PROPERTIES
+    ENVIRONMENT "VESK_BINARY=$<TARGET_FILE:vesk>;VESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VESK_MINIFY=1")
 endforeach()

@@ -1,5 +1,6 @@
 // Generates every parser of the runtime benchmark into bench/out/: Vesk's from
-// grammars/*.y and the JSON example, Jison's from grammars/*.jison, Peggy's
+// grammars/*.y and the JSON example (and arith.y and json.y once more with the
+// reference driver of reference/), Jison's from grammars/*.jison, Peggy's
 // from grammars/json.pegjs. Run by run.js; usable alone: node build.js.
 'use strict';
 
@@ -33,10 +34,10 @@ function vesk() {
 
 // Runs vesk on a copy of `grammar` named `name`.y in `dir`; returns the .js
 // path. Any failure (a conflict too) stops the build.
-function vesk_generate(bin, grammar, name, dir = OUT) {
+function vesk_generate(bin, grammar, name, dir = OUT, template = path.join(ROOT, 'templates', 'veskpar.js')) {
   const copy = path.join(dir, `${name}.y`);
   fs.copyFileSync(grammar, copy);
-  const args = ['-q', `-T${path.join(ROOT, 'templates', 'veskpar.js')}`, `${name}.y`];
+  const args = ['-q', `-T${template}`, `${name}.y`];
   const r = run(bin, args, { cwd: dir });
   if (r.status !== 0 || !fs.existsSync(path.join(dir, `${name}.js`))) {
     throw new Error(`vesk ${name}.y failed (status ${r.status}):\n${r.stdout}${r.stderr}`);
@@ -70,6 +71,10 @@ function build({ withVesk = true } = {}) {
     vesk_generate(bin, path.join(GRAMMARS, 'arith.y'), 'vesk-arith');
     vesk_generate(bin, path.join(GRAMMARS, 'arith-error.y'), 'vesk-arith-error');
     vesk_generate(bin, path.join(GRAMMARS, 'json.y'), 'vesk-json');
+    // The same grammars with the reference driver (measuring only).
+    const ref = path.join(__dirname, 'reference', 'veskpar-ref.js');
+    vesk_generate(bin, path.join(GRAMMARS, 'arith.y'), 'ref-arith', OUT, ref);
+    vesk_generate(bin, path.join(GRAMMARS, 'json.y'), 'ref-json', OUT, ref);
     // The JSON example as its users run it: its lexer json.js beside the
     // parser generated from its parser.y.
     const ex = path.join(OUT, 'example-json');

@@ -19,6 +19,7 @@ const zlib = require('zlib');
 const TOOLS = {
   vesk: () => require('./tools/vesk.js'),
   'vesk+error': () => require('./tools/vesk.js').withErrorRule,
+  reference: () => require('./tools/vesk.js').reference,
   jison: () => require('./tools/jison.js'),
   chevrotain: () => require('./grammars/chevrotain.js'),
   peggy: () => require('./tools/peggy.js'),
@@ -27,8 +28,8 @@ const TOOLS = {
 
 // Which tools run on which workload, in the order of the table.
 const PLAN = {
-  arith: { title: 'parse only: 1M arithmetic tokens', tools: ['vesk', 'vesk+error', 'jison', 'chevrotain'] },
-  json: { title: 'parse only: 5 MiB JSON as tokens', tools: ['vesk', 'jison', 'chevrotain'] },
+  arith: { title: 'parse only: 1M arithmetic tokens', tools: ['vesk', 'reference', 'vesk+error', 'jison', 'chevrotain'] },
+  json: { title: 'parse only: 5 MiB JSON as tokens', tools: ['vesk', 'reference', 'jison', 'chevrotain'] },
   text: { title: 'end to end: 5 MiB JSON text', tools: ['vesk', 'jison', 'chevrotain', 'peggy', 'JSON.parse'] },
 };
 
@@ -149,14 +150,15 @@ function report(results, o) {
   for (const wl of Object.keys(results)) {
     out();
     out(`${PLAN[wl].title}`);
-    out('| tool | median ms | throughput | vesk is N x faster | peak RSS MB |');
-    out('|---|---:|---:|---:|---:|');
+    out('| tool | median ms | range ms | throughput | vesk is N x faster | peak RSS MB |');
+    out('|---|---:|---:|---:|---:|---:|');
     const med = {};
     for (const [t, r] of Object.entries(results[wl])) if (!r.error) med[t] = median(r.times);
     for (const [t, r] of Object.entries(results[wl])) {
-      if (r.error) { out(`| ${t} | failed: ${r.error.split('\n')[0]} | | | |`); continue; }
+      if (r.error) { out(`| ${t} | failed: ${r.error.split('\n')[0]} | | | | |`); continue; }
       const ratio = med.vesk && t !== 'vesk' ? (med[t] / med.vesk).toFixed(2) : '';
-      out(`| ${t} | ${med[t].toFixed(1)} | ${fmtRate(r.size / (med[t] / 1000), r.unit)} | ${ratio} | ${(r.rss / 1024).toFixed(0)} |`);
+      const range = `${Math.min(...r.times).toFixed(1)}-${Math.max(...r.times).toFixed(1)}`;
+      out(`| ${t} | ${med[t].toFixed(1)} | ${range} | ${fmtRate(r.size / (med[t] / 1000), r.unit)} | ${ratio} | ${(r.rss / 1024).toFixed(0)} |`);
     }
     summary[wl] = med;
   }
@@ -175,14 +177,16 @@ function report(results, o) {
     const m = summary[wl];
     if (!m || !m[self] || !m[peer]) return;
     const x = m[peer] / m[self];
-    out(`- ${label}: ${x.toFixed(2)} x (target ${need === 1 / 3 ? '1/3' : need} x) ${x >= need ? 'met' : 'NOT met'}`);
+    out(`- ${label}: ${x.toFixed(2)} x (target ${need} x) ${x >= need ? 'met' : 'NOT met'}`);
   };
-  target('arith vs Jison', 'arith', 'jison', 12);
-  target('arith vs Chevrotain', 'arith', 'chevrotain', 2);
-  target('JSON tokens vs Jison', 'json', 'jison', 12);
-  target('JSON tokens vs Chevrotain', 'json', 'chevrotain', 2);
-  target('JSON text vs Chevrotain', 'text', 'chevrotain', 2);
-  target('JSON text vs JSON.parse', 'text', 'JSON.parse', 1 / 3);
+  target('arith vs the reference driver', 'arith', 'reference', 0.95);
+  target('arith vs Jison', 'arith', 'jison', 15);
+  target('arith vs Chevrotain', 'arith', 'chevrotain', 3);
+  target('JSON tokens vs the reference driver', 'json', 'reference', 0.95);
+  target('JSON tokens vs Jison', 'json', 'jison', 15);
+  target('JSON tokens vs Chevrotain', 'json', 'chevrotain', 3);
+  target('JSON text vs Chevrotain', 'text', 'chevrotain', 3);
+  target('JSON text vs JSON.parse', 'text', 'JSON.parse', 0.4);
   const text = lines.join('\n') + '\n';
   process.stdout.write(text);
   if (o.json) fs.writeFileSync(o.json, JSON.stringify({ results, summary, fileSizes: fileSizes() }, null, 1));

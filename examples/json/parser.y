@@ -19,8 +19,10 @@ function setMember(object, key, value) {
 // Nesting is limited only by memory.
 %stack_size 0
 
+// The lexer makes the message: the token found and the tokens the parser
+// could have used in its place.
 %syntax_error {
-  throw this.yyextra.error(yymajor === 0 ? 'Unexpected end of input' : 'Unexpected ' + this.yyextra.describe());
+  throw this.yyextra.unexpected(yymajor, this.expected());
 }
 
 document(D) ::= value(V).                      { D = V; }

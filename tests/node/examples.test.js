@@ -79,16 +79,19 @@ test('json: the same values as JSON.parse, deep nesting and every escape', () =>
 test('json: bad documents give an error with the position', () => {
   const { parse } = require(path.join(prepare('json'), 'json.js'));
   const cases = [
-    ['[1,, 2]', "Unexpected ',' at line 1, column 4 (offset 3)"],
-    ['{"a": 1,}', "Unexpected '}' at line 1, column 9 (offset 8)"],
-    ['[1, 2', 'Unexpected end of input at line 1, column 6 (offset 5)'],
-    ['{\n  "a" 1\n}', "Unexpected '1' at line 2, column 7 (offset 8)"],
-    ['[1] 2', "Unexpected '2' at line 1, column 5 (offset 4)"],
-    ['', 'Unexpected end of input at line 1, column 1 (offset 0)'],
+    // A syntax error says what the parser expected there.
+    ['[1,, 2]', "Unexpected ',', expected a value at line 1, column 4 (offset 3)"],
+    ['{"a": 1,}', "Unexpected '}', expected a string at line 1, column 9 (offset 8)"],
+    ['[1, 2', "Unexpected end of input, expected ',' or ']' at line 1, column 6 (offset 5)"],
+    ['{"a": 1 ]', "Unexpected ']', expected '}' or ',' at line 1, column 9 (offset 8)"],
+    ['[:]', "Unexpected ':', expected a value or ']' at line 1, column 2 (offset 1)"],
+    ['{\n  "a" 1\n}', "Unexpected '1', expected ':' at line 2, column 7 (offset 8)"],
+    ['[1] 2', "Unexpected '2', expected end of input at line 1, column 5 (offset 4)"],
+    ['', 'Unexpected end of input, expected a value at line 1, column 1 (offset 0)'],
     ['"tab\there"', 'Control character in string at line 1, column 5 (offset 4)'],
     ['"\\x"', 'Bad escape at line 1, column 2 (offset 1)'],
     ['"open', 'Unterminated string at line 1, column 1 (offset 0)'],
-    ['[01]', "Unexpected '1' at line 1, column 3 (offset 2)"],
+    ['[01]', "Unexpected '1', expected ',' or ']' at line 1, column 3 (offset 2)"],
     ['nul', "Unexpected character 'n' at line 1, column 1 (offset 0)"],
     // A keyword is the whole run of letters.
     ['[truex]', "Unexpected character 't' at line 1, column 2 (offset 1)"],

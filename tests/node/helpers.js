@@ -51,9 +51,26 @@ function generate(grammar, opts = {}) {
   return { dir, y, js: path.join(dir, `${name}.js`), out: path.join(dir, `${name}.out`), ...r };
 }
 
+// With VESK_MINIFY=1 in the environment, build() minifies every parser it
+// generates (compressed and with local names mangled) before loading it, so
+// that the same tests show the parser does not depend on its own text.
+const MINIFY = process.env.VESK_MINIFY === '1';
+const TERSER = path.join(SOURCE_DIR, 'tests', 'node_modules', 'terser', 'bin', 'terser');
+
+// Minifies a parser file in place with terser.
+function minify(file) {
+  if (!fs.existsSync(TERSER)) throw new Error(`no minifier: run npm ci in ${path.dirname(path.dirname(path.dirname(TERSER)))}`);
+  const before = fs.statSync(file).size;
+  const r = spawnSync(process.execPath, [TERSER, file, '--compress', '--mangle', '-o', file], { encoding: 'utf8' });
+  if (r.error) throw r.error;
+  if (r.status !== 0) throw new Error(`terser failed on ${file}:\n${r.stderr}`);
+  if (fs.statSync(file).size >= before / 2) throw new Error(`${file} did not shrink: is it minified?`);
+}
+
 // Generates and loads a CommonJS parser from a grammar text.
 function build(grammar, opts = {}) {
   const g = generate(grammar, opts);
+  if (MINIFY) minify(g.js);
   return require(g.js);
 }
 
@@ -98,4 +115,4 @@ function skipUnless(present, why) {
   return why;
 }
 
-module.exports = { SOURCE_DIR, VESK, TEMPLATES, tempDir, runVesk, generate, build, feed, nodeCheck, skipUnless };
+module.exports = { SOURCE_DIR, VESK, TEMPLATES, MINIFY, tempDir, runVesk, generate, minify, build, feed, nodeCheck, skipUnless };

@@ -1,7 +1,7 @@
 // Loading a generated parser: CommonJS require, import from an ES module
 // through the default export, the ES module template, and a plain browser
-// script that defines a global.  %include lands at the top of the file and
-// %code at its end.
+// script that defines a global and no other.  %include code runs inside the
+// module's scope and %code at the file's end.
 'use strict';
 
 const test = require('node:test');
@@ -79,6 +79,23 @@ test('loaded as a plain script, the parser defines a global', () => {
     [p.parse(0), p.answer(), typeof module];
   `, context);
   assert.deepEqual([...result], [12, 42, 'undefined']);
+});
+
+test('loaded as a plain script, the parser adds its name and nothing else to the globals', () => {
+  const include = '\nvar helperState = 0;\nfunction twice(x) { helperState++; return 2 * x; }\nconst LIMIT = 9;\n';
+  const g = generate(CALC(include, CODE));
+  const context = vm.createContext({});
+  const before = new Set(Object.getOwnPropertyNames(vm.runInContext('globalThis', context)));
+  vm.runInContext(fs.readFileSync(g.js, 'utf8'), context, { filename: g.js });
+  const globals = vm.runInContext('globalThis', context);
+  const added = Object.getOwnPropertyNames(globals).filter((k) => !before.has(k));
+  assert.deepEqual(added, ['Calc']);
+  // let and const at the top of a script are not properties of the global
+  // object, yet shared by every later script: they must not be there either.
+  assert.deepEqual([...vm.runInContext('[typeof twice, typeof helperState, typeof LIMIT, typeof Parse]', context)],
+    ['undefined', 'undefined', 'undefined', 'undefined']);
+  // The included code still serves the rules: 2*5 + 2.
+  assert.equal(vm.runInContext('const p = new Calc(); p.parse(Calc.NUM, 5); p.parse(Calc.PLUS); p.parse(Calc.NUM, 2); p.parse(0)', context), 12);
 });
 
 test('without %name the parser is called Parse', () => {

@@ -441,3 +441,101 @@ test('trace lines for recovery, discard, pop and failure', () => {
     "T: Pop 'stmts'",
   ]);
 });
+
+test('expected: the terminals that may come next, in code order', () => {
+  const cases = [
+    // The worked grammar: after e only PLUS or the end; t ::= ID is reduced
+    // on the way.
+    [WORKED, [['', ['ID']], ['ID', ['$', 'PLUS']], ['ID PLUS', ['ID']], ['ID PLUS ID', ['$', 'PLUS']]]],
+    // A keyword that falls back to ID is accepted where ID is, the wildcard
+    // takes any token but the end, and a state whose default reduces decides
+    // after the reduction.
+    [`
+%fallback ID KW.
+%wildcard ANY.
+cmd ::= ID LP args RP.
+cmd ::= KW.
+args ::= .
+args ::= args ANY.
+`, [['', ['ID', 'KW']], ['KW', ['$']], ['ID', ['LP']], ['ID LP', ['ID', 'KW', 'LP', 'RP', 'ANY']]]],
+  ];
+  for (const [grammar, prefixes] of cases) {
+    const P = build(grammar);
+    const code = (name) => (name === '$' ? 0 : P[name]);
+    for (const [prefix, want] of prefixes) {
+      const p = new P();
+      feed(p, prefix, undefined, false);
+      assert.deepEqual(p.expected(), want.sort((a, b) => code(a) - code(b)), prefix);
+    }
+  }
+});
+
+test('%syntax_error sees the expected terminals, and at the end of input the value of parse(0, value)', () => {
+  const P = build(`
+%syntax_error { this.yyextra.push([this.tokenName(yymajor), TOKEN, this.expected()]); }
+list ::= LP items RP.
+items ::= ITEM.
+items ::= items COMMA ITEM.
+`);
+  // items ::= ITEM is reduced before either error is seen.
+  const after = ['RP', 'COMMA'].sort((a, b) => P[a] - P[b]);
+  const end = { line: 3, column: 9 };
+  const cases = [
+    // [tokens fed as [name, value], the value given with the end of input, the report]
+    [[['LP', 'l'], ['ITEM', 'i'], ['ITEM', 'j']], undefined, ['ITEM', 'j', after]],
+    [[['LP', 'l'], ['ITEM', 'i']], end, ['$', end, after]],
+    [[], end, ['$', end, ['LP']]],
+  ];
+  for (const [tokens, endValue, want] of cases) {
+    const log = [];
+    const p = new P();
+    for (const [name, value] of tokens) p.parse(P[name], value, log);
+    p.parse(0, endValue, log);
+    assert.deepEqual(log, [want], tokens.join(' '));
+  }
+});
+
+test('a rule without code is reduced without running the reduce switch', () => {
+  const P = build(`
+prog(A) ::= list(L). { A = L; }
+list ::= .
+list ::= list item.
+item ::= ID.
+item ::= NUM(N). { this.yyextra.push(N); }
+`);
+  const calls = [];
+  const switchOf = P.prototype.yyRuleAction;
+  P.prototype.yyRuleAction = function (yyruleno) {
+    if (typeof yyruleno === 'number') calls.push(yyruleno);
+    return switchOf.call(this, yyruleno);
+  };
+  const seen = [];
+  const p = new P();
+  for (const round of [1, 2]) {
+    calls.length = 0;
+    feed(p, 'ID NUM=1 ID NUM=2', seen);
+    // item ::= NUM twice and prog ::= list once; the four other reductions
+    // have no code.
+    assert.equal(calls.length, 3, `round ${round}`);
+  }
+  assert.deepEqual(seen, [1, 2, 1, 2]);
+});
+
+test('@X gives the symbol code of a token, a nonterminal, a fallback and a compound terminal', () => {
+  const P = build(`
+%fallback ID KW.
+%token_class op PLUS|MINUS.
+prog(A) ::= list(L). { A = L; }
+list(A) ::= . { A = []; }
+list(A) ::= list(L) item(I). { L.push([@I, I]); A = L; }
+item(A) ::= ID(X). { A = this.tokenName(@X); }
+item(A) ::= op(O) ID. { A = this.tokenName(@O); }
+item(A) ::= LP list(L) RP. { A = L.map(([code]) => this.tokenName(code)).join(''); }
+`);
+  const result = feed(new P(), 'ID KW MINUS ID PLUS KW LP ID RP');
+  const names = result.map(([code, value]) => [P.tokenName(code), value]);
+  // Every item's code is that of item; KW is read as ID but keeps its code.
+  assert.deepEqual(names, [
+    ['item', 'ID'], ['item', 'KW'], ['item', 'MINUS'], ['item', 'PLUS'], ['item', 'item'],
+  ]);
+});

@@ -29,4 +29,9 @@ module.exports = {
     return () => parse(w.text);
   },
   withErrorRule: { arith: (w) => prepared('vesk-arith-error.js', A_NAMES, w) },
+  // The same grammars and actions on the minimal driver of reference/.
+  reference: {
+    arith: (w) => prepared('ref-arith.js', A_NAMES, w),
+    json: (w) => prepared('ref-json.js', J_NAMES, w),
+  },
 };

@@ -1,0 +1,76 @@
+#!/usr/bin/env node
+// The parser against the reference driver (reference/veskpar-ref.js) on the
+// same grammar, tokens and actions, more closely than run.js can: both run
+// in one process, alternating run by run, so that both see the same state of
+// the machine; each process gives the ratio of the two best times, and the
+// figure is the median over the processes.  Uses the parsers that run.js
+// (or build.js) left in bench/out/.
+//
+//   node bench/runtime/versus-reference.js [--procs N] [--runs N] [--workloads arith,json]
+'use strict';
+
+const path = require('path');
+const { spawnSync } = require('child_process');
+
+const OUT = path.join(__dirname, '..', 'out');
+const PAIRS = { arith: ['vesk-arith.js', 'ref-arith.js'], json: ['vesk-json.js', 'ref-json.js'] };
+
+function child(workload, runs) {
+  const { loaders } = require('./workloads.js');
+  const { A_NAMES, J_NAMES } = require('./data.js');
+  const w = loaders[workload]();
+  const names = workload === 'arith' ? A_NAMES : J_NAMES;
+  const fns = PAIRS[workload].map((file) => {
+    const Parser = require(path.join(OUT, file));
+    const parser = new Parser();
+    const codes = Uint8Array.from(w.kinds, (k) => Parser[names[k]]);
+    const { values, count } = w;
+    return () => {
+      for (let i = 0; i < count; i++) parser.parse(codes[i], values[i]);
+      return parser.parse(0);
+    };
+  });
+  const best = fns.map(() => Infinity);
+  for (let i = 0; i < runs; i++) {
+    for (let k = 0; k < fns.length; k++) {
+      const j = (k + i) % fns.length;
+      global.gc();
+      const t0 = process.hrtime.bigint();
+      const v = fns[j]();
+      const t1 = process.hrtime.bigint();
+      if (i === 0) w.check(v);
+      if (i >= 3) best[j] = Math.min(best[j], Number(t1 - t0) / 1e6);
+    }
+  }
+  process.stdout.write(JSON.stringify(best) + '\n');
+}
+
+function main(argv) {
+  const o = { procs: 8, runs: 24, workloads: Object.keys(PAIRS) };
+  for (let i = 0; i < argv.length; i++) {
+    if (argv[i] === '--procs') o.procs = +argv[++i];
+    else if (argv[i] === '--runs') o.runs = +argv[++i];
+    else if (argv[i] === '--workloads') o.workloads = argv[++i].split(',');
+    else throw new Error(`unknown argument ${argv[i]}`);
+  }
+  const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+  for (const wl of o.workloads) {
+    const ratios = [];
+    const times = [[], []];
+    for (let p = 0; p < o.procs; p++) {
+      const r = spawnSync(process.execPath, ['--expose-gc', '--max-old-space-size=8192', __filename,
+        '--child', wl, String(o.runs)], { encoding: 'utf8' });
+      if (r.status !== 0) throw new Error(r.stderr);
+      const [vesk, ref] = JSON.parse(r.stdout.trim().split('\n').pop());
+      ratios.push(ref / vesk);
+      times[0].push(vesk);
+      times[1].push(ref);
+    }
+    console.log(`${wl}: parser ${median(times[0]).toFixed(1)} ms, reference ${median(times[1]).toFixed(1)} ms ` +
+      `(best of ${o.runs - 3} runs each, median of ${o.procs} processes); parser speed / reference speed ` +
+      `${median(ratios).toFixed(3)} (range ${Math.min(...ratios).toFixed(3)} to ${Math.max(...ratios).toFixed(3)})`);
+  }
+}
+
+if (process.argv[2] === '--child') child(process.argv[3], +process.argv[4]);
+else main(process.argv.slice(2));
