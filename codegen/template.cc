@@ -151,7 +151,8 @@ FILE* tplt_open(Grammar* g) {
 
   std::string local = g->filename;
   size_t dot = local.rfind('.');
-  if (dot != std::string::npos) local.erase(dot);
+  size_t slash = local.rfind('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) local.erase(dot);
   local += ".lt";
 
   const char* name = g->esModule ? esm_templatename : templatename;

@@ -233,9 +233,11 @@ TEST_F(TemplateSearch, GrammarTemplateComesBeforeTheDefaultOne) {
   EXPECT_EQ("grammar's own", Open(&err));
   g.filename = "gram";  // no extension: gram.lt all the same
   EXPECT_EQ("grammar's own", Open(&err));
-  g.filename = "my.dir/gram";  // the last dot counts, even in a directory
-  Put("my.lt", "my\n");
-  EXPECT_EQ("my", Open(&err));
+  g.filename = "my.dir/gram";  // a dot in a directory is no extension
+  MakeDir("my.dir");
+  Put("my.lt", "beside the directory\n");
+  Put("my.dir/gram.lt", "in the directory\n");
+  EXPECT_EQ("in the directory", Open(&err));
   g.filename = "other.y";
   EXPECT_EQ("default", Open(&err));
   EXPECT_EQ("", err);

@@ -281,7 +281,11 @@ TEST(OutputFiles, Names) {
   } cases[] = {{"gram.y", ".js", "gram.js"},
                {"gram.y", ".out", "gram.out"},
                {"gram", ".js", "gram.js"},
-               {"my.dir/gram", ".js", "my.js"},
+               // A dot in a directory is no extension: the file stays in
+               // its folder.
+               {"my.dir/gram", ".js", "my.dir/gram.js"},
+               {"my.dir/gram.y", ".out", "my.dir/gram.out"},
+               {"../up.v2/gram", ".js", "../up.v2/gram.js"},
                {"a.b.y", ".js", "a.b.js"}};
   for (const Case& c : cases) {
     Grammar g;

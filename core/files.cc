@@ -23,7 +23,12 @@ char* file_makename(Grammar* g, const char* suffix) {
   char* name = static_cast<char*>(malloc(n + strlen(suffix) + 5));
   if (!name) out_of_memory("Can't allocate space for a filename.\n");
   memcpy(name, g->filename, n + 1);
-  if (char* dot = strrchr(name, '.')) *dot = 0;
+  // Only a dot in the file's own name starts its extension: cutting at a dot
+  // of a directory ("my.dir/gram") would write the file into another folder,
+  // under that folder's name.
+  char* dot = strrchr(name, '.');
+  char* slash = strrchr(name, '/');
+  if (dot && (!slash || dot > slash)) *dot = 0;
   strcat(name, suffix);
   return name;
 }

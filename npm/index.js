@@ -39,7 +39,7 @@ function generate(grammar, opts = {}) {
   // The parser file and the report, named as the program names them: the
   // grammar's name less its last extension, plus ".js" or ".out".
   const dot = fileName.lastIndexOf('.');
-  const base = dot >= 0 ? fileName.slice(0, dot) : fileName;
+  const base = dot > fileName.lastIndexOf('/') ? fileName.slice(0, dot) : fileName;
   const output = (suffix) => files[outputName(base + suffix)] ?? null;
   return {
     status: r.status,

@@ -625,18 +625,65 @@ Parse.prototype.yyAccept = function (yyresult) {
 
 /* Finds out, the first time a rule is reduced, whether it has code, and
 ** returns that.  The reduce switch lists the rules without code under its
-** default label, each reduced one with a call this.yytestcase(yyruleno==N).
-** The switch is run with a key that matches no case label, so only the
-** default label's calls run (no rule's code), and that compares equal to
-** the rule's number alone, on a stand-in whose yytestcase notes a true
-** condition. */
-function yyLearnRule(yyruleno) {
-  let yylisted = false;
-  const yystandin = { yytestcase: function (yycond) { if (yycond === true) yylisted = true; } };
-  const yykey = { valueOf: function () { return yyruleno; } };
+** default label, each reduced one with a call this.yytestcase(yyruleno==N)
+** (and each rule that is never reduced with an assert(yyruleno!=N)).  The
+** switch is run with a key that matches no case label, so only the default
+** label runs (no rule's code), on a stand-in whose yytestcase sees each
+** comparison's result; the key's valueOf gives the number each comparison
+** tests.
+**
+** Asking about one rule at a time costs the whole default label each time,
+** which is quadratic in the number of rules without code.  So the first call
+** asks about all of them at once: the generator numbers the rules with code
+** first, so the default label usually lists the last rules, in order.  A
+** first pass counts the comparisons and notes which ones a yytestcase call
+** follows; a second pass tests, at each such comparison, the number that
+** place would have if the list were the last rules in order.  Every true
+** comparison proves its rule is without code.  When every guess holds, every
+** other rule that is reduced has code; otherwise the rules not settled are
+** asked about one at a time. */
+let yyLearned = false;
+
+function yyRunDefaultLabel(yyvalue, yyseen) {
+  const yystandin = { yytestcase: yyseen };
+  const yykey = { valueOf: yyvalue };
   Parse.prototype.yyRuleAction.call(yystandin, yykey);
-  yyRuleHasCode[yyruleno] = yylisted ? 0 : 1;
-  return !yylisted;
+}
+
+function yyLearnAllRules() {
+  yyLearned = true;
+  /* Pass 1: the comparisons, and which of them a yytestcase call follows. */
+  const yytested = [];
+  let yycount = 0;
+  yyRunDefaultLabel(function () { yycount++; return NaN; },
+                    function () { yytested.push(yycount - 1); });
+  /* Pass 2: the guessed number at each place that reports its result. */
+  const yyfirst = YYNRULE - yycount;
+  const yyguess = new Int32Array(yycount).fill(-1);
+  for (const yyat of yytested) yyguess[yyat] = yyfirst + yyat;
+  let yyplace = 0;
+  let yyheld = 0;
+  yyRunDefaultLabel(function () { const g = yyguess[yyplace++]; return g < 0 ? NaN : g; },
+                    function (yycond) {
+                      if (yycond === true) {
+                        yyRuleHasCode[yyguess[yyplace - 1]] = 0;
+                        yyheld++;
+                      }
+                    });
+  if (yyheld === yytested.length) {
+    for (let r = 0; r < YYNRULE; r++) if (yyRuleHasCode[r] === 2) yyRuleHasCode[r] = 1;
+  }
+}
+
+function yyLearnRule(yyruleno) {
+  if (!yyLearned) yyLearnAllRules();
+  if (yyRuleHasCode[yyruleno] === 2) {
+    let yylisted = false;
+    yyRunDefaultLabel(function () { return yyruleno; },
+                      function (yycond) { if (yycond === true) yylisted = true; });
+    yyRuleHasCode[yyruleno] = yylisted ? 0 : 1;
+  }
+  return yyRuleHasCode[yyruleno] === 1;
 }
 
 for (const yyname of yyTokenNames) {

@@ -107,7 +107,8 @@ test('generate() takes further inputs and names outputs after the grammar path',
   assert.ok(r.parser.startsWith('// from the local template\n'), r.parser.slice(0, 80));
   // A grammar named above the run's directory keeps its relative name; an
   // absolute one keeps its absolute name.
-  for (const [fileName, parserName] of [['../up/calc.y', '../up/calc.js'], ['/abs/calc.y', '/abs/calc.js']]) {
+  // A dot in a folder's name is no extension.
+  for (const [fileName, parserName] of [['../up/calc.y', '../up/calc.js'], ['/abs/calc.y', '/abs/calc.js'], ['my.dir/calc', 'my.dir/calc.js']]) {
     const up = vesk.generate(CALC, { fileName, options: ['-q'] });
     assert.deepStrictEqual(Object.keys(up.files), [parserName]);
     assert.strictEqual(up.parser, up.files[parserName]);

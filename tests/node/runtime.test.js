@@ -521,6 +521,25 @@ item ::= NUM(N). { this.yyextra.push(N); }
   assert.deepEqual(seen, [1, 2, 1, 2]);
 });
 
+test('finding the rules without code runs the reduce switch a fixed number of times, not once per rule', () => {
+  // 300 rules without code in a chain, each reduced once, beside rules with
+  // code; asking the switch about each rule in turn would run it 300 times.
+  const n = 300;
+  const chain = Array.from({ length: n }, (_, i) => `c${i} ::= A ${i + 1 < n ? `c${i + 1}` : 'B'}.\n`).join('');
+  const P = build(`%stack_size 0\nprog(R) ::= top(T). { R = T; }\ntop(T) ::= c0. { T = 'chain'; }\ntop(T) ::= C. { T = 'c'; }\n${chain}`);
+  let standIns = 0;
+  const switchOf = P.prototype.yyRuleAction;
+  P.prototype.yyRuleAction = function (yyruleno) {
+    if (typeof yyruleno !== 'number') standIns++;
+    return switchOf.call(this, yyruleno);
+  };
+  const p = new P();
+  assert.equal(feed(p, `${'A '.repeat(n)}B`), 'chain');
+  assert.ok(standIns <= 2, `the switch ran ${standIns} times to learn the rules`);
+  assert.equal(feed(p, 'C'), 'c');
+  assert.ok(standIns <= 2, `the switch ran ${standIns} times to learn the rules`);
+});
+
 test('@X gives the symbol code of a token, a nonterminal, a fallback and a compound terminal', () => {
   const P = build(`
 %fallback ID KW.
