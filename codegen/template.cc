@@ -149,11 +149,10 @@ FILE* tplt_open(Grammar* g) {
     return in;
   }
 
-  std::string local = g->filename;
-  size_t dot = local.rfind('.');
-  size_t slash = local.rfind('/');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) local.erase(dot);
-  local += ".lt";
+  // The grammar's own template is named like an output file.
+  char* localName = file_makename(g, ".lt");
+  const std::string local = localName;
+  free(localName);
 
   const char* name = g->esModule ? esm_templatename : templatename;
   std::string chosen;
