@@ -86,19 +86,13 @@ namespace {
 // executable of that name. Empty when it cannot be found.
 std::string real_program(const char* argv0) {
   if (!argv0 || !*argv0) return "";
-  std::string program;
-  if (strchr(argv0, '/')) {
-    program = argv0;
-  } else {
-    const char* path = getenv("PATH");
-    if (!path) path = ".:/bin:/usr/bin";
-    while (*path && program.empty()) {
-      const char* end = strchr(path, ':');
-      if (!end) end = path + strlen(path);
-      std::string candidate = std::string(path, end - path) + "/" + argv0;
-      if (access(candidate.c_str(), X_OK) == 0) program = candidate;
-      path = *end ? end + 1 : end;
-    }
+  // Without a "/" the program came through PATH: the same walk as the
+  // template's, for the first executable of that name.
+  std::string program = argv0;
+  if (!strchr(argv0, '/')) {
+    char* found = pathsearch(nullptr, argv0, X_OK);
+    program = found && access(found, X_OK) == 0 ? found : "";
+    free(found);
     if (program.empty()) return "";
   }
   char resolved[PATH_MAX];
