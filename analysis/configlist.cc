@@ -101,10 +101,14 @@ void Configlist_closure(Grammar* g) {
     if (!sp->rule) continue;
     // Every rule of sp gets the same lookaheads from cfp and, when the rest
     // of cfp's rule can vanish, a link from it: the items of sp's rules,
-    // always added all together, share one set.
+    // always added all together, share one set, and the link goes to the
+    // group's representative, the item of sp's first rule (note [closure
+    // groups] in states.cc).
     Set set = nullptr;
+    Config* rep = nullptr;
     for (Rule* newrp = sp->rule; newrp; newrp = newrp->nextLhs) {
       Config* newcfp = Configlist_add(newrp, 0);
+      if (!rep) rep = newcfp;
       if (!newcfp->fws) newcfp->fws = set ? set : LookaheadSet_new();
       set = newcfp->fws;
     }
@@ -122,10 +126,7 @@ void Configlist_closure(Grammar* g) {
       LookaheadSet_union(set, LookaheadSet_bits(xsp->firstSet));
       if (!xsp->lambda) break;
     }
-    if (i == rp->nrhs) {
-      for (Rule* newrp = sp->rule; newrp; newrp = newrp->nextLhs)
-        Plink_add(&cfp->fplp, Configlist_add(newrp, 0));
-    }
+    if (i == rp->nrhs) Plink_add(&cfp->fplp, rep);
   }
 }
 

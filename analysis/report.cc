@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/lookahead_set.h"
+#include "analysis/states.h"
 #include "core/support.h"
 #include "core/text_out.h"
 
@@ -87,6 +89,7 @@ void ReportOutput(Grammar* g) {
   if (!fp) return;
   // Each state is made whole in `text` and written at once.
   std::string text;
+  std::vector<Item> items;
   auto flush = [&] {
     fwrite(text.data(), 1, text.size(), fp);
     text.clear();
@@ -96,11 +99,16 @@ void ReportOutput(Grammar* g) {
     text.append("State ");
     put_int(&text, stp->statenum);
     text.append(":\n");
-    Config* cfp = g->basisFlag ? stp->bp : stp->cfp;
-    while (cfp) {
-      if (cfp->dot == cfp->rp->nrhs) {
+    items.clear();
+    if (g->basisFlag) {
+      for (Config* cfp = stp->bp; cfp; cfp = cfp->bp) items.push_back({cfp->rp, cfp->dot});
+    } else {
+      State_items(stp, &items);
+    }
+    for (const Item& item : items) {
+      if (item.dot == item.rp->nrhs) {
         std::string num = "(";
-        put_int(&num, cfp->rp->iRule);
+        put_int(&num, item.rp->iRule);
         num.push_back(')');
         text.append("    ");
         put_text(&text, num, 5);
@@ -108,9 +116,8 @@ void ReportOutput(Grammar* g) {
       } else {
         text.append("          ");
       }
-      put_rule_text(&text, cfp->rp, cfp->dot);
+      put_rule_text(&text, item.rp, item.dot);
       text.push_back('\n');
-      cfp = g->basisFlag ? cfp->bp : cfp->next;
     }
     text.push_back('\n');
     for (Action* ap = stp->ap; ap; ap = ap->next) {

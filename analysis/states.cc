@@ -1,6 +1,7 @@
 // LR(0) state construction: the start state, getstate and buildshifts.
 #include "analysis/states.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "analysis/actions.h"
@@ -30,6 +31,21 @@ namespace vesk {
 // pass yields the same groups, in the same order and with the same members in
 // the same order, as scanning the rest of the list for each unmarked
 // configuration, without the quadratic scan.
+//
+// note [closure groups]
+// The closure adds the items at the start of every rule of a nonterminal
+// together, and they share one follow set (note [shared follow sets] in
+// follow.cc). On large grammars they are nineteen items in twenty. Only the
+// state builder needs them one by one, to find the successors in their
+// order; what flows between follow sets only needs one item of each group,
+// its representative: the item of the nonterminal's first rule (the first
+// in Symbol.rule). So the closure's links go to the representative, the
+// successors' links back go to the representative of the item they were
+// shifted from, and once a state is expanded the other items of its groups
+// leave its list, except complete ones (empty rules), which the reduces
+// need. Their links, if any, become the representative's. What a state's
+// full list was can be told again from what stays (State_items): every
+// group keeps its representative.
 
 namespace {
 struct Frame {
@@ -60,6 +76,12 @@ struct Builder {
   unsigned stamp = 0;
   std::vector<Config*> movable;
   std::vector<int> groupOfMovable;
+  // Parallel to `pending`: the item a successor's basis item links back to.
+  std::vector<Config*> pendingFrom;
+  // The representative of each nonterminal's closure group in the state
+  // being laid out or compacted, valid while its stamp equals `stamp`.
+  std::vector<Config*> repOfSymbol;
+  std::vector<unsigned> repStampOfSymbol;
 };
 Builder sb;
 
@@ -82,16 +104,77 @@ int group_of(Symbol* sp) {
   return (int)sb.groups.size() - 1;
 }
 
+void next_stamp() {
+  if (++sb.stamp == 0) {
+    sb.stampOfSymbol.assign(sb.stampOfSymbol.size(), 0);
+    sb.repStampOfSymbol.assign(sb.repStampOfSymbol.size(), 0);
+    sb.stamp = 1;
+  }
+}
+
+bool is_representative(const Config* cfp) {
+  return cfp->dot == 0 && cfp->rp == cfp->rp->lhs->rule;
+}
+
+// Records the representatives of the closure groups of stp under the
+// current stamp.
+void find_representatives(State* stp) {
+  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+    if (!is_representative(cfp)) continue;
+    size_t ix = (size_t)cfp->rp->lhs->index;
+    if (ix >= sb.repOfSymbol.size()) {
+      sb.repOfSymbol.resize(ix + 1, nullptr);
+      sb.repStampOfSymbol.resize(ix + 1, 0);
+    }
+    sb.repOfSymbol[ix] = cfp;
+    sb.repStampOfSymbol[ix] = sb.stamp;
+  }
+}
+
+// The item that stands for cfp in the follow-set links: its group's
+// representative for an item at the start of its rule, else itself.
+Config* link_target(Config* cfp) {
+  if (cfp->dot != 0) return cfp;
+  size_t ix = (size_t)cfp->rp->lhs->index;
+  return sb.repOfSymbol[ix];
+}
+
+// Drops from the expanded state's list the items of its closure groups
+// other than the representatives and the complete items, handing their
+// links to the representative (note [closure groups]).
+void compact_closure(State* stp) {
+  // The start state's basis holds items at the start of their rules, which
+  // must stay; the state keeps all its items (only the links move).
+  bool keepAll = stp->bp && stp->bp->dot == 0;
+  next_stamp();
+  find_representatives(stp);
+  for (Ref<Config>* link = &stp->cfp; *link;) {
+    Config* cfp = *link;
+    if (cfp->dot != 0 || is_representative(cfp)) {
+      link = &cfp->next;
+      continue;
+    }
+    if (cfp->fplp) {
+      Plink_copy(&link_target(cfp)->fplp, cfp->fplp);
+      cfp->fplp = nullptr;
+    }
+    if (keepAll || cfp->rp->nrhs == 0) {
+      link = &cfp->next;
+      continue;
+    }
+    *link = cfp->next;
+    deleteconfig(cfp);
+  }
+}
+
 // Marks every configuration of the new state INCOMPLETE and pushes its frame
 // with the successor groups laid out on `pending`.
 void push_frame(State* stp) {
-  if (++sb.stamp == 0) {
-    sb.stampOfSymbol.assign(sb.stampOfSymbol.size(), 0);
-    sb.stamp = 1;
-  }
+  next_stamp();
   sb.groups.clear();
   sb.movable.clear();
   sb.groupOfMovable.clear();
+  find_representatives(stp);
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
     cfp->status = INCOMPLETE;
     if (cfp->dot >= cfp->rp->nrhs) continue;
@@ -107,9 +190,13 @@ void push_frame(State* stp) {
     at += gr.count + 1;
   }
   sb.pending.resize(at);
+  sb.pendingFrom.resize(at);
   for (Group& gr : sb.groups) sb.pending[gr.fill + gr.count] = nullptr;
-  for (size_t k = 0; k < sb.movable.size(); k++)
-    sb.pending[sb.groups[sb.groupOfMovable[k]].fill++] = sb.movable[k];
+  for (size_t k = 0; k < sb.movable.size(); k++) {
+    size_t slot = sb.groups[sb.groupOfMovable[k]].fill++;
+    sb.pending[slot] = sb.movable[k];
+    sb.pendingFrom[slot] = link_target(sb.movable[k]);
+  }
   sb.frames.push_back(Frame{stp, begin, begin, nullptr});
 }
 
@@ -180,7 +267,9 @@ void buildshifts(Grammar* g, State* stp) {
       // Every group of this state is served: the state is complete.
       State* done = sb.frames[top].stp;
       sb.pending.resize(sb.frames[top].begin);
+      sb.pendingFrom.resize(sb.frames[top].begin);
       sb.frames.pop_back();
+      compact_closure(done);
       if (sb.frames.size() > base) {
         Frame& parent = sb.frames.back();
         add_shifts(parent.stp, parent.sym, done);
@@ -195,7 +284,7 @@ void buildshifts(Grammar* g, State* stp) {
       Config* cfp = sb.pending[pos];
       cfp->status = COMPLETE;
       Config* newcfp = Configlist_addbasis(cfp->rp, cfp->dot + 1);
-      Plink_add(&newcfp->bplp, cfp);
+      Plink_add(&newcfp->bplp, sb.pendingFrom[pos]);
     }
     sb.frames[top].pos = pos + 1;
     bool isNew;
@@ -209,6 +298,20 @@ void buildshifts(Grammar* g, State* stp) {
   }
 }
 
+void State_items(const State* stp, std::vector<Item>* items) {
+  items->clear();
+  for (const Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+    if (cfp->dot != 0) {
+      items->push_back({cfp->rp, cfp->dot});
+    } else if (is_representative(cfp)) {
+      for (Rule* rp = cfp->rp; rp; rp = rp->nextLhs) items->push_back({rp, 0});
+    }
+  }
+  std::sort(items->begin(), items->end(), [](const Item& a, const Item& b) {
+    return a.rp->index != b.rp->index ? a.rp->index < b.rp->index : a.dot < b.dot;
+  });
+}
+
 void States_forget() { sb = {}; }
 
 void FindStates(Grammar* g) {
@@ -216,6 +319,7 @@ void FindStates(Grammar* g) {
   Configlist_init();
   sb.frames.clear();
   sb.pending.clear();
+  sb.pendingFrom.clear();
 
   Symbol* sp = nullptr;
   if (g->startSymbol) {
@@ -263,6 +367,8 @@ void FindStates(Grammar* g) {
 
   sb.pending.clear();
   sb.pending.shrink_to_fit();
+  sb.pendingFrom.clear();
+  sb.pendingFrom.shrink_to_fit();
   sb.frames.clear();
   sb.frames.shrink_to_fit();
 }

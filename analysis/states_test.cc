@@ -32,7 +32,7 @@ TEST(States, WorkedExampleNumbersAndContents) {
   };
   for (int i = 0; i < 6; i++) {
     EXPECT_EQ(g->sorted[i]->statenum, i);
-    EXPECT_EQ(Items(g->sorted[i]->cfp, false), want[i]) << "state " << i;
+    EXPECT_EQ(AllItems(g->sorted[i]), want[i]) << "state " << i;
   }
   EXPECT_EQ(Items(g->sorted[0]->bp, true), Items_t({"s ::= * e"}));
   EXPECT_EQ(Items(g->sorted[2]->bp, true), Items_t({"e ::= e PLUS * t"}));

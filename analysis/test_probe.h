@@ -7,6 +7,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/lookahead_set.h"
+#include "analysis/states.h"
 #include "core/model.h"
 #include "core/text_out.h"
 #include "tests/fixture/grammar_fixture.h"
@@ -48,10 +49,28 @@ inline State* StateByBasis(Grammar* g, const std::string& item) {
   return nullptr;
 }
 
-/// The configuration of `stp` printed as `item`, or null.
+/// Every item of a state, basis and closure, in list order.
+inline std::vector<std::string> AllItems(const State* stp) {
+  std::vector<Item> items;
+  State_items(stp, &items);
+  std::vector<std::string> v;
+  for (const Item& it : items) v.push_back(ItemText(it.rp, it.dot));
+  return v;
+}
+
+/// The configuration of `stp` printed as `item`, or null. An item at the
+/// start of its rule that left the state's list is represented by the item
+/// of its left-hand side's first rule, which holds the set they share.
 inline Config* ConfigByItem(State* stp, const std::string& item) {
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
     if (ItemText(cfp->rp, cfp->dot) == item) return cfp;
+  std::vector<Item> items;
+  State_items(stp, &items);
+  for (const Item& it : items) {
+    if (it.dot != 0 || ItemText(it.rp, 0) != item) continue;
+    for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
+      if (cfp->dot == 0 && cfp->rp == it.rp->lhs->rule) return cfp;
+  }
   return nullptr;
 }
 
