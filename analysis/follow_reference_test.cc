@@ -119,15 +119,18 @@ std::vector<std::map<std::pair<int, int>, Terminals>> PlainFollowSets(Grammar* g
   std::map<Basis, int> stateOf;
   for (int i = 0; i < g->nState; i++) stateOf[BasisOf(g->sorted[i])] = i;
   std::vector<std::map<std::pair<int, int>, Terminals>> sets(g->nState);
-  for (int i = 0; i < g->nState; i++)
-    for (const Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next)
-      sets[i][{cfp->rp->index, cfp->dot}] = Terminals(ref.nT, false);
+  std::vector<Item> items;
+  for (int i = 0; i < g->nState; i++) {
+    State_items(g->sorted[i], &items);
+    for (const Item& it : items) sets[i][{it.rp->index, it.dot}] = Terminals(ref.nT, false);
+  }
   // The successor of each state over each symbol.
   std::vector<std::map<const Symbol*, int>> succ(g->nState);
   for (int i = 0; i < g->nState; i++) {
     std::map<const Symbol*, Basis> next;
-    for (const Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next)
-      if (cfp->dot < cfp->rp->nrhs) next[cfp->rp->rhs[cfp->dot]].push_back({cfp->rp->index, cfp->dot + 1});
+    State_items(g->sorted[i], &items);
+    for (const Item& it : items)
+      if (it.dot < it.rp->nrhs) next[it.rp->rhs[it.dot]].push_back({it.rp->index, it.dot + 1});
     for (auto& [sp, basis] : next) {
       std::sort(basis.begin(), basis.end());
       auto it = stateOf.find(basis);

@@ -43,6 +43,27 @@ TEST(States, WorkedExampleNumbersAndContents) {
   EXPECT_EQ(ActionLines(u->sorted[2]), Items_t({"ID SHIFT 4", "t SHIFT 3"}));
 }
 
+// After state 0, the closure of "s ::= A * x" adds x's three rules at their
+// start. The state keeps the first one (the group's representative, which
+// carries the set and the links) and the complete one, and still lists all.
+TEST(States, ExpandedStateKeepsOneItemPerClosureGroup) {
+  Grammar* g = AnalyseGrammar(
+      "s ::= A x.\n"
+      "x ::= B.\n"
+      "x ::= C x.\n"
+      "x ::= .\n",
+      false, false);
+  State* stp = StateByBasis(g, "s ::= A * x");
+  ASSERT_NE(stp, nullptr);
+  EXPECT_EQ(AllItems(stp), Items_t({"s ::= A * x", "x ::= * B", "x ::= * C x", "x ::= *"}));
+  // x's first rule in its list is the newest, the empty one.
+  EXPECT_EQ(Items(stp->cfp, false), Items_t({"s ::= A * x", "x ::= *"}));
+  State* after = StateByBasis(g, "x ::= C * x");
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(AllItems(after), Items_t({"x ::= * B", "x ::= * C x", "x ::= C * x", "x ::= *"}));
+  EXPECT_EQ(Items(after->cfp, false), Items_t({"x ::= C * x", "x ::= *"}));
+}
+
 TEST(States, GroupsBySymbolAndNumbersDepthFirst) {
   Grammar* g = AnalyseGrammar(
       "s ::= a X.\n"
