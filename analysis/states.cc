@@ -316,7 +316,7 @@ void States_forget() { sb = {}; }
 
 void FindStates(Grammar* g) {
   LookaheadSet_size(g->nTerminal);
-  Configlist_init();
+  Configlist_reset();
   sb.frames.clear();
   sb.pending.clear();
   sb.pendingFrom.clear();
@@ -378,8 +378,6 @@ void FindStates(Grammar* g) {
 // the report; the parser file needs none of them, and on large grammars they
 // are a fifth of the run's memory.
 void ReleaseConfigurations(Grammar* g) {
-  // The table's entries are read to empty it, so it goes first.
-  Configtable_clear(nullptr);
   for (int i = 0; i < g->nState; i++) {
     g->sorted[i]->bp = nullptr;
     g->sorted[i]->cfp = nullptr;
