@@ -154,7 +154,13 @@ void Configlist_sort() {
 }
 
 void Configlist_sortbasis() {
-  ws.basis = msort(ws.basis, &Config::bp, Configcmp);
+  // A successor's basis is its predecessor's group moved on by one, taken
+  // in list order, so it comes sorted already; only the start state's does
+  // not (its rules come newest first).
+  bool sorted = true;
+  for (Config* cfp = ws.basis; sorted && cfp && cfp->bp; cfp = cfp->bp)
+    sorted = Configcmp(cfp, cfp->bp) < 0;
+  if (!sorted) ws.basis = msort(ws.basis, &Config::bp, Configcmp);
   ws.basisend = nullptr;
 }
 

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -184,6 +186,16 @@ TEST(FollowReference, SharedSetsGiveThePlainFixpoint) {
     Grammar* g = AnalyseFollowSets(text, false);
     std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(g->errorCnt, 0) << err;
+    // Each basis is kept in item order (the state table matches bases item
+    // by item) and no two states share one.
+    std::set<Basis> bases;
+    for (int i = 0; i < g->nState; i++) {
+      Basis kept;
+      for (const Config* cfp = g->sorted[i]->bp; cfp; cfp = cfp->bp) kept.push_back({cfp->rp->index, cfp->dot});
+      ASSERT_TRUE(std::adjacent_find(kept.begin(), kept.end(), std::greater_equal<>()) == kept.end())
+          << "state " << i;
+      ASSERT_TRUE(bases.insert(kept).second) << "state " << i;
+    }
     std::string fault;
     auto want = PlainFollowSets(g, &fault);
     ASSERT_EQ(fault, "");
