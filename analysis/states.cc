@@ -67,7 +67,7 @@ struct Group {
 // groups. Kept between states (and runs) only so that their storage is
 // reused; Analysis_reset drops them.
 struct Builder {
-  std::vector<Config*> pending;
+  std::vector<Ref<Config>> pending;
   std::vector<Frame> frames;
   std::vector<Group> groups;
   // The group of each plain symbol, valid while its stamp equals `stamp`.
@@ -76,12 +76,9 @@ struct Builder {
   unsigned stamp = 0;
   std::vector<Config*> movable;
   std::vector<int> groupOfMovable;
-  // Parallel to `pending`: the item a successor's basis item links back to.
-  std::vector<Config*> pendingFrom;
   // The representative of each nonterminal's closure group in the state
-  // being laid out or compacted, valid while its stamp equals `stamp`.
+  // being laid out (every group has one, so nothing stale is read).
   std::vector<Config*> repOfSymbol;
-  std::vector<unsigned> repStampOfSymbol;
 };
 Builder sb;
 
@@ -107,7 +104,6 @@ int group_of(Symbol* sp) {
 void next_stamp() {
   if (++sb.stamp == 0) {
     sb.stampOfSymbol.assign(sb.stampOfSymbol.size(), 0);
-    sb.repStampOfSymbol.assign(sb.repStampOfSymbol.size(), 0);
     sb.stamp = 1;
   }
 }
@@ -116,28 +112,22 @@ bool is_representative(const Config* cfp) {
   return cfp->dot == 0 && cfp->rp == cfp->rp->lhs->rule;
 }
 
-// Records the representatives of the closure groups of stp under the
-// current stamp.
+// Gives every item of stp at the start of its rule its group's
+// representative (Config.rep).
 void find_representatives(State* stp) {
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
     if (!is_representative(cfp)) continue;
     size_t ix = (size_t)cfp->rp->lhs->index;
-    if (ix >= sb.repOfSymbol.size()) {
-      sb.repOfSymbol.resize(ix + 1, nullptr);
-      sb.repStampOfSymbol.resize(ix + 1, 0);
-    }
+    if (ix >= sb.repOfSymbol.size()) sb.repOfSymbol.resize(ix + 1, nullptr);
     sb.repOfSymbol[ix] = cfp;
-    sb.repStampOfSymbol[ix] = sb.stamp;
   }
+  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
+    if (cfp->dot == 0) cfp->rep = sb.repOfSymbol[(size_t)cfp->rp->lhs->index];
 }
 
 // The item that stands for cfp in the follow-set links: its group's
 // representative for an item at the start of its rule, else itself.
-Config* link_target(Config* cfp) {
-  if (cfp->dot != 0) return cfp;
-  size_t ix = (size_t)cfp->rp->lhs->index;
-  return sb.repOfSymbol[ix];
-}
+Config* link_target(Config* cfp) { return cfp->dot == 0 ? static_cast<Config*>(cfp->rep) : cfp; }
 
 // Drops from the expanded state's list the items of its closure groups
 // other than the representatives and the complete items, handing their
@@ -146,16 +136,20 @@ void compact_closure(State* stp) {
   // The start state's basis holds items at the start of their rules, which
   // must stay; the state keeps all its items (only the links move).
   bool keepAll = stp->bp && stp->bp->dot == 0;
-  next_stamp();
-  find_representatives(stp);
   for (Ref<Config>* link = &stp->cfp; *link;) {
     Config* cfp = *link;
-    if (cfp->dot != 0 || is_representative(cfp)) {
+    if (cfp->dot != 0) {
+      link = &cfp->next;
+      continue;
+    }
+    Config* rep = cfp->rep;
+    cfp->bplp = nullptr;  // the representative was kept in its place
+    if (cfp == rep) {
       link = &cfp->next;
       continue;
     }
     if (cfp->fplp) {
-      Plink_copy(&link_target(cfp)->fplp, cfp->fplp);
+      Plink_copy(&rep->fplp, cfp->fplp);
       cfp->fplp = nullptr;
     }
     if (keepAll || cfp->rp->nrhs == 0) {
@@ -190,13 +184,9 @@ void push_frame(State* stp) {
     at += gr.count + 1;
   }
   sb.pending.resize(at);
-  sb.pendingFrom.resize(at);
   for (Group& gr : sb.groups) sb.pending[gr.fill + gr.count] = nullptr;
-  for (size_t k = 0; k < sb.movable.size(); k++) {
-    size_t slot = sb.groups[sb.groupOfMovable[k]].fill++;
-    sb.pending[slot] = sb.movable[k];
-    sb.pendingFrom[slot] = link_target(sb.movable[k]);
-  }
+  for (size_t k = 0; k < sb.movable.size(); k++)
+    sb.pending[sb.groups[sb.groupOfMovable[k]].fill++] = sb.movable[k];
   sb.frames.push_back(Frame{stp, begin, begin, nullptr});
 }
 
@@ -267,7 +257,6 @@ void buildshifts(Grammar* g, State* stp) {
       // Every group of this state is served: the state is complete.
       State* done = sb.frames[top].stp;
       sb.pending.resize(sb.frames[top].begin);
-      sb.pendingFrom.resize(sb.frames[top].begin);
       sb.frames.pop_back();
       compact_closure(done);
       if (sb.frames.size() > base) {
@@ -284,7 +273,7 @@ void buildshifts(Grammar* g, State* stp) {
       Config* cfp = sb.pending[pos];
       cfp->status = COMPLETE;
       Config* newcfp = Configlist_addbasis(cfp->rp, cfp->dot + 1);
-      Plink_add(&newcfp->bplp, sb.pendingFrom[pos]);
+      Plink_add(&newcfp->bplp, link_target(cfp));
     }
     sb.frames[top].pos = pos + 1;
     bool isNew;
@@ -319,7 +308,6 @@ void FindStates(Grammar* g) {
   Configlist_reset();
   sb.frames.clear();
   sb.pending.clear();
-  sb.pendingFrom.clear();
 
   Symbol* sp = nullptr;
   if (g->startSymbol) {
@@ -367,8 +355,6 @@ void FindStates(Grammar* g) {
 
   sb.pending.clear();
   sb.pending.shrink_to_fit();
-  sb.pendingFrom.clear();
-  sb.pendingFrom.shrink_to_fit();
   sb.frames.clear();
   sb.frames.shrink_to_fit();
 }
