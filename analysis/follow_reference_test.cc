@@ -204,7 +204,7 @@ TEST(FollowReference, SharedSetsGiveThePlainFixpoint) {
     for (int i = 0; i < g->nState; i++) {
       for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
         if (cfp->dot != cfp->rp->nrhs) continue;
-        const Terminals& w = want[i][{cfp->rp->index, cfp->dot}];
+        const Terminals& w = want[i][{cfp->rp->index, int(cfp->dot)}];
         std::vector<std::string> expected;
         for (int t = 0; t < g->nTerminal; t++)
           if (w[t]) expected.push_back(g->symbols[t]->name);

@@ -31,7 +31,8 @@ constexpr std::string_view kReduceWord = "reduce       ";
 
 }  // namespace
 
-int PrintAction(std::string* out, const Action* ap, int indent, bool showPrecedence) {
+int PrintAction(std::string* out, const Grammar* g, const Action* ap, int indent,
+                bool showPrecedence) {
   const char* name = ap->sp->name;
   switch (ap->type) {
     case SHIFT:
@@ -74,7 +75,8 @@ int PrintAction(std::string* out, const Action* ap, int indent, bool showPrecede
     default:
       return 0;
   }
-  if (ap->spOpt) out->append("  /* because ").append(name).append("==").append(ap->spOpt->name).append(" */");
+  if (Symbol* opt = Action_spOpt(g, ap))
+    out->append("  /* because ").append(name).append("==").append(opt->name).append(" */");
   return 1;
 }
 
@@ -121,7 +123,7 @@ void ReportOutput(Grammar* g) {
     }
     text.push_back('\n');
     for (Action* ap = stp->ap; ap; ap = ap->next) {
-      if (PrintAction(&text, ap, 30, g->showPrecedenceConflict)) text.push_back('\n');
+      if (PrintAction(&text, g, ap, 30, g->showPrecedenceConflict)) text.push_back('\n');
     }
     text.push_back('\n');
     flush();

@@ -38,9 +38,9 @@ TEST(States, WorkedExampleNumbersAndContents) {
   EXPECT_EQ(Items(g->sorted[2]->bp, true), Items_t({"e ::= e PLUS * t"}));
   // The shift on ID from state 0 reuses state 4.
   Grammar* u = AnalyseGrammar(kWorked, false, false);
-  std::vector<std::string> lines = ActionLines(u->sorted[0]);
+  std::vector<std::string> lines = ActionLines(u, u->sorted[0]);
   EXPECT_EQ(lines, Items_t({"ID SHIFT 4", "s ACCEPT", "e SHIFT 1", "t SHIFT 5"}));
-  EXPECT_EQ(ActionLines(u->sorted[2]), Items_t({"ID SHIFT 4", "t SHIFT 3"}));
+  EXPECT_EQ(ActionLines(u, u->sorted[2]), Items_t({"ID SHIFT 4", "t SHIFT 3"}));
 }
 
 // After state 0, the closure of "s ::= A * x" adds x's three rules at their
@@ -95,7 +95,7 @@ TEST(States, ClassesWithTheSameMembersShareASuccessor) {
   ASSERT_EQ(g->nState, 4);
   EXPECT_EQ(Items(g->sorted[1]->bp, true),
             Items_t({"s ::= A|B * C", "s ::= A|B * D"}));
-  EXPECT_EQ(ActionLines(g->sorted[0]),
+  EXPECT_EQ(ActionLines(g, g->sorted[0]),
             Items_t({"A SHIFT 1", "B SHIFT 1", "s ACCEPT"}));
 }
 

@@ -94,7 +94,7 @@ inline const char* TypeName(ActionType t) {
 /// One line per action: "lookahead TYPE target" where the target is the
 /// state number or the rule's left-hand side and position ("r2"), and
 /// " (via e)" marks a copied action.
-inline std::vector<std::string> ActionLines(const State* stp) {
+inline std::vector<std::string> ActionLines(const Grammar* g, const State* stp) {
   std::vector<std::string> v;
   for (const Action* ap = stp->ap; ap; ap = ap->next) {
     std::string s = std::string(ap->sp->name) + " " + TypeName(ap->type);
@@ -110,7 +110,7 @@ inline std::vector<std::string> ActionLines(const State* stp) {
       default:
         s += " r" + std::to_string(ap->x.rp->index);
     }
-    if (ap->spOpt) s += std::string(" (via ") + ap->spOpt->name + ")";
+    if (Symbol* opt = Action_spOpt(g, ap)) s += std::string(" (via ") + opt->name + ")";
     v.push_back(s);
   }
   return v;

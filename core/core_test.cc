@@ -173,7 +173,8 @@ TEST(Region, RefsAndReusedRanges) {
   EXPECT_EQ(r, static_cast<Rule*>(c->rp));
   c->rp = nullptr;
   EXPECT_EQ(nullptr, static_cast<Rule*>(c->rp));
-  EXPECT_EQ(32u, sizeof(Config));
+  EXPECT_EQ(28u, sizeof(Config));
+  EXPECT_EQ(16u, sizeof(Action));
 
   // A range given back is zero when it is taken again, and is reused: more
   // rounds than the reservation holds never run out of address space.

@@ -148,7 +148,7 @@ Automaton Automaton_build(Grammar* g) {
     std::vector<std::pair<int, int>> kernel;
     for (Config* c = stp->bp; c; c = c->bp) {
       xs.items.push_back({c->rp->iRule, c->dot});
-      kernel.push_back({c->rp->iRule, c->dot});
+      kernel.push_back({c->rp->iRule, int(c->dot)});
     }
     xs.nKernel = int(xs.items.size());
     // Only a start state's kernel holds items with the dot at 0.
