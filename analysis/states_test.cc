@@ -62,6 +62,21 @@ TEST(States, ExpandedStateKeepsOneItemPerClosureGroup) {
   ASSERT_NE(after, nullptr);
   EXPECT_EQ(AllItems(after), Items_t({"x ::= * B", "x ::= * C x", "x ::= C * x", "x ::= *"}));
   EXPECT_EQ(Items(after->cfp, false), Items_t({"x ::= C * x", "x ::= *"}));
+
+  // Two groups whose rules alternate in the file: the full list interleaves
+  // them, and each keeps its newest rule's item.
+  g = AnalyseGrammar(
+      "s ::= A x.\n"
+      "s ::= A y.\n"
+      "x ::= B.\n"
+      "y ::= C.\n"
+      "x ::= D.\n",
+      false, false);
+  stp = StateByBasis(g, "s ::= A * x");
+  ASSERT_NE(stp, nullptr);
+  EXPECT_EQ(AllItems(stp),
+            Items_t({"s ::= A * x", "s ::= A * y", "x ::= * B", "y ::= * C", "x ::= * D"}));
+  EXPECT_EQ(Items(stp->cfp, false), Items_t({"s ::= A * x", "s ::= A * y", "y ::= * C", "x ::= * D"}));
 }
 
 TEST(States, GroupsBySymbolAndNumbersDepthFirst) {
