@@ -43,7 +43,7 @@ void Action_add(Ref<Action>* app, ActionType type, Symbol* sp, void* arg) {
   *app = ap;
   ap->type = type;
   ap->sp = sp;
-  ap->spOpt = nullptr;
+  ap->spOpt = 0;
   if (type == SHIFT)
     ap->x.stp = static_cast<State*>(arg);
   else

@@ -155,7 +155,7 @@ TEST(Actions, OrderWithinAState) {
   std::string viaClass = num("s ::= A|B * C"), viaA = num("s ::= A * D");
   EXPECT_EQ(viaClass, "5");
   EXPECT_EQ(viaA, "7");
-  EXPECT_EQ(ActionLines(g->sorted[0]),
+  EXPECT_EQ(ActionLines(g, g->sorted[0]),
             Names({"A SHIFT " + viaA, "A SSCONFLICT " + viaClass,
                    "A SRCONFLICT r6", "A SRCONFLICT r5", "B SHIFT " + viaClass,
                    "s ACCEPT", "x SHIFT " + num("s ::= x * A"),

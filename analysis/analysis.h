@@ -87,6 +87,7 @@ void ReportOutput(Grammar* g);
 /// any conflict mark. Returns 0, having appended nothing, for an action the
 /// report does not show (NOT_USED, and what precedence dropped unless
 /// `showPrecedence`).
-int PrintAction(std::string* out, const Action* ap, int indent, bool showPrecedence);
+int PrintAction(std::string* out, const Grammar* g, const Action* ap, int indent,
+                bool showPrecedence);
 
 }  // namespace vesk

@@ -148,7 +148,7 @@ void collapse_unit_gotos(Grammar* g, State* stp) {
         from = cs.firstOn[lhs->index];
       if (from == ap) from = other_action_on(stp, ap, lhs);
       if (!from) break;
-      ap->spOpt = lhs;
+      ap->spOpt = lhs->index + 1;
       ap->type = from->type;
       ap->x = from->x;
     }

@@ -48,18 +48,18 @@ TEST(Compression, WorkedExample) {
     EXPECT_EQ(stp->iTknOfst, NO_OFFSET);
     EXPECT_EQ(stp->iNtOfst, NO_OFFSET);
   }
-  EXPECT_EQ(ActionLines(g->sorted[0]),
+  EXPECT_EQ(ActionLines(g, g->sorted[0]),
             Names({"ID SHIFTREDUCE r3", "s ACCEPT", "e SHIFT 2",
                    "t SHIFT 2 (via e)"}));
   EXPECT_EQ(compute_action(g, ActionOn(g->sorted[0], "ID")), 9);
   EXPECT_EQ(compute_action(g, ActionOn(g->sorted[0], "s")), 15);
   EXPECT_EQ(compute_action(g, ActionOn(g->sorted[0], "t")), 2);
-  EXPECT_EQ(ActionLines(g->sorted[2]), Names({"$ REDUCE r0", "PLUS SHIFT 1"}));
+  EXPECT_EQ(ActionLines(g, g->sorted[2]), Names({"$ REDUCE r0", "PLUS SHIFT 1"}));
   EXPECT_EQ(compute_action(g, ActionOn(g->sorted[2], "$")), 10);
-  EXPECT_EQ(ActionLines(g->sorted[1]),
+  EXPECT_EQ(ActionLines(g, g->sorted[1]),
             Names({"ID SHIFTREDUCE r3", "t SHIFTREDUCE r1"}));
   // The reduce on PLUS that the default replaces has left the list.
-  EXPECT_EQ(ActionLines(g->sorted[3]), Names({"{default} REDUCE r2"}));
+  EXPECT_EQ(ActionLines(g, g->sorted[3]), Names({"{default} REDUCE r2"}));
   EXPECT_EQ(ActionOn(g->sorted[3], "PLUS"), nullptr);
   EXPECT_EQ(g->sorted[3]->pDfltReduce->index, 2);
 }
@@ -157,7 +157,7 @@ TEST(Compression, UnitRuleWithCodeNotCollapsed) {
   ASSERT_NE(ap, nullptr);
   EXPECT_EQ(ap->type, SHIFTREDUCE);
   EXPECT_EQ(ap->x.rp->lhs->name, std::string("e"));
-  EXPECT_EQ(ap->spOpt, nullptr);
+  EXPECT_EQ(Action_spOpt(g, ap), nullptr);
 }
 
 TEST(Compression, UnitChainFollowedThroughSeveralRules) {
@@ -172,8 +172,8 @@ TEST(Compression, UnitChainFollowedThroughSeveralRules) {
   for (Action* ap : {onB, onC}) {
     EXPECT_EQ(ap->type, SHIFT);
     EXPECT_EQ(ap->x.stp, onA->x.stp);
-    ASSERT_NE(ap->spOpt, nullptr);
-    EXPECT_STREQ(ap->spOpt->name, "a");
+    ASSERT_NE(Action_spOpt(g, ap), nullptr);
+    EXPECT_STREQ(Action_spOpt(g, ap)->name, "a");
   }
 }
 
@@ -188,7 +188,7 @@ TEST(Compression, SelfReferencingUnitRuleLeftAlone) {
   ASSERT_NE(ap, nullptr);
   EXPECT_EQ(ap->type, SHIFTREDUCE);
   EXPECT_EQ(ItemText(ap->x.rp, -1), "a ::= a");
-  EXPECT_EQ(ap->spOpt, nullptr);
+  EXPECT_EQ(Action_spOpt(g, ap), nullptr);
 }
 
 TEST(Compression, CyclicUnitRulesTerminate) {
@@ -233,7 +233,7 @@ TEST(Compression, CyclicUnitRulesTerminate) {
   CompressTables(&g);
   for (int i = 0; i < 3; i++) {
     EXPECT_EQ(acts[i].type, SHIFTREDUCE);
-    EXPECT_NE(acts[i].spOpt, nullptr);
+    EXPECT_NE(Action_spOpt(&g, &acts[i]), nullptr);
   }
 }
 

@@ -2,6 +2,8 @@
 // closure step, and the propagation-link list helpers.
 #include "analysis/configlist.h"
 
+#include <vector>
+
 #include "analysis/lookahead_set.h"
 #include "core/support.h"
 #include "core/tables.h"
@@ -11,11 +13,20 @@ namespace vesk {
 namespace {
 // The state under construction: all its configurations (through next) and
 // its basis (through bp); the *end pointers are null while a list is closed.
+// Items at the start of a rule come in whole groups, all the rules of one
+// nonterminal (note [closure groups] in states.cc), so the closure asks
+// only whether a nonterminal's group is in the state yet: `repOf` holds its
+// representative while `repStamp` equals `stamp`, which each new state
+// moves on. No other item can be asked for twice in one state: a basis is
+// made of distinct items moved on by one.
 struct Workspace {
   Ref<Config> current = nullptr;
   Ref<Config>* currentend = nullptr;
   Ref<Config> basis = nullptr;
   Ref<Config>* basisend = nullptr;
+  std::vector<Config*> repOf;
+  std::vector<unsigned> repStamp;
+  unsigned stamp = 0;
 };
 Workspace ws;
 
@@ -24,6 +35,25 @@ void open_lists() {
   ws.currentend = &ws.current;
   ws.basis = nullptr;
   ws.basisend = &ws.basis;
+  if (++ws.stamp == 0) {
+    ws.repStamp.assign(ws.repStamp.size(), 0);
+    ws.stamp = 1;
+  }
+}
+
+Config* group_rep(const Symbol* sp) {
+  size_t ix = (size_t)sp->index;
+  return ix < ws.repStamp.size() && ws.repStamp[ix] == ws.stamp ? ws.repOf[ix] : nullptr;
+}
+
+void set_group_rep(const Symbol* sp, Config* rep) {
+  size_t ix = (size_t)sp->index;
+  if (ix >= ws.repStamp.size()) {
+    ws.repStamp.resize(ix + 1, 0);
+    ws.repOf.resize(ix + 1, nullptr);
+  }
+  ws.repStamp[ix] = ws.stamp;
+  ws.repOf[ix] = rep;
 }
 }  // namespace
 
@@ -33,31 +63,15 @@ int Configcmp(const Config* a, const Config* b) {
   return x;
 }
 
-void Configlist_init() {
-  open_lists();
-  Configtable_init();
-  // In one run the table is still empty here; clearing it keeps a second
-  // analysis in the same process from finding records of the first.
-  Configtable_clear(nullptr);
-}
-
-void Configlist_reset() {
-  open_lists();
-  Configtable_clear(nullptr);
-}
+void Configlist_reset() { open_lists(); }
 
 void Configlist_forget() { ws = {}; }
 
 namespace {
-// Finds (rp, dot) among the state's configurations or appends a new record
-// to the current list and, for a basis record, to the basis list.
+// Appends a new record (rp, dot) to the current list and, for a basis
+// record, to the basis list.
 Config* add_config(Rule* rp, int dot, bool toBasis) {
-  Config key;
-  key.rp = rp;
-  key.dot = dot;
-  Config* cfp = Configtable_find(&key);
-  if (cfp) return cfp;
-  cfp = newconfig();
+  Config* cfp = newconfig();
   cfp->rp = rp;
   cfp->dot = dot;
   // The caller gives an item at the start of its rule its set, one for all
@@ -75,18 +89,19 @@ Config* add_config(Rule* rp, int dot, bool toBasis) {
     *ws.basisend = cfp;
     ws.basisend = &cfp->bp;
   }
-  if (!Configtable_insert(cfp)) memory_error();
   return cfp;
 }
 }  // namespace
-
-Config* Configlist_add(Rule* rp, int dot) { return add_config(rp, dot, false); }
 
 Config* Configlist_addbasis(Rule* rp, int dot) {
   return add_config(rp, dot, true);
 }
 
 void Configlist_closure(Grammar* g) {
+  // Only the start state's basis holds items at the start of their rules:
+  // the start symbol's group.
+  for (Config* cfp = ws.current; cfp; cfp = cfp->next)
+    if (cfp->dot == 0 && cfp->rp == cfp->rp->lhs->rule) set_group_rep(cfp->rp->lhs, cfp);
   for (Config* cfp = ws.current; cfp; cfp = cfp->next) {
     Rule* rp = cfp->rp;
     int dot = cfp->dot;
@@ -101,13 +116,20 @@ void Configlist_closure(Grammar* g) {
     if (!sp->rule) continue;
     // Every rule of sp gets the same lookaheads from cfp and, when the rest
     // of cfp's rule can vanish, a link from it: the items of sp's rules,
-    // always added all together, share one set.
-    Set set = nullptr;
-    for (Rule* newrp = sp->rule; newrp; newrp = newrp->nextLhs) {
-      Config* newcfp = Configlist_add(newrp, 0);
-      if (!newcfp->fws) newcfp->fws = set ? set : LookaheadSet_new();
-      set = newcfp->fws;
+    // always added all together, share one set, and the link goes to the
+    // group's representative, the item of sp's first rule (note [closure
+    // groups] in states.cc).
+    Config* rep = group_rep(sp);
+    if (!rep) {
+      Set shared = LookaheadSet_new();
+      for (Rule* newrp = sp->rule; newrp; newrp = newrp->nextLhs) {
+        Config* newcfp = add_config(newrp, 0, false);
+        newcfp->fws = shared;
+        if (!rep) rep = newcfp;
+      }
+      set_group_rep(sp, rep);
     }
+    Set set = rep->fws;
     int i = dot + 1;
     for (; i < rp->nrhs; i++) {
       Symbol* xsp = rp->rhs[i];
@@ -122,10 +144,7 @@ void Configlist_closure(Grammar* g) {
       LookaheadSet_union(set, LookaheadSet_bits(xsp->firstSet));
       if (!xsp->lambda) break;
     }
-    if (i == rp->nrhs) {
-      for (Rule* newrp = sp->rule; newrp; newrp = newrp->nextLhs)
-        Plink_add(&cfp->fplp, Configlist_add(newrp, 0));
-    }
+    if (i == rp->nrhs) Plink_add(&cfp->fplp, rep);
   }
 }
 
@@ -135,7 +154,13 @@ void Configlist_sort() {
 }
 
 void Configlist_sortbasis() {
-  ws.basis = msort(ws.basis, &Config::bp, Configcmp);
+  // A successor's basis is its predecessor's group moved on by one, taken
+  // in list order, so it comes sorted already; only the start state's does
+  // not (its rules come newest first).
+  bool sorted = true;
+  for (Config* cfp = ws.basis; sorted && cfp && cfp->bp; cfp = cfp->bp)
+    sorted = Configcmp(cfp, cfp->bp) < 0;
+  if (!sorted) ws.basis = msort(ws.basis, &Config::bp, Configcmp);
   ws.basisend = nullptr;
 }
 

@@ -9,16 +9,12 @@ namespace vesk {
 /// Order of configurations: rule position in the file, then dot.
 int Configcmp(const Config* a, const Config* b);
 
-/// Empties and opens the current and basis lists and forgets the
-/// configurations of any earlier state (creating the table on first use).
-void Configlist_init();
-/// Empties and opens both lists and the configuration table.
+/// Empties and opens the current and basis lists for a new state.
 void Configlist_reset();
 /// Drops the workspace of an earlier analysis (part of Analysis_reset).
 void Configlist_forget();
-/// The configuration (rp, dot) of the state being gathered, new or existing.
-Config* Configlist_add(Rule* rp, int dot);
-/// Like Configlist_add; a new record also joins the basis list.
+/// Appends the new configuration (rp, dot) to the state being gathered and
+/// to its basis; the callers never add one item twice to one basis.
 Config* Configlist_addbasis(Rule* rp, int dot);
 /// Adds the closure of the current list to it, seeding follow sets and
 /// recording forward links; reports nonterminals without rules.

@@ -1,7 +1,5 @@
 // Follow-set propagation: backward links become forward links, and follow
 // sets flow along the forward links until nothing changes.
-#include <algorithm>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -45,11 +43,12 @@ namespace vesk {
 // - The items at the start of the rules of one nonterminal in one state
 //   (x ::= * ..., one per rule of x) get the same lookaheads and the same
 //   links from the items that call for x (Configlist_closure), so they share
-//   one set from the start. FindLinks makes the first of them in the state's
-//   list the head of the group: a link to any of them is turned to the head,
-//   and the links of the others become the head's. The others keep the set
-//   and are left without links. About three in four items at the start of a
-//   rule need no set of their own on large grammars.
+//   one set from the start. Every link to the group goes to its
+//   representative and the links of the others become the representative's
+//   (note [closure groups] in states.cc); the others keep the set, without
+//   links, and only the complete ones stay in the state's list. About three
+//   in four items at the start of a rule need no set of their own on large
+//   grammars.
 // - An item whose dot has moved (rule, dot > 0) gets no lookaheads of its
 //   own: its set is the union of the sets of the items it was shifted from,
 //   one per predecessor of its state. Such an item has no set while the
@@ -61,78 +60,30 @@ namespace vesk {
 // No loop of such links can arise, so this always ends. Apart from an item's
 // link to itself, a link between two items of one set leads to an item of
 // the second kind from the item it takes its set from, its only link. A link
-// into a head from an item of its own set would have to come from an item
-// of the second kind in the head's own state (a closure link), reached from
-// there through a chain of single shifts; but every predecessor of a state
-// gives each of its basis items a link, so a state whose only way in is such
-// a chain could not be reached from the start state. The same holds for a
-// link from an item of the second kind back along its own rule.
+// into a representative from an item of its own set would have to come from
+// an item of the second kind in the representative's own state (a closure
+// link), reached from there through a chain of single shifts; but every
+// predecessor of a state gives each of its basis items a link, so a state
+// whose only way in is such a chain could not be reached from the start
+// state. The same holds for a link from an item of the second kind back
+// along its own rule.
 namespace {
-// Scratch of FindLinks, kept only while it runs.
-struct LinkScratch {
-  std::vector<Config*> sharePath;  // make_sets: the items that share one set
-  // merge_groups: the head of each set shared by items at the start of
-  // their rules in the state being merged (the first such item in the
-  // state's list), ordered by set.
-  std::vector<std::pair<Set, Config*>> heads;
-};
-LinkScratch ls;
+// Scratch of FindLinks, kept only while it runs: the items that share one set.
+std::vector<Config*> sharePath;
 
 // Gives every item of a state without a set its set: the set of the item it
 // was shifted from when that is its only backward link, else a new one.
 void make_sets(State* stp) {
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
     Config* c = cfp;
-    ls.sharePath.clear();
+    sharePath.clear();
     // The dot falls by one at each step, so the walk ends.
     while (!c->fws && c->bplp && !c->bplp->next) {
-      ls.sharePath.push_back(c);
+      sharePath.push_back(c);
       c = c->bplp->cfp;
     }
     if (!c->fws) c->fws = LookaheadSet_new();
-    for (Config* shared : ls.sharePath) shared->fws = c->fws;
-  }
-}
-
-Config* head_of(const Config* cfp) {
-  auto it = std::lower_bound(ls.heads.begin(), ls.heads.end(), cfp->fws,
-                             [](const std::pair<Set, Config*>& h, Set s) {
-                               return std::less<Set>()(h.first, s);
-                             });
-  return it->second;
-}
-
-// Turns the links to the items of each group to its head and makes the
-// links of the others the head's.
-void merge_groups(State* stp) {
-  ls.heads.clear();
-  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
-    if (cfp->dot == 0) ls.heads.push_back({cfp->fws, cfp});
-  size_t items = ls.heads.size();
-  std::stable_sort(ls.heads.begin(), ls.heads.end(),
-                   [](const std::pair<Set, Config*>& a, const std::pair<Set, Config*>& b) {
-                     return std::less<Set>()(a.first, b.first);
-                   });
-  ls.heads.erase(std::unique(ls.heads.begin(), ls.heads.end(),
-                          [](const std::pair<Set, Config*>& a, const std::pair<Set, Config*>& b) {
-                            return a.first == b.first;
-                          }),
-              ls.heads.end());
-  if (ls.heads.size() == items) return;  // every group has one item
-  // Only closure links lead to items at the start of a rule, and they stay
-  // within the state.
-  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
-    for (Plink* plp = cfp->fplp; plp; plp = plp->next)
-      if (plp->cfp->dot == 0) plp->cfp = head_of(plp->cfp);
-  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
-    if (cfp->dot != 0 || !cfp->fplp) continue;
-    Config* head = head_of(cfp);
-    if (head == cfp) continue;
-    Plink* last = cfp->fplp;
-    while (last->next) last = last->next;
-    last->next = head->fplp;
-    head->fplp = cfp->fplp;
-    cfp->fplp = nullptr;
+    for (Config* shared : sharePath) shared->fws = c->fws;
   }
 }
 }  // namespace
@@ -142,8 +93,8 @@ void FindLinks(Grammar* g) {
   // the sets are made.
   States_reset();
   for (int i = 0; i < g->nState; i++) make_sets(g->sorted[i]);
-  ls.sharePath.clear();
-  ls.sharePath.shrink_to_fit();
+  sharePath.clear();
+  sharePath.shrink_to_fit();
   for (int i = 0; i < g->nState; i++) {
     for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
       // The cell of the backward link to A becomes A's forward link to cfp.
@@ -156,9 +107,6 @@ void FindLinks(Grammar* g) {
       }
     }
   }
-  for (int i = 0; i < g->nState; i++) merge_groups(g->sorted[i]);
-  ls.heads.clear();
-  ls.heads.shrink_to_fit();
 }
 
 namespace {

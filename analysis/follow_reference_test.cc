@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,15 +121,18 @@ std::vector<std::map<std::pair<int, int>, Terminals>> PlainFollowSets(Grammar* g
   std::map<Basis, int> stateOf;
   for (int i = 0; i < g->nState; i++) stateOf[BasisOf(g->sorted[i])] = i;
   std::vector<std::map<std::pair<int, int>, Terminals>> sets(g->nState);
-  for (int i = 0; i < g->nState; i++)
-    for (const Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next)
-      sets[i][{cfp->rp->index, cfp->dot}] = Terminals(ref.nT, false);
+  std::vector<Item> items;
+  for (int i = 0; i < g->nState; i++) {
+    State_items(g->sorted[i], &items);
+    for (const Item& it : items) sets[i][{it.rp->index, it.dot}] = Terminals(ref.nT, false);
+  }
   // The successor of each state over each symbol.
   std::vector<std::map<const Symbol*, int>> succ(g->nState);
   for (int i = 0; i < g->nState; i++) {
     std::map<const Symbol*, Basis> next;
-    for (const Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next)
-      if (cfp->dot < cfp->rp->nrhs) next[cfp->rp->rhs[cfp->dot]].push_back({cfp->rp->index, cfp->dot + 1});
+    State_items(g->sorted[i], &items);
+    for (const Item& it : items)
+      if (it.dot < it.rp->nrhs) next[it.rp->rhs[it.dot]].push_back({it.rp->index, it.dot + 1});
     for (auto& [sp, basis] : next) {
       std::sort(basis.begin(), basis.end());
       auto it = stateOf.find(basis);
@@ -181,6 +186,16 @@ TEST(FollowReference, SharedSetsGiveThePlainFixpoint) {
     Grammar* g = AnalyseFollowSets(text, false);
     std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(g->errorCnt, 0) << err;
+    // Each basis is kept in item order (the state table matches bases item
+    // by item) and no two states share one.
+    std::set<Basis> bases;
+    for (int i = 0; i < g->nState; i++) {
+      Basis kept;
+      for (const Config* cfp = g->sorted[i]->bp; cfp; cfp = cfp->bp) kept.push_back({cfp->rp->index, cfp->dot});
+      ASSERT_TRUE(std::adjacent_find(kept.begin(), kept.end(), std::greater_equal<>()) == kept.end())
+          << "state " << i;
+      ASSERT_TRUE(bases.insert(kept).second) << "state " << i;
+    }
     std::string fault;
     auto want = PlainFollowSets(g, &fault);
     ASSERT_EQ(fault, "");
@@ -189,7 +204,7 @@ TEST(FollowReference, SharedSetsGiveThePlainFixpoint) {
     for (int i = 0; i < g->nState; i++) {
       for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
         if (cfp->dot != cfp->rp->nrhs) continue;
-        const Terminals& w = want[i][{cfp->rp->index, cfp->dot}];
+        const Terminals& w = want[i][{cfp->rp->index, int(cfp->dot)}];
         std::vector<std::string> expected;
         for (int t = 0; t < g->nTerminal; t++)
           if (w[t]) expected.push_back(g->symbols[t]->name);

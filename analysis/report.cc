@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/lookahead_set.h"
+#include "analysis/states.h"
 #include "core/support.h"
 #include "core/text_out.h"
 
@@ -29,7 +31,8 @@ constexpr std::string_view kReduceWord = "reduce       ";
 
 }  // namespace
 
-int PrintAction(std::string* out, const Action* ap, int indent, bool showPrecedence) {
+int PrintAction(std::string* out, const Grammar* g, const Action* ap, int indent,
+                bool showPrecedence) {
   const char* name = ap->sp->name;
   switch (ap->type) {
     case SHIFT:
@@ -72,7 +75,8 @@ int PrintAction(std::string* out, const Action* ap, int indent, bool showPrecede
     default:
       return 0;
   }
-  if (ap->spOpt) out->append("  /* because ").append(name).append("==").append(ap->spOpt->name).append(" */");
+  if (Symbol* opt = Action_spOpt(g, ap))
+    out->append("  /* because ").append(name).append("==").append(opt->name).append(" */");
   return 1;
 }
 
@@ -87,6 +91,7 @@ void ReportOutput(Grammar* g) {
   if (!fp) return;
   // Each state is made whole in `text` and written at once.
   std::string text;
+  std::vector<Item> items;
   auto flush = [&] {
     fwrite(text.data(), 1, text.size(), fp);
     text.clear();
@@ -96,11 +101,16 @@ void ReportOutput(Grammar* g) {
     text.append("State ");
     put_int(&text, stp->statenum);
     text.append(":\n");
-    Config* cfp = g->basisFlag ? stp->bp : stp->cfp;
-    while (cfp) {
-      if (cfp->dot == cfp->rp->nrhs) {
+    items.clear();
+    if (g->basisFlag) {
+      for (Config* cfp = stp->bp; cfp; cfp = cfp->bp) items.push_back({cfp->rp, cfp->dot});
+    } else {
+      State_items(stp, &items);
+    }
+    for (const Item& item : items) {
+      if (item.dot == item.rp->nrhs) {
         std::string num = "(";
-        put_int(&num, cfp->rp->iRule);
+        put_int(&num, item.rp->iRule);
         num.push_back(')');
         text.append("    ");
         put_text(&text, num, 5);
@@ -108,13 +118,12 @@ void ReportOutput(Grammar* g) {
       } else {
         text.append("          ");
       }
-      put_rule_text(&text, cfp->rp, cfp->dot);
+      put_rule_text(&text, item.rp, item.dot);
       text.push_back('\n');
-      cfp = g->basisFlag ? cfp->bp : cfp->next;
     }
     text.push_back('\n');
     for (Action* ap = stp->ap; ap; ap = ap->next) {
-      if (PrintAction(&text, ap, 30, g->showPrecedenceConflict)) text.push_back('\n');
+      if (PrintAction(&text, g, ap, 30, g->showPrecedenceConflict)) text.push_back('\n');
     }
     text.push_back('\n');
     flush();

@@ -23,9 +23,10 @@ std::string Report(Grammar* g) {
 }
 
 // What PrintAction appends.
-std::string Printed(const Action* ap, bool showPrecedence, int* shown = nullptr) {
+std::string Printed(const Grammar* g, const Action* ap, bool showPrecedence,
+                    int* shown = nullptr) {
   std::string s;
-  int n = PrintAction(&s, ap, 30, showPrecedence);
+  int n = PrintAction(&s, g, ap, 30, showPrecedence);
   if (shown) *shown = n;
   return s;
 }
@@ -126,6 +127,9 @@ TEST(Report, EveryKindOfActionLine) {
   Symbol* rhs[] = {&x};
   Rule& r = *arena_copy(Rule{.lhs = &a, .nrhs = 1, .rhs = rhs, .iRule = 12});
   State& st = *arena_copy(State{.statenum = 34});
+  Symbol* symbols[] = {&x, &a};
+  Grammar g;
+  g.symbols = symbols;
   std::string pad(29, ' ');
   struct Case {
     ActionType type;
@@ -156,7 +160,7 @@ TEST(Report, EveryKindOfActionLine) {
       ap.x.rp = &r;
     }
     int shown = 0;
-    std::string out = Printed(&ap, c.showPrec, &shown);
+    std::string out = Printed(&g, &ap, c.showPrec, &shown);
     EXPECT_EQ(c.text ? pad + "X" + c.text : "", out) << c.type;
     EXPECT_EQ(c.text ? 1 : 0, shown) << c.type;
   }
@@ -166,11 +170,11 @@ TEST(Report, EveryKindOfActionLine) {
       *arena_copy(Symbol{.name = "a_nonterminal_with_a_very_long_name", .type = NONTERMINAL});
   Action ap;
   ap.sp = &longName;
-  ap.spOpt = &a;
+  ap.spOpt = 1 + 1;  // a, symbols[1]
   ap.x.stp = &st;
   EXPECT_EQ("a_nonterminal_with_a_very_long_name shift        34       /* because "
             "a_nonterminal_with_a_very_long_name==a */",
-            Printed(&ap, false));
+            Printed(&g, &ap, false));
 }
 
 // The line of `report` that holds `part`, or "" when none does.

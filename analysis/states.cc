@@ -1,6 +1,7 @@
 // LR(0) state construction: the start state, getstate and buildshifts.
 #include "analysis/states.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "analysis/actions.h"
@@ -30,6 +31,21 @@ namespace vesk {
 // pass yields the same groups, in the same order and with the same members in
 // the same order, as scanning the rest of the list for each unmarked
 // configuration, without the quadratic scan.
+//
+// note [closure groups]
+// The closure adds the items at the start of every rule of a nonterminal
+// together, and they share one follow set (note [shared follow sets] in
+// follow.cc). On large grammars they are nineteen items in twenty. Only the
+// state builder needs them one by one, to find the successors in their
+// order; what flows between follow sets only needs one item of each group,
+// its representative: the item of the nonterminal's first rule (the first
+// in Symbol.rule). So the closure's links go to the representative, the
+// successors' links back go to the representative of the item they were
+// shifted from, and once a state is expanded the other items of its groups
+// leave its list, except complete ones (empty rules), which the reduces
+// need. Their links, if any, become the representative's. What a state's
+// full list was can be told again from what stays (State_items): every
+// group keeps its representative.
 
 namespace {
 struct Frame {
@@ -51,7 +67,7 @@ struct Group {
 // groups. Kept between states (and runs) only so that their storage is
 // reused; Analysis_reset drops them.
 struct Builder {
-  std::vector<Config*> pending;
+  std::vector<Ref<Config>> pending;
   std::vector<Frame> frames;
   std::vector<Group> groups;
   // The group of each plain symbol, valid while its stamp equals `stamp`.
@@ -60,6 +76,9 @@ struct Builder {
   unsigned stamp = 0;
   std::vector<Config*> movable;
   std::vector<int> groupOfMovable;
+  // The representative of each nonterminal's closure group in the state
+  // being laid out (every group has one, so nothing stale is read).
+  std::vector<Config*> repOfSymbol;
 };
 Builder sb;
 
@@ -82,16 +101,74 @@ int group_of(Symbol* sp) {
   return (int)sb.groups.size() - 1;
 }
 
-// Marks every configuration of the new state INCOMPLETE and pushes its frame
-// with the successor groups laid out on `pending`.
-void push_frame(State* stp) {
+void next_stamp() {
   if (++sb.stamp == 0) {
     sb.stampOfSymbol.assign(sb.stampOfSymbol.size(), 0);
     sb.stamp = 1;
   }
+}
+
+bool is_representative(const Config* cfp) {
+  return cfp->dot == 0 && cfp->rp == cfp->rp->lhs->rule;
+}
+
+// Gives every item of stp at the start of its rule its group's
+// representative (Config.rep).
+void find_representatives(State* stp) {
+  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+    if (!is_representative(cfp)) continue;
+    size_t ix = (size_t)cfp->rp->lhs->index;
+    if (ix >= sb.repOfSymbol.size()) sb.repOfSymbol.resize(ix + 1, nullptr);
+    sb.repOfSymbol[ix] = cfp;
+  }
+  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
+    if (cfp->dot == 0) cfp->rep = sb.repOfSymbol[(size_t)cfp->rp->lhs->index];
+}
+
+// The item that stands for cfp in the follow-set links: its group's
+// representative for an item at the start of its rule, else itself.
+Config* link_target(Config* cfp) { return cfp->dot == 0 ? static_cast<Config*>(cfp->rep) : cfp; }
+
+// Drops from the expanded state's list the items of its closure groups
+// other than the representatives and the complete items, handing their
+// links to the representative (note [closure groups]).
+void compact_closure(State* stp) {
+  // The start state's basis holds items at the start of their rules, which
+  // must stay; the state keeps all its items (only the links move).
+  bool keepAll = stp->bp && stp->bp->dot == 0;
+  for (Ref<Config>* link = &stp->cfp; *link;) {
+    Config* cfp = *link;
+    if (cfp->dot != 0) {
+      link = &cfp->next;
+      continue;
+    }
+    Config* rep = cfp->rep;
+    cfp->bplp = nullptr;  // the representative was kept in its place
+    if (cfp == rep) {
+      link = &cfp->next;
+      continue;
+    }
+    if (cfp->fplp) {
+      Plink_copy(&rep->fplp, cfp->fplp);
+      cfp->fplp = nullptr;
+    }
+    if (keepAll || cfp->rp->nrhs == 0) {
+      link = &cfp->next;
+      continue;
+    }
+    *link = cfp->next;
+    deleteconfig(cfp);
+  }
+}
+
+// Marks every configuration of the new state INCOMPLETE and pushes its frame
+// with the successor groups laid out on `pending`.
+void push_frame(State* stp) {
+  next_stamp();
   sb.groups.clear();
   sb.movable.clear();
   sb.groupOfMovable.clear();
+  find_representatives(stp);
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
     cfp->status = INCOMPLETE;
     if (cfp->dot >= cfp->rp->nrhs) continue;
@@ -181,6 +258,7 @@ void buildshifts(Grammar* g, State* stp) {
       State* done = sb.frames[top].stp;
       sb.pending.resize(sb.frames[top].begin);
       sb.frames.pop_back();
+      compact_closure(done);
       if (sb.frames.size() > base) {
         Frame& parent = sb.frames.back();
         add_shifts(parent.stp, parent.sym, done);
@@ -195,7 +273,7 @@ void buildshifts(Grammar* g, State* stp) {
       Config* cfp = sb.pending[pos];
       cfp->status = COMPLETE;
       Config* newcfp = Configlist_addbasis(cfp->rp, cfp->dot + 1);
-      Plink_add(&newcfp->bplp, cfp);
+      Plink_add(&newcfp->bplp, link_target(cfp));
     }
     sb.frames[top].pos = pos + 1;
     bool isNew;
@@ -209,11 +287,25 @@ void buildshifts(Grammar* g, State* stp) {
   }
 }
 
+void State_items(const State* stp, std::vector<Item>* items) {
+  items->clear();
+  for (const Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+    if (cfp->dot != 0) {
+      items->push_back({cfp->rp, cfp->dot});
+    } else if (is_representative(cfp)) {
+      for (Rule* rp = cfp->rp; rp; rp = rp->nextLhs) items->push_back({rp, 0});
+    }
+  }
+  std::sort(items->begin(), items->end(), [](const Item& a, const Item& b) {
+    return a.rp->index != b.rp->index ? a.rp->index < b.rp->index : a.dot < b.dot;
+  });
+}
+
 void States_forget() { sb = {}; }
 
 void FindStates(Grammar* g) {
   LookaheadSet_size(g->nTerminal);
-  Configlist_init();
+  Configlist_reset();
   sb.frames.clear();
   sb.pending.clear();
 
@@ -272,8 +364,6 @@ void FindStates(Grammar* g) {
 // the report; the parser file needs none of them, and on large grammars they
 // are a fifth of the run's memory.
 void ReleaseConfigurations(Grammar* g) {
-  // The table's entries are read to empty it, so it goes first.
-  Configtable_clear(nullptr);
   for (int i = 0; i < g->nState; i++) {
     g->sorted[i]->bp = nullptr;
     g->sorted[i]->cfp = nullptr;

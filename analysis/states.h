@@ -2,6 +2,8 @@
 // each new state's successors and shift actions.
 #pragma once
 
+#include <vector>
+
 #include "core/model.h"
 
 namespace vesk {
@@ -14,6 +16,16 @@ State* getstate(Grammar* g);
 /// Creates the successors of the new state `stp` and its SHIFT actions, and
 /// in turn those of every new successor (depth first).
 void buildshifts(Grammar* g, State* stp);
+/// One item of a state: rule `rp` with the dot before its symbol `dot`.
+struct Item {
+  Rule* rp;
+  int dot;
+};
+/// Every item of the state, basis and closure, in the order of its sorted
+/// list (rule position in the file, then dot), into *items (cleared first).
+/// The state's own list holds only some of them (note [closure groups]).
+void State_items(const State* stp, std::vector<Item>* items);
+
 /// Drops the builder's work lists (part of Analysis_reset).
 void States_forget();
 

@@ -32,15 +32,51 @@ TEST(States, WorkedExampleNumbersAndContents) {
   };
   for (int i = 0; i < 6; i++) {
     EXPECT_EQ(g->sorted[i]->statenum, i);
-    EXPECT_EQ(Items(g->sorted[i]->cfp, false), want[i]) << "state " << i;
+    EXPECT_EQ(AllItems(g->sorted[i]), want[i]) << "state " << i;
   }
   EXPECT_EQ(Items(g->sorted[0]->bp, true), Items_t({"s ::= * e"}));
   EXPECT_EQ(Items(g->sorted[2]->bp, true), Items_t({"e ::= e PLUS * t"}));
   // The shift on ID from state 0 reuses state 4.
   Grammar* u = AnalyseGrammar(kWorked, false, false);
-  std::vector<std::string> lines = ActionLines(u->sorted[0]);
+  std::vector<std::string> lines = ActionLines(u, u->sorted[0]);
   EXPECT_EQ(lines, Items_t({"ID SHIFT 4", "s ACCEPT", "e SHIFT 1", "t SHIFT 5"}));
-  EXPECT_EQ(ActionLines(u->sorted[2]), Items_t({"ID SHIFT 4", "t SHIFT 3"}));
+  EXPECT_EQ(ActionLines(u, u->sorted[2]), Items_t({"ID SHIFT 4", "t SHIFT 3"}));
+}
+
+// After state 0, the closure of "s ::= A * x" adds x's three rules at their
+// start. The state keeps the first one (the group's representative, which
+// carries the set and the links) and the complete one, and still lists all.
+TEST(States, ExpandedStateKeepsOneItemPerClosureGroup) {
+  Grammar* g = AnalyseGrammar(
+      "s ::= A x.\n"
+      "x ::= B.\n"
+      "x ::= C x.\n"
+      "x ::= .\n",
+      false, false);
+  State* stp = StateByBasis(g, "s ::= A * x");
+  ASSERT_NE(stp, nullptr);
+  EXPECT_EQ(AllItems(stp), Items_t({"s ::= A * x", "x ::= * B", "x ::= * C x", "x ::= *"}));
+  // x's first rule in its list is the newest, the empty one.
+  EXPECT_EQ(Items(stp->cfp, false), Items_t({"s ::= A * x", "x ::= *"}));
+  State* after = StateByBasis(g, "x ::= C * x");
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(AllItems(after), Items_t({"x ::= * B", "x ::= * C x", "x ::= C * x", "x ::= *"}));
+  EXPECT_EQ(Items(after->cfp, false), Items_t({"x ::= C * x", "x ::= *"}));
+
+  // Two groups whose rules alternate in the file: the full list interleaves
+  // them, and each keeps its newest rule's item.
+  g = AnalyseGrammar(
+      "s ::= A x.\n"
+      "s ::= A y.\n"
+      "x ::= B.\n"
+      "y ::= C.\n"
+      "x ::= D.\n",
+      false, false);
+  stp = StateByBasis(g, "s ::= A * x");
+  ASSERT_NE(stp, nullptr);
+  EXPECT_EQ(AllItems(stp),
+            Items_t({"s ::= A * x", "s ::= A * y", "x ::= * B", "y ::= * C", "x ::= * D"}));
+  EXPECT_EQ(Items(stp->cfp, false), Items_t({"s ::= A * x", "s ::= A * y", "y ::= * C", "x ::= * D"}));
 }
 
 TEST(States, GroupsBySymbolAndNumbersDepthFirst) {
@@ -74,7 +110,7 @@ TEST(States, ClassesWithTheSameMembersShareASuccessor) {
   ASSERT_EQ(g->nState, 4);
   EXPECT_EQ(Items(g->sorted[1]->bp, true),
             Items_t({"s ::= A|B * C", "s ::= A|B * D"}));
-  EXPECT_EQ(ActionLines(g->sorted[0]),
+  EXPECT_EQ(ActionLines(g, g->sorted[0]),
             Items_t({"A SHIFT 1", "B SHIFT 1", "s ACCEPT"}));
 }
 

@@ -7,6 +7,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/lookahead_set.h"
+#include "analysis/states.h"
 #include "core/model.h"
 #include "core/text_out.h"
 #include "tests/fixture/grammar_fixture.h"
@@ -48,10 +49,28 @@ inline State* StateByBasis(Grammar* g, const std::string& item) {
   return nullptr;
 }
 
-/// The configuration of `stp` printed as `item`, or null.
+/// Every item of a state, basis and closure, in list order.
+inline std::vector<std::string> AllItems(const State* stp) {
+  std::vector<Item> items;
+  State_items(stp, &items);
+  std::vector<std::string> v;
+  for (const Item& it : items) v.push_back(ItemText(it.rp, it.dot));
+  return v;
+}
+
+/// The configuration of `stp` printed as `item`, or null. An item at the
+/// start of its rule that left the state's list is represented by the item
+/// of its left-hand side's first rule, which holds the set they share.
 inline Config* ConfigByItem(State* stp, const std::string& item) {
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
     if (ItemText(cfp->rp, cfp->dot) == item) return cfp;
+  std::vector<Item> items;
+  State_items(stp, &items);
+  for (const Item& it : items) {
+    if (it.dot != 0 || ItemText(it.rp, 0) != item) continue;
+    for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
+      if (cfp->dot == 0 && cfp->rp == it.rp->lhs->rule) return cfp;
+  }
   return nullptr;
 }
 
@@ -75,7 +94,7 @@ inline const char* TypeName(ActionType t) {
 /// One line per action: "lookahead TYPE target" where the target is the
 /// state number or the rule's left-hand side and position ("r2"), and
 /// " (via e)" marks a copied action.
-inline std::vector<std::string> ActionLines(const State* stp) {
+inline std::vector<std::string> ActionLines(const Grammar* g, const State* stp) {
   std::vector<std::string> v;
   for (const Action* ap = stp->ap; ap; ap = ap->next) {
     std::string s = std::string(ap->sp->name) + " " + TypeName(ap->type);
@@ -91,7 +110,7 @@ inline std::vector<std::string> ActionLines(const State* stp) {
       default:
         s += " r" + std::to_string(ap->x.rp->index);
     }
-    if (ap->spOpt) s += std::string(" (via ") + ap->spOpt->name + ")";
+    if (Symbol* opt = Action_spOpt(g, ap)) s += std::string(" (via ") + opt->name + ")";
     v.push_back(s);
   }
   return v;

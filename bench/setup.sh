@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the benchmarks need beside the project's own build: Bison,
-# byacc and GNU time from Debian, and Jison, Chevrotain and Peggy from npm
+# byacc, hyperfine and GNU time from Debian, and Jison, Chevrotain and Peggy from npm
 # (devDependencies of bench/ only). Safe to run again; installs only what is
 # missing. Run as root for the Debian packages.
 set -euo pipefail
@@ -9,6 +9,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 need=()
 command -v bison >/dev/null 2>&1 || need+=(bison)
 command -v byacc >/dev/null 2>&1 || need+=(byacc)
+command -v hyperfine >/dev/null 2>&1 || need+=(hyperfine)
 [ -x /usr/bin/time ] || need+=(time)
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v node >/dev/null 2>&1 || need+=(nodejs)

@@ -134,30 +134,6 @@ TEST_F(CoreTest, StateTableGrowsAndKeepsFilingOrder) {
   }
 }
 
-TEST_F(CoreTest, ConfigTableClear) {
-  Configtable_clear(nullptr);  // absent table: nothing happens
-  Configtable_init();
-  Configtable_clear(nullptr);  // empty table: nothing happens
-  Rule* rules = arena_new_array<Rule>(100);
-  Config* configs = arena_new_array<Config>(100);
-  Config* keys = arena_new_array<Config>(100);
-  for (int i = 0; i < 100; i++) {
-    rules[i].index = i;
-    configs[i].rp = keys[i].rp = &rules[i];
-    configs[i].dot = keys[i].dot = 1;
-    EXPECT_EQ(1, Configtable_insert(&configs[i]));
-  }
-  EXPECT_EQ(&configs[42], Configtable_find(&keys[42]));
-  EXPECT_EQ(0, Configtable_insert(&keys[42]));
-  static int visited;
-  visited = 0;
-  Configtable_clear([](Config*) { return ++visited; });
-  EXPECT_EQ(100, visited);
-  EXPECT_EQ(nullptr, Configtable_find(&keys[42]));
-  EXPECT_EQ(1, Configtable_insert(&keys[42]));
-  EXPECT_EQ(&keys[42], Configtable_find(&configs[42]));
-}
-
 struct Item {
   int key;
   int other;
@@ -197,7 +173,8 @@ TEST(Region, RefsAndReusedRanges) {
   EXPECT_EQ(r, static_cast<Rule*>(c->rp));
   c->rp = nullptr;
   EXPECT_EQ(nullptr, static_cast<Rule*>(c->rp));
-  EXPECT_EQ(32u, sizeof(Config));
+  EXPECT_EQ(28u, sizeof(Config));
+  EXPECT_EQ(16u, sizeof(Action));
 
   // A range given back is zero when it is taken again, and is reused: more
   // rounds than the reservation holds never run out of address space.

@@ -96,21 +96,24 @@ struct Rule {
 };
 
 // The records made in the greatest numbers refer to others through Refs
-// (note [references] in ref.h): a configuration takes 32 bytes, a state 44,
-// an action 20 and a propagation link 8. A configuration does not record its
+// (note [references] in ref.h): a configuration takes 28 bytes, a state 44,
+// an action 16 and a propagation link 8. A configuration does not record its
 // state: every reader reaches it through its state's lists.
 
 /// An LR(0) item of one state with its follow set and propagation links.
 struct Config {
   Config() : bplp(nullptr) {}
   Ref<Rule> rp = nullptr;
-  int dot = 0;                   // 0 to rp->nrhs
-  ConfigStatus status = COMPLETE;  // work mark of buildshifts and the follow walk
+  int dot : 31 = 0;              // 0 to rp->nrhs
+  ConfigStatus status : 1 = COMPLETE;  // work mark of buildshifts and the follow walk
   Ref<char> fws = nullptr;       // a Set; null: not yet made, or handed back
   Ref<Plink> fplp = nullptr;     // forward links: where this follow set flows
   union {
     Ref<Plink> bplp;     // backward links, until FindLinks turns them forward
     Ref<Config> order;   // in FindFollowSets: the next one to pass its set on
+    // While its state is being expanded, an item at the start of its rule
+    // (which has no backward links): its group's representative.
+    Ref<Config> rep;
   };
   Ref<Config> next = nullptr;    // next of the state's full list; also the free-list link
   Ref<Config> bp = nullptr;      // next of the state's basis list
@@ -134,16 +137,18 @@ struct State {
 /// One entry of a state's action list.
 struct Action {
   Ref<Symbol> sp = nullptr;      // the lookahead; "{default}" for the default reduce
-  ActionType type = SHIFT;
   union Target {
     Ref<State> stp;  // SHIFT, SSCONFLICT, SH_RESOLVED, ERROR
     Ref<Rule> rp;    // REDUCE, SHIFTREDUCE, SRCONFLICT, RRCONFLICT, RD_RESOLVED, NOT_USED
     Target() : stp(nullptr) {}
   } x;
-  // When CompressTables made this goto a copy of the action on another
-  // symbol (through a unit rule), that symbol; the report names it.
-  Ref<Symbol> spOpt = nullptr;
   Ref<Action> next = nullptr;    // also the free-list link
+  ActionType type : 4 = SHIFT;
+  // When CompressTables made this goto a copy of the action on another
+  // symbol (through a unit rule), that symbol's index plus one, else 0
+  // (Action_spOpt); the report names it. 28 bits hold any index: symbols
+  // take over 64 bytes each, and the region holds 16 GiB.
+  unsigned spOpt : 28 = 0;
 };
 
 /// One follow-set propagation link.
@@ -217,6 +222,14 @@ struct Grammar {
   const char* argv0 = nullptr;   // the program's name as invoked (for the template search)
   TextOrigin* textOrigins = nullptr;  // the reader's declaration values, newest first
 };
+
+static_assert(sizeof(Symbol) << 28 > (size_t(16) << 30), "Action.spOpt holds every symbol index");
+
+/// The symbol whose goto CompressTables copied into `ap` (Action.spOpt), or
+/// null.
+inline Symbol* Action_spOpt(const Grammar* g, const Action* ap) {
+  return ap->spOpt ? g->symbols[ap->spOpt - 1] : nullptr;
+}
 
 /// Reports exhausted memory, "Out of memory.  Aborting...", and ends the
 /// run with status 1 (out_of_memory in core/support.h).

@@ -1,5 +1,4 @@
-// The state table, keyed by a state's sorted basis, and the configuration
-// table holding the configurations of the one state under construction.
+// The state table, keyed by a state's sorted basis.
 #include "core/tables.h"
 
 namespace vesk {
@@ -11,14 +10,7 @@ struct BasisTraits {
     return statecmp(a, b) == 0;
   }
 };
-struct ConfigTraits {
-  static unsigned hash(Config* const& c) { return confighash(c); }
-  static bool equal(Config* const& a, Config* const& b) {
-    return a->rp->index == b->rp->index && a->dot == b->dot;
-  }
-};
 InsertionTable<Config*, State*, BasisTraits> x3a;
-InsertionTable<Config*, Config*, ConfigTraits> x4a;
 }  // namespace
 
 unsigned statehash(const Config* list) {
@@ -37,10 +29,6 @@ int statecmp(const Config* a, const Config* b) {
   if (a) return 1;
   if (b) return -1;
   return 0;
-}
-
-unsigned confighash(const Config* cfp) {
-  return (unsigned)cfp->rp->index * 37 + (unsigned)cfp->dot;
 }
 
 void State_init() { x3a.create(128); }
@@ -73,25 +61,8 @@ State** State_arrayof() {
   return array;
 }
 
-void Configtable_init() { x4a.create(64); }
-
-int Configtable_insert(Config* cfp) { return x4a.insert(cfp, cfp); }
-
-Config* Configtable_find(Config* key) {
-  auto* e = x4a.lookup(key);
-  return e ? e->data : nullptr;
-}
-
-void Configtable_clear(int (*f)(Config*)) {
-  if (!x4a.exists() || x4a.count == 0) return;
-  if (f)
-    for (int i = 0; i < x4a.count; i++) f(x4a.entries[i].data);
-  x4a.clear();
-}
-
 void States_reset() {
   x3a = {};
-  x4a = {};
 }
 
 }  // namespace vesk

@@ -1,5 +1,5 @@
-// The four process-wide hash tables: interned strings, symbols, states and the
-// configurations of the state under construction. All share InsertionTable.
+// The three process-wide hash tables: interned strings, symbols and states.
+// All share InsertionTable.
 #pragma once
 
 #include <vector>
@@ -100,16 +100,9 @@ State* State_find(Config* basis);
 int State_count();
 State** State_arrayof();
 
-// Configuration table (x4a): the configurations of the state being built.
-unsigned confighash(const Config* cfp);
-void Configtable_init();
-int Configtable_insert(Config* cfp);
-Config* Configtable_find(Config* key);
-void Configtable_clear(int (*f)(Config*));
-
-/// Drops all four tables (for running several grammars in one process).
+/// Drops all three tables (for running several grammars in one process).
 void Tables_reset();
-/// Drops the state and configuration tables alone: nothing reads them once
+/// Drops the state table alone: nothing reads it once
 /// the states are listed (State_arrayof).
 void States_reset();
 

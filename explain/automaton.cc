@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "analysis/states.h"
+
 namespace vesk {
 
 namespace {
@@ -139,22 +141,24 @@ Automaton Automaton_build(Grammar* g) {
   auto kernelKey = [](const std::vector<std::pair<int, int>>& k) {
     return std::string(reinterpret_cast<const char*>(k.data()), k.size() * sizeof(k[0]));
   };
+  std::vector<Item> items;
   for (int n = 0; n < g->nState; n++) {
     State* stp = g->sorted[n];
     XState& xs = a.states[stp->statenum];
     std::vector<std::pair<int, int>> kernel;
     for (Config* c = stp->bp; c; c = c->bp) {
       xs.items.push_back({c->rp->iRule, c->dot});
-      kernel.push_back({c->rp->iRule, c->dot});
+      kernel.push_back({c->rp->iRule, int(c->dot)});
     }
     xs.nKernel = int(xs.items.size());
     // Only a start state's kernel holds items with the dot at 0.
     std::unordered_set<int> kernelAt0;
     for (auto& k : kernel)
       if (k.second == 0) kernelAt0.insert(k.first);
-    for (Config* c = stp->cfp; c; c = c->next)
-      if (c->dot == 0 && (kernelAt0.empty() || !kernelAt0.count(c->rp->iRule)))
-        xs.items.push_back({c->rp->iRule, 0});
+    State_items(stp, &items);
+    for (const Item& c : items)
+      if (c.dot == 0 && (kernelAt0.empty() || !kernelAt0.count(c.rp->iRule)))
+        xs.items.push_back({c.rp->iRule, 0});
     std::sort(kernel.begin(), kernel.end());
     byKernel[kernelKey(kernel)] = stp->statenum;
   }

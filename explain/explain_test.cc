@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "analysis/states.h"
 #include "explain/automaton.h"
 #include "explain/test_oracles.h"
 #include "tests/fixture/grammar_fixture.h"
@@ -103,7 +104,9 @@ std::vector<int> beforeDot(const Tree& t) {
 
 std::set<std::pair<int, int>> stateCores(const Grammar* g, int state) {
   std::set<std::pair<int, int>> c;
-  for (Config* cfp = g->sorted[state]->cfp; cfp; cfp = cfp->next) c.insert({cfp->rp->iRule, cfp->dot});
+  std::vector<Item> items;
+  State_items(g->sorted[state], &items);
+  for (const Item& it : items) c.insert({it.rp->iRule, it.dot});
   return c;
 }
 

@@ -7,7 +7,7 @@
 // makes the synthetic grammars first.
 //
 //   node bench/gen/measure.js --vesk BIN [--runs N] [--jison-timeout S]
-//                             [--tools vesk,byacc,bison,jison] [--json FILE]
+//                             [--tools vesk,vesk -q,byacc -v,byacc,bison,jison] [--json FILE]
 //                             NAME=VESK_GRAMMAR,BISON_GRAMMAR ...
 'use strict';
 
@@ -22,7 +22,7 @@ const JISON = path.join(BENCH, 'node_modules', 'jison', 'lib', 'cli.js');
 
 function parseArgs(argv) {
   const o = {
-    vesk: null, runs: 5, jisonTimeout: 300, jisonRuns: 3, tools: ['vesk', 'vesk -q', 'byacc', 'bison', 'jison'],
+    vesk: null, runs: 5, jisonTimeout: 300, jisonRuns: 3, tools: ['vesk', 'vesk -q', 'byacc -v', 'byacc', 'bison', 'jison'],
     json: null, grammars: [],
   };
   for (let i = 0; i < argv.length; i++) {
@@ -51,25 +51,43 @@ function commands(tool, o) {
   switch (tool) {
     case 'vesk': return [o.vesk, tplt, 'g.y'];           // writes g.js and g.out
     case 'vesk -q': return [o.vesk, '-q', tplt, 'g.y'];  // writes g.js only
+    case 'byacc -v': return ['byacc', '-v', '-o', 'g.byacc.c', 'g.bison.y'];  // also writes its report
     case 'byacc': return ['byacc', '-o', 'g.byacc.c', 'g.bison.y'];
     case 'bison': return ['bison', '-o', 'g.bison.c', 'g.bison.y'];
     case 'jison': return [process.execPath, '--max-old-space-size=16384', JISON, 'g.bison.y', '-o', 'g.jison.js'];
     default: throw new Error(`unknown tool ${tool}`);
   }
 }
-const OUTPUT = { vesk: 'g.js', 'vesk -q': 'g.js', byacc: 'g.byacc.c', bison: 'g.bison.c', jison: 'g.jison.js' };
+const OUTPUT = { vesk: 'g.js', 'vesk -q': 'g.js', 'byacc -v': 'g.byacc.c', byacc: 'g.byacc.c', bison: 'g.bison.c', jison: 'g.jison.js' };
 
 // Conflicts as each tool reports them, a check that all read the same rules.
 function conflicts(tool, stderr, stdout) {
   const text = stderr + stdout;
   let m;
   if (tool.startsWith('vesk')) return (m = /(\d+) parsing conflicts?/.exec(text)) ? +m[1] : 0;
-  if (tool === 'byacc' || tool === 'bison') {
+  if (tool.startsWith('byacc') || tool === 'bison') {
     let n = 0;
     for (const r of text.matchAll(/(\d+) (?:shift\/reduce|reduce\/reduce) conflicts?/g)) n += +r[1];
     return n;
   }
   return null;
+}
+
+// Wall times (ms) of `runs` whole runs of the tool, measured by hyperfine
+// without a shell, each starting without the outputs of earlier runs. A
+// run of a few milliseconds measured from Node's own spawn carries a few
+// milliseconds of the harness with it; hyperfine's are the tools' own.
+function timeRuns(tool, dir, o, runs) {
+  const cmd = commands(tool, o);
+  const json = path.join(os.tmpdir(), `vesk-gen-hf-${process.pid}.json`);
+  const outputs = ['g.js', 'g.out', 'g.byacc.c', 'y.output', 'g.byacc.output', 'g.bison.c'];
+  const r = spawnSync('hyperfine', ['-N', '--style', 'none', '--warmup', '1', '--runs', String(runs),
+    '--prepare', `rm -f ${outputs.join(' ')}`, '-i', '--export-json', json, cmd.join(' ')],
+  { cwd: dir, encoding: 'utf8', maxBuffer: 1 << 26 });
+  if (r.status !== 0) throw new Error(`hyperfine failed on ${tool}: ${r.stderr}`);
+  const times = JSON.parse(fs.readFileSync(json, 'utf8')).results[0].times.map((s) => s * 1000);
+  fs.rmSync(json, { force: true });
+  return times;
 }
 
 // One whole run under /usr/bin/time: wall time (ms, measured here), peak
@@ -135,7 +153,10 @@ function measure(o) {
         process.stderr.write(`  ${g.name} round ${round + 1}/${o.runs}: ${t}\n`);
         const r = runOnce(t, dir, o);
         if (r.dnf) { p.dnf = r.dnf; continue; }
-        p.ms.push(r.ms);
+        // Every tool but Jison is timed by hyperfine (three runs a round);
+        // the run under /usr/bin/time gives its memory and its checks.
+        if (t === 'jison') p.ms.push(r.ms);
+        else p.ms.push(...timeRuns(t, dir, o, 3));
         p.kb.push(r.kb);
         p.conflicts = r.conflicts;
         p.bytes = r.bytes;
@@ -164,7 +185,8 @@ function report(results, o) {
   };
   out(`Generator benchmark: ${cpu}, ${os.cpus().length} cores; bison ${ver('bison', ['--version'], /(\d+\.\d+(?:\.\d+)?)/)}, ` +
       `byacc ${ver('byacc', ['-V'], /(\d{8})/)}, jison ${require(path.join(BENCH, 'node_modules', 'jison', 'package.json')).version}, ` +
-      `node ${process.version}; median of ${o.runs} runs (Jison: fewer when a run takes over 10 s), peak RSS of the largest run.`);
+      `node ${process.version}; median of ${3 * o.runs} runs timed by hyperfine in ${o.runs} interleaved rounds ` +
+      `(Jison: ${o.runs} runs timed from Node, fewer when a run takes over 10 s), peak RSS of the largest of ${o.runs} runs.`);
   out();
   const has = (t) => o.tools.includes(t);
   const tools = o.tools;
@@ -178,22 +200,23 @@ function report(results, o) {
   out();
   out('Ratios: vesk time / peer time and vesk memory / peer memory (below 1 is better for vesk); Jison: how many times faster vesk is.');
   out();
-  out('| grammar | time vesk/byacc | mem vesk/byacc | time vesk -q/byacc | time vesk/bison | mem vesk/bison | vesk x faster than jison | conflicts vesk/byacc/bison |');
-  out('|---|---:|---:|---:|---:|---:|---:|---|');
+  out('| grammar | time vesk/byacc -v | time vesk -q/byacc | mem vesk/bison | mem vesk -q/bison | mem vesk/byacc | time vesk/bison | vesk x faster than jison | conflicts vesk/byacc/bison |');
+  out('|---|---:|---:|---:|---:|---:|---:|---:|---|');
   const targets = [];
   for (const r of results) {
     const v = r.tools.vesk;
     const f = (peer, key, self = v) => (has(peer) && self && !r.tools[peer].dnf && !self.dnf ? (self[key] / r.tools[peer][key]) : null);
+    const tv = f('byacc -v', 'ms');
     const tq = f('byacc', 'ms', r.tools['vesk -q']);
-    const tb = f('byacc', 'ms'); const mb = f('byacc', 'mb');
-    const tbi = f('bison', 'ms'); const mbi = f('bison', 'mb');
-    const j = has('jison') ? (r.tools.jison.dnf ? r.tools.jison.dnf : (r.tools.jison.ms / v.ms).toFixed(0)) : '-';
+    const mb = f('byacc', 'mb');
+    const tbi = f('bison', 'ms'); const mbi = f('bison', 'mb'); const mqbi = f('bison', 'mb', r.tools['vesk -q']);
+    const j = has('jison') && v && !v.dnf ? (r.tools.jison.dnf ? r.tools.jison.dnf : (r.tools.jison.ms / v.ms).toFixed(0)) : '-';
     const c = ['vesk', 'byacc', 'bison'].map((t) => (has(t) && !r.tools[t].dnf ? r.tools[t].conflicts : '-')).join('/');
     const fx = (x) => (x === null ? '-' : x.toFixed(2));
-    out(`| ${r.grammar} | ${fx(tb)} | ${fx(mb)} | ${fx(tq)} | ${fx(tbi)} | ${fx(mbi)} | ${j} | ${c} |`);
-    if (tb !== null) targets.push([r.grammar, 'time <= byacc', tb <= 1]);
-    if (mb !== null) targets.push([r.grammar, 'memory <= byacc', mb <= 1]);
-    if (has('jison') && !r.tools.jison.dnf) targets.push([r.grammar, '>= 100x faster than Jison', r.tools.jison.ms / v.ms >= 100]);
+    out(`| ${r.grammar} | ${fx(tv)} | ${fx(tq)} | ${fx(mbi)} | ${fx(mqbi)} | ${fx(mb)} | ${fx(tbi)} | ${j} | ${c} |`);
+    if (tv !== null) targets.push([r.grammar, 'time <= 0.5 x byacc -v', tv <= 0.5]);
+    if (tq !== null) targets.push([r.grammar, 'time -q <= 0.5 x byacc', tq <= 0.5]);
+    if (mbi !== null) targets.push([r.grammar, 'memory <= bison', mbi <= 1 && (mqbi === null || mqbi <= 1)]);
   }
   out();
   out('Size of the generated parser file (bytes; vesk and Jison write JavaScript, byacc and Bison C):');
