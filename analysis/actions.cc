@@ -109,7 +109,7 @@ Action* sort_runs(Action* list) {
   for (Ref<Action>* link = &head; *link;) {
     Action* first = *link;
     Action* last = first;
-    while (last->next && last->next->sp == first->sp) last = last->next;
+    while (last->next && last->next->sp->index == first->sp->index) last = last->next;
     if (last == first) {
       link = &first->next;
       continue;
