@@ -183,21 +183,24 @@ TEST(Actions, UnreducibleRuleReportedAtItsLine) {
   EXPECT_EQ(err, std::string(g->filename) + ":4: This rule can not be reduced.\n\n");
 }
 
+// Links the actions in the order given; returns the first.
+Action* Relink(const std::vector<Action*>& order) {
+  for (size_t i = 0; i < order.size(); i++)
+    order[i]->next = i + 1 < order.size() ? order[i + 1] : nullptr;
+  return order.empty() ? nullptr : order[0];
+}
+
+std::vector<Action*> ListFrom(Action* ap) {
+  std::vector<Action*> v;
+  for (; ap; ap = ap->next) v.push_back(ap);
+  return v;
+}
+
 // The order Action_sort gives a list against the plain merge sort by
 // actioncmp, on the same records: both are run from the list's first order.
 void ExpectSortedAsPlainSort(const std::vector<Action*>& order, const std::string& what) {
-  auto relink = [&order]() -> Action* {
-    for (size_t i = 0; i < order.size(); i++)
-      order[i]->next = i + 1 < order.size() ? order[i + 1] : nullptr;
-    return order.empty() ? nullptr : order[0];
-  };
-  auto walk = [](Action* ap) {
-    std::vector<Action*> v;
-    for (; ap; ap = ap->next) v.push_back(ap);
-    return v;
-  };
-  std::vector<Action*> fast = walk(Action_sort(relink()));
-  std::vector<Action*> plain = walk(msort(relink(), &Action::next, actioncmp));
+  std::vector<Action*> fast = ListFrom(Action_sort(Relink(order)));
+  std::vector<Action*> plain = ListFrom(msort(Relink(order), &Action::next, actioncmp));
   ASSERT_EQ(fast.size(), order.size()) << what;
   EXPECT_TRUE(fast == plain) << what;
 }
@@ -276,12 +279,6 @@ std::string RandomPrecGrammar(std::mt19937* rng) {
   return text;
 }
 
-std::vector<Action*> ListOf(const State* stp) {
-  std::vector<Action*> v;
-  for (Action* ap = stp->ap; ap; ap = ap->next) v.push_back(ap);
-  return v;
-}
-
 TEST(ActionOrder, StatesOfRandomGrammarsSortAsThePlainSort) {
   std::mt19937 rng(1818);
   bool seen[SHIFTREDUCE + 1] = {};
@@ -299,7 +296,7 @@ TEST(ActionOrder, StatesOfRandomGrammarsSortAsThePlainSort) {
           if (LookaheadSet_has(cfp->fws, t)) Action_add(&stp->ap, REDUCE, g->symbols[t], cfp->rp);
       }
       if (i == 0) Action_add(&stp->ap, ACCEPT, g->startRule->lhs, nullptr);
-      ExpectSortedAsPlainSort(ListOf(stp), text + "state " + std::to_string(i));
+      ExpectSortedAsPlainSort(ListFrom(stp->ap), text + "state " + std::to_string(i));
     }
 
     // The lists the default choice sorts again: sorted, conflicts resolved,
@@ -311,23 +308,18 @@ TEST(ActionOrder, StatesOfRandomGrammarsSortAsThePlainSort) {
     const Symbol* dflt = Symbol_find("{default}");
     for (int i = 0; i < g->nState; i++) {
       State* stp = g->sorted[i];
-      std::vector<Action*> before = ListOf(stp);
+      std::vector<Action*> before = ListFrom(stp->ap);
+      for (const Action* ap : before) seen[ap->type] = true;
       choose_default(g, stp);
-      std::vector<Action*> after = ListOf(stp);
+      std::vector<Action*> after = ListFrom(stp->ap);
       ASSERT_EQ(before.size(), after.size());
       // Without a default the list stays as it was.
       if (std::none_of(after.begin(), after.end(), [dflt](const Action* ap) { return ap->sp == dflt; })) {
         EXPECT_TRUE(after == before) << text << "state " << i;
         continue;
       }
-      for (size_t k = 0; k < before.size(); k++)
-        before[k]->next = k + 1 < before.size() ? before[k + 1] : nullptr;
-      std::vector<Action*> plain;
-      for (Action* ap = msort(before.empty() ? nullptr : before[0], &Action::next, actioncmp); ap;
-           ap = ap->next) {
-        plain.push_back(ap);
-        seen[ap->type] = true;
-      }
+      for (const Action* ap : after) seen[ap->type] = true;
+      std::vector<Action*> plain = ListFrom(msort(Relink(before), &Action::next, actioncmp));
       EXPECT_TRUE(after == plain) << text << "state " << i;
     }
   }
