@@ -77,10 +77,10 @@ void choose_default(Grammar* g, State* stp) {
 
   // The first reduce by the default rule becomes the {default} action, the
   // others NOT_USED; their sort keys change, so the list is sorted again.
-  // The {default} action goes to the end first: its lookahead follows every
-  // symbol's, so the lookaheads still ascend and the sort only has to put
-  // the actions on each lookahead in order (note [sorting by lookahead
-  // buckets] in actions.cc).
+  // The {default} action goes to the end first: "{default}" is numbered
+  // after every terminal and nonterminal, so the lookaheads still ascend and
+  // the sort only has to put the actions on each lookahead in order (note
+  // [sorting by lookahead buckets] in actions.cc).
   Action* dflt = nullptr;
   Ref<Action>* link = &stp->ap;
   while (*link) {
