@@ -2,6 +2,9 @@
 // action, their order, conflict resolution and the unreducible rules.
 #include "analysis/actions.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "analysis/analysis.h"
 #include "analysis/lookahead_set.h"
 #include "core/support.h"
@@ -28,6 +31,20 @@ namespace vesk {
 // - The two families never share a type, and a state has one ACCEPT.
 // The ordering is only needed among actions on one lookahead of one state,
 // which is all that sorting a state's list ever compares as equal so far.
+//
+// note [sorting by lookahead buckets]
+// actioncmp is a strict total order: its keys are compared one after the
+// other and the last one, the records' addresses, differs between any two
+// actions. A list has therefore exactly one order that sorts it, whatever
+// the method. Its first key is the lookahead index, so Action_sort deals the
+// actions into one bucket per lookahead index, takes the buckets in
+// ascending index and sorts only those that hold more than one action, by
+// the full comparison. Most lookaheads of a state have one action (two or
+// more only where a conflict was met), so the sort is one pass over the list
+// plus one look at each word of a bit set over the lookahead indices. A list
+// whose lookaheads already ascend (one that was sorted and then had types
+// changed, as the default choice does) needs no buckets: each run of actions
+// on one lookahead is sorted where it stands.
 
 namespace {
 bool shift_family(ActionType t) {
@@ -35,6 +52,14 @@ bool shift_family(ActionType t) {
 }
 
 bool no_prec(const Symbol* sp) { return !sp || sp->prec < 0; }
+
+// Scratch of Action_sort, kept between calls (and runs) only so that its
+// storage is reused; empty buckets and clear bits between calls.
+struct SortScratch {
+  std::vector<Ref<Action>> bucket;  // by lookahead index
+  std::vector<uint64_t> used;       // bit ix: bucket[ix] holds an action
+};
+SortScratch ss;
 }  // namespace
 
 void Action_add(Ref<Action>* app, ActionType type, Symbol* sp, void* arg) {
@@ -75,6 +100,75 @@ int actioncmp(const Action* a, const Action* b) {
   }
   return a < b ? 1 : -1;
 }
+
+namespace {
+// Sorts each run of actions on one lookahead in place: the whole list when
+// its lookaheads already ascend.
+Action* sort_runs(Action* list) {
+  Ref<Action> head = list;
+  for (Ref<Action>* link = &head; *link;) {
+    Action* first = *link;
+    Action* last = first;
+    while (last->next && last->next->sp->index == first->sp->index) last = last->next;
+    if (last == first) {
+      link = &first->next;
+      continue;
+    }
+    Action* rest = last->next;
+    last->next = nullptr;
+    *link = msort(first, &Action::next, actioncmp);
+    while (*link) link = &(*link)->next;
+    *link = rest;
+  }
+  return head;
+}
+
+bool lookaheads_ascend(const Action* list) {
+  for (const Action* ap = list; ap && ap->next; ap = ap->next)
+    if (ap->next->sp->index < ap->sp->index) return false;
+  return true;
+}
+
+Action* sort_by_buckets(Action* list) {
+  Ref<Action>* bucket = ss.bucket.data();
+  uint64_t* used = ss.used.data();
+  while (list) {
+    Action* ap = list;
+    list = ap->next;
+    size_t ix = (size_t)ap->sp->index;
+    if (ix >= ss.bucket.size()) {
+      ss.bucket.resize(ix + 64, nullptr);
+      ss.used.resize(ss.bucket.size() / 64 + 1, 0);
+      bucket = ss.bucket.data();
+      used = ss.used.data();
+    }
+    ap->next = bucket[ix];
+    bucket[ix] = ap;
+    used[ix / 64] |= uint64_t{1} << (ix % 64);
+  }
+  Ref<Action> head = nullptr;
+  Ref<Action>* tail = &head;
+  for (size_t w = 0, n = ss.used.size(); w < n; w++) {
+    for (uint64_t b = used[w]; b; b &= b - 1) {
+      size_t ix = w * 64 + __builtin_ctzll(b);
+      Action* run = bucket[ix];
+      bucket[ix] = nullptr;
+      if (run->next) run = msort(run, &Action::next, actioncmp);
+      *tail = run;
+      while (*tail) tail = &(*tail)->next;
+    }
+    used[w] = 0;
+  }
+  return head;
+}
+}  // namespace
+
+Action* Action_sort(Action* list) {
+  // note [sorting by lookahead buckets]
+  return lookaheads_ascend(list) ? sort_runs(list) : sort_by_buckets(list);
+}
+
+void Actions_forget() { ss = {}; }
 
 int resolve_conflict(Action* a, Action* b) {
   if (a->type == SHIFT && b->type == SHIFT) {
@@ -143,7 +237,7 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     LookaheadSet_releaseBefore(g, i + 1);
     if (i == 0) Action_add(&stp->ap, ACCEPT, start, nullptr);
 
-    stp->ap = msort(stp->ap, &Action::next, actioncmp);
+    stp->ap = Action_sort(stp->ap);
     for (Action* ap = stp->ap; ap && ap->next; ap = ap->next) {
       for (Action* nap = ap->next; nap && nap->sp == ap->sp; nap = nap->next)
         g->nConflict += resolve_conflict(ap, nap);

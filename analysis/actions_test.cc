@@ -1,9 +1,15 @@
 // Actions: conflict resolution by precedence and associativity, the
-// conflict count, the action order and the unreducible-rule report.
+// conflict count, the action order (the fast sort against the plain
+// comparison sort) and the unreducible-rule report.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 #include "analysis/actions.h"
 #include "analysis/test_probe.h"
+#include "core/support.h"
+#include "core/tables.h"
 #include "tests/fixture/grammar_fixture.h"
 
 namespace vesk::testing {
@@ -175,6 +181,152 @@ TEST(Actions, UnreducibleRuleReportedAtItsLine) {
   EXPECT_EQ(g->nConflict, 1);
   EXPECT_EQ(g->errorCnt, 1);
   EXPECT_EQ(err, std::string(g->filename) + ":4: This rule can not be reduced.\n\n");
+}
+
+// Links the actions in the order given; returns the first.
+Action* Relink(const std::vector<Action*>& order) {
+  for (size_t i = 0; i < order.size(); i++)
+    order[i]->next = i + 1 < order.size() ? order[i + 1] : nullptr;
+  return order.empty() ? nullptr : order[0];
+}
+
+std::vector<Action*> ListFrom(Action* ap) {
+  std::vector<Action*> v;
+  for (; ap; ap = ap->next) v.push_back(ap);
+  return v;
+}
+
+// The order Action_sort gives a list against the plain merge sort by
+// actioncmp, on the same records: both are run from the list's first order.
+void ExpectSortedAsPlainSort(const std::vector<Action*>& order, const std::string& what) {
+  std::vector<Action*> fast = ListFrom(Action_sort(Relink(order)));
+  std::vector<Action*> plain = ListFrom(msort(Relink(order), &Action::next, actioncmp));
+  ASSERT_EQ(fast.size(), order.size()) << what;
+  EXPECT_TRUE(fast == plain) << what;
+}
+
+TEST(ActionOrder, RandomListsSortAsThePlainSort) {
+  // Few lookaheads, rules and states, so that most keys tie as far as the
+  // last ones; two states share their first basis item, so that their
+  // shifts tie up to the records' addresses.
+  const int nSym = 5, nRule = 3, nState = 4;
+  Symbol* syms = arena_new_array<Symbol>(nSym);
+  for (int i = 0; i < nSym; i++) syms[i].index = i;
+  Rule* rules = arena_new_array<Rule>(nRule);
+  for (int i = 0; i < nRule; i++) rules[i].index = 2 - i;
+  State* states = arena_new_array<State>(nState);
+  const int basis[nState][2] = {{0, 1}, {1, 0}, {0, 1}, {2, 2}};  // rule, dot
+  for (int i = 0; i < nState; i++) {
+    Config* cfp = arena_new<Config>();
+    cfp->rp = &rules[basis[i][0]];
+    cfp->dot = basis[i][1];
+    states[i].bp = cfp;
+  }
+  std::mt19937 rng(18);
+  auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int trial = 0; trial < 3000; trial++) {
+    std::vector<Action*> order;
+    for (int k = below(40); k > 0; k--) {
+      Action* ap = Action_new();
+      ap->sp = &syms[below(nSym)];
+      ap->type = static_cast<ActionType>(below(SHIFTREDUCE + 1));
+      ap->spOpt = nullptr;
+      switch (ap->type) {
+        case SHIFT: case ERROR: case SSCONFLICT: case SH_RESOLVED:
+          ap->x.stp = &states[below(nState)];
+          break;
+        case ACCEPT:
+          ap->x.rp = nullptr;
+          break;
+        default:
+          ap->x.rp = &rules[below(nRule)];
+      }
+      order.push_back(ap);
+    }
+    // A third of the lists have their lookaheads ascending already, as a
+    // sorted list whose types then changed has.
+    if (trial % 3 == 0)
+      std::stable_sort(order.begin(), order.end(), [](const Action* a, const Action* b) {
+        return a->sp->index < b->sp->index;
+      });
+    ExpectSortedAsPlainSort(order, "trial " + std::to_string(trial));
+    for (Action* ap : order) Action_delete(ap);
+  }
+}
+
+// A grammar with precedence and associativity, precedence marks on rules
+// and terminal classes, so that the states hold every kind of action:
+// shifts beside shifts, resolved and unresolved conflicts of both kinds.
+std::string RandomPrecGrammar(std::mt19937* rng) {
+  auto below = [rng](int n) { return static_cast<int>((*rng)() % static_cast<unsigned>(n)); };
+  const int nT = 6, nN = 5;
+  std::string text = "%left T0 T1.\n%right T2.\n%nonassoc T3.\nstart ::= n0.\n";
+  auto terminal = [&]() {
+    if (below(8) == 0) return "T" + std::to_string(below(nT)) + "|T" + std::to_string(below(nT));
+    return "T" + std::to_string(below(nT));
+  };
+  for (int k = 0; k < nN; k++) {
+    for (int a = 1 + below(4); a > 0; a--) {
+      text += "n" + std::to_string(k) + " ::=";
+      int len = below(6) == 0 ? 0 : 1 + below(4);
+      for (int i = 0; i < len; i++)
+        text += below(5) < 2 ? " n" + std::to_string(below(nN)) : " " + terminal();
+      text += ".";
+      if (below(5) == 0) text += " [T" + std::to_string(below(4)) + "]";
+      text += "\n";
+    }
+  }
+  return text;
+}
+
+TEST(ActionOrder, StatesOfRandomGrammarsSortAsThePlainSort) {
+  std::mt19937 rng(1818);
+  bool seen[SHIFTREDUCE + 1] = {};
+  for (int round = 0; round < 150; round++) {
+    const std::string text = RandomPrecGrammar(&rng);
+    // The lists FindActions sorts: the shifts of the state builder, then
+    // each complete item's reduces and the accept pushed in front.
+    Grammar* g = AnalyseFollowSets(text, true);
+    if (g->errorCnt > 0 || g->nRule == 0) continue;
+    for (int i = 0; i < g->nState; i++) {
+      State* stp = g->sorted[i];
+      for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+        if (cfp->dot != cfp->rp->nrhs) continue;
+        for (int t = 0; t < g->nTerminal; t++)
+          if (LookaheadSet_has(cfp->fws, t)) Action_add(&stp->ap, REDUCE, g->symbols[t], cfp->rp);
+      }
+      if (i == 0) Action_add(&stp->ap, ACCEPT, g->startRule->lhs, nullptr);
+      ExpectSortedAsPlainSort(ListFrom(stp->ap), text + "state " + std::to_string(i));
+    }
+
+    // The lists the default choice sorts again: sorted, conflicts resolved,
+    // then the default rule's reduces relabelled. The plain sort runs on the
+    // relabelled actions in the order the list had before the choice.
+    ::testing::internal::CaptureStderr();
+    g = AnalyseGrammar(text, false, false);
+    ::testing::internal::GetCapturedStderr();
+    const Symbol* dflt = Symbol_find("{default}");
+    for (int i = 0; i < g->nState; i++) {
+      State* stp = g->sorted[i];
+      std::vector<Action*> before = ListFrom(stp->ap);
+      for (const Action* ap : before) seen[ap->type] = true;
+      choose_default(g, stp);
+      std::vector<Action*> after = ListFrom(stp->ap);
+      ASSERT_EQ(before.size(), after.size());
+      // Without a default the list stays as it was.
+      if (std::none_of(after.begin(), after.end(), [dflt](const Action* ap) { return ap->sp == dflt; })) {
+        EXPECT_TRUE(after == before) << text << "state " << i;
+        continue;
+      }
+      for (const Action* ap : after) seen[ap->type] = true;
+      std::vector<Action*> plain = ListFrom(msort(Relink(before), &Action::next, actioncmp));
+      EXPECT_TRUE(after == plain) << text << "state " << i;
+    }
+  }
+  // The grammars did produce every kind of action the sort has to place.
+  for (ActionType t : {SHIFT, ACCEPT, REDUCE, ERROR, SSCONFLICT, SRCONFLICT, RRCONFLICT,
+                       SH_RESOLVED, RD_RESOLVED, NOT_USED})
+    EXPECT_TRUE(seen[t]) << TypeName(t);
 }
 
 }  // namespace

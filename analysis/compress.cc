@@ -77,17 +77,28 @@ void choose_default(Grammar* g, State* stp) {
 
   // The first reduce by the default rule becomes the {default} action, the
   // others NOT_USED; their sort keys change, so the list is sorted again.
-  bool first = true;
-  for (Action* ap = stp->ap; ap; ap = ap->next) {
-    if (ap->type != REDUCE || ap->x.rp != best) continue;
-    if (first) {
-      ap->sp = Symbol_new("{default}");
-      first = false;
-    } else {
+  // The {default} action goes to the end first: "{default}" is numbered
+  // after every terminal and nonterminal, so the lookaheads still ascend and
+  // the sort only has to put the actions on each lookahead in order (note
+  // [sorting by lookahead buckets] in actions.cc).
+  Action* dflt = nullptr;
+  Ref<Action>* link = &stp->ap;
+  while (*link) {
+    Action* ap = *link;
+    if (ap->type == REDUCE && ap->x.rp == best) {
+      if (!dflt) {
+        dflt = ap;
+        *link = ap->next;
+        continue;
+      }
       ap->type = NOT_USED;
     }
+    link = &ap->next;
   }
-  stp->ap = msort(stp->ap, &Action::next, actioncmp);
+  dflt->sp = Symbol_new("{default}");
+  dflt->next = nullptr;
+  *link = dflt;
+  stp->ap = Action_sort(stp->ap);
 
   // An ERROR left by a non-associative tie also keeps the state: shifting
   // into it as a shift-reduce would reduce without looking at the next token,

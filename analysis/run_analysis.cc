@@ -14,6 +14,7 @@ void Analysis_reset() {
   States_forget();
   LookaheadSet_forget();
   Compress_forget();
+  Actions_forget();
 }
 
 void RunAnalysis(Grammar* g, const AnalysisOptions& opts) {
