@@ -230,7 +230,7 @@ TEST(ActionOrder, RandomListsSortAsThePlainSort) {
       Action* ap = Action_new();
       ap->sp = &syms[below(nSym)];
       ap->type = static_cast<ActionType>(below(SHIFTREDUCE + 1));
-      ap->spOpt = nullptr;
+      ap->spOpt = 0;
       switch (ap->type) {
         case SHIFT: case ERROR: case SSCONFLICT: case SH_RESOLVED:
           ap->x.stp = &states[below(nState)];
