@@ -74,6 +74,17 @@ TEST_F(Packer, EmptySlotBeforeTheRowRulesOutAnIndex) {
   EXPECT_EQ("3:7 - 5:9 - 1:4 2:4", Slots(p));
 }
 
+TEST_F(Packer, WhenEveryIndexIsRuledOutTheRowGoesPastTheCandidates) {
+  EXPECT_EQ(-1, Insert(p, {{1, 1}, {3, 1}}));          // index 0; 24 slots allocated
+  EXPECT_EQ(1, Insert(p, {{4, 1}, {0, 1}, {9, 1}}));   // index 1
+  EXPECT_EQ(3, Insert(p, {{5, 1}, {3, 1}}));           // index 6: 4 would read slot 1
+  // Candidates run below 24 - 10 = 14. Of those with slots i and i + 2 free,
+  // 7, 9 and 11 give the offsets -1, 1 and 3 already used, and 12 and 13 are
+  // ruled out by the empty slots 3 and 4; so the row goes to index 14.
+  EXPECT_EQ(6, Insert(p, {{10, 1}, {8, 1}}));
+  EXPECT_EQ("1:1 0:1 3:1 - - 4:1 3:1 - 5:1 - 9:1 - - - 8:1 - 10:1", Slots(p));
+}
+
 TEST_F(Packer, SmallestLookaheadKeepsTheActionOfItsFirstPair) {
   acttab_action(p, 4, 1);
   acttab_action(p, 2, 7);
@@ -201,6 +212,66 @@ TEST_F(Packer, SameChoicesAsTheLiteralRulesOnRandomRows) {
   for (int s = 0; s < p->nAction; s++) {
     EXPECT_EQ(ref.a[s].lookahead, p->aAction[s].lookahead);
     EXPECT_EQ(ref.a[s].action, p->aAction[s].action);
+  }
+}
+
+// Rows drawn from a few shapes (the distances of the lookaheads from the
+// smallest), put at many smallest lookaheads with few actions: rows of one
+// shape meet each other's refused candidates, identical rows come back, and
+// high lookaheads in a tightly allocated table exhaust the candidate range.
+struct ShapeStream {
+  const char* what;
+  unsigned seed;
+  int rows;
+  int shapes;    // size of the pool of shapes
+  int width;     // distances are below this
+  int spread;    // a distance is in a shape with chance 1 / spread
+  int bases;     // smallest lookaheads are below this
+  int actions;   // action numbers are below this
+  int shuffled;  // 1 in this many rows has its pairs out of order (0: none)
+  int twice;     // 1 in this many rows has a lookahead twice (0: none)
+};
+
+TEST(PackerShapes, SameChoicesAsTheLiteralRules) {
+  const ShapeStream streams[] = {
+      {"few shapes at many bases", 1, 700, 6, 40, 4, 80, 3, 0, 0},
+      {"single pairs", 2, 900, 1, 1, 1, 60, 2, 0, 0},
+      {"narrow rows high up", 3, 900, 8, 4, 2, 400, 2, 0, 0},
+      {"shuffled rows and repeated lookaheads", 4, 700, 5, 30, 3, 50, 4, 3, 8},
+      {"wide dense shapes", 5, 400, 4, 90, 2, 30, 2, 5, 0},
+  };
+  for (const ShapeStream& st : streams) {
+    SCOPED_TRACE(st.what);
+    unsigned seed = st.seed;
+    auto rnd = [&seed](int n) {
+      seed = seed * 1103515245u + 12345u;
+      return (int)((seed >> 8) % (unsigned)n);
+    };
+    std::vector<std::vector<int>> pool(st.shapes);
+    for (std::vector<int>& shape : pool) {
+      shape.push_back(0);
+      for (int d = 1; d < st.width; d++)
+        if (rnd(st.spread) == 0) shape.push_back(d);
+    }
+    acttab* p = acttab_alloc();
+    Reference ref;
+    for (int r = 0; r < st.rows; r++) {
+      const std::vector<int>& shape = pool[rnd(st.shapes)];
+      const int base = rnd(st.bases);
+      std::vector<std::pair<int, int>> row;
+      for (int d : shape) row.push_back({base + d, rnd(st.actions)});
+      if (st.shuffled && rnd(st.shuffled) == 0)
+        for (size_t j = row.size(); j > 1; j--) std::swap(row[j - 1], row[rnd((int)j)]);
+      if (st.twice && rnd(st.twice) == 0) row.push_back({row[rnd((int)row.size())].first, rnd(st.actions)});
+      for (auto [la, act] : row) acttab_action(p, la, act);
+      ASSERT_EQ(ref.insert(row), acttab_insert(p)) << "row " << r;
+    }
+    ASSERT_EQ(ref.nAction, p->nAction);
+    for (int s = 0; s < p->nAction; s++) {
+      EXPECT_EQ(ref.a[s].lookahead, p->aAction[s].lookahead) << "slot " << s;
+      EXPECT_EQ(ref.a[s].action, p->aAction[s].action) << "slot " << s;
+    }
+    acttab_free(p);
   }
 }
 
