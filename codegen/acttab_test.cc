@@ -55,6 +55,15 @@ TEST_F(Packer, NoReuseWhenTheWindowHoldsAnEntryALookupWouldAccept) {
   EXPECT_EQ("1:5 1:5 3:6", Slots(p));
 }
 
+TEST_F(Packer, OfTwoPlacementsWithTheSameEntriesTheHigherIsReused) {
+  EXPECT_EQ(-3, Insert(p, {{3, 7}, {5, 9}}));
+  // Its lookahead 3 twice: the later pair wins the slot, so the entries of
+  // offset -2 become those of offset -3.
+  EXPECT_EQ(-2, Insert(p, {{3, 1}, {3, 7}, {5, 9}}));
+  EXPECT_EQ("3:7 3:7 5:9 5:9", Slots(p));
+  EXPECT_EQ(-2, Insert(p, {{3, 7}, {5, 9}}));
+}
+
 TEST_F(Packer, EqualLookaheadsWithOtherActionsAreNotReused) {
   Insert(p, {{3, 7}, {5, 9}});
   EXPECT_NE(-3, Insert(p, {{3, 7}, {5, 8}}));
