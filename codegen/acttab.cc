@@ -30,15 +30,16 @@ namespace vesk {
 // date as slots fill. Throughout, a slot s holding lookahead t "accepts" the
 // offset s - t; every pair of a row placed at offset o accepts o, so the
 // slots accepting o are exactly the pairs placed with that offset.
-// - Counting the slots below nAction by lookahead - slot (all slots, and
-//   filled slots only) answers the foreign-entry tests in constant time.
+// - Counting the slots below nAction, empty ones included, by lookahead -
+//   slot answers the foreign-entry test of first fit in constant time.
 // - Reuse: a row can be reused at offset o exactly when the filled slots
 //   accepting o are its own pairs, no more and no fewer (its pairs all match
-//   there, and their number is the count of accepting slots). So each offset
-//   keeps a sum of a hash of its accepting pairs, and the offsets are found
-//   by that sum; the row's own sum names the few offsets worth checking
-//   against the literal test, and the highest one that passes is the one the
-//   downward scan would meet first.
+//   there, and their number is the count of accepting slots). Only offsets
+//   that rows were placed at have filled slots; each keeps that count and
+//   the sum of a hash of those slots' pairs, and the offsets are filed by
+//   the sum. The row's own sum names the few offsets worth the literal test
+//   (two offsets can hold the same pairs when a row gave a lookahead twice),
+//   and the highest one that passes is the one the downward scan meets first.
 // - First fit: slots only ever go from empty to filled, so a union-find over
 //   "next empty slot at or above i" tells where the search starts, and a bit
 //   set of the filled slots tests 64 candidate indexes at once: a candidate
@@ -46,9 +47,9 @@ namespace vesk {
 //   each shifted by its distance from the row's smallest lookahead, rules out
 //   a whole block of candidates after a few pairs where the table is dense.
 //   See note [row shapes] for what one search leaves to the next.
-// All of these are plain arrays indexed by small integers (differences,
-// slots) or small tables: hash maps over the slots took several times the
-// memory of the table itself.
+// What grows with the table is kept in plain arrays indexed by differences
+// and slots; hash maps keyed by slot took several times the memory of the
+// table itself. The hash maps here hold one entry per placed row or shape.
 //
 // note [row shapes]
 // Whether a row's slots are free at index i depends only on its shape, the
@@ -63,20 +64,19 @@ namespace vesk {
 // then goes on from `resume`. Its answer is the lowest passing index, the
 // same as a scan from 0 would give.
 
-// Values kept by a difference that may be negative: one array for each sign.
-template <class T>
+// Counts by a difference that may be negative: one array for each sign.
 struct acttab_tally {
-  std::vector<T> neg;  // neg[-1 - d] for d < 0
-  std::vector<T> pos;  // pos[d] for d >= 0
+  std::vector<int> neg;  // neg[-1 - d] for d < 0
+  std::vector<int> pos;  // pos[d] for d >= 0
 
-  T get(int d) const {
-    if (d < 0) return (size_t)(-1 - d) < neg.size() ? neg[-1 - d] : T(0);
-    return (size_t)d < pos.size() ? pos[d] : T(0);
+  int get(int d) const {
+    if (d < 0) return (size_t)(-1 - d) < neg.size() ? neg[-1 - d] : 0;
+    return (size_t)d < pos.size() ? pos[d] : 0;
   }
-  void add(int d, T delta) {
-    std::vector<T>& v = d < 0 ? neg : pos;
+  void add(int d, int delta) {
+    std::vector<int>& v = d < 0 ? neg : pos;
     size_t i = d < 0 ? (size_t)(-1 - d) : (size_t)d;
-    if (i >= v.size()) v.resize(i + 1 + i / 2, T(0));
+    if (i >= v.size()) v.resize(i + 1 + i / 2, 0);
     v[i] += delta;
   }
 };
@@ -85,7 +85,6 @@ struct acttab_tally {
 // without repeats (stored in acttab_index::shapeDist), and what the first-fit
 // searches of rows of that shape have found out (note [row shapes]).
 struct acttab_shape {
-  uint64_t hash = 0;
   int at = 0;  // first distance in shapeDist
   int len = 0;
   int resume = 0;
@@ -100,7 +99,7 @@ struct acttab_accepted {
 
 struct acttab_index {
   // Slots below nAction by lookahead - slot, that is minus the offset accepted.
-  acttab_tally<int> acceptAll;
+  acttab_tally acceptAll;
   // Only the offsets of placed rows have filled slots: a few per state.
   std::unordered_map<int, acttab_accepted> accepted;  // by lookahead - slot
   std::unordered_multimap<uint64_t, int> byHash;      // lookahead - slot by hash
@@ -108,8 +107,8 @@ struct acttab_index {
   std::vector<uint64_t> filled;  // bit k: slot k holds a pair; two spare words
   std::vector<int> shapeDist;
   std::vector<acttab_shape> shapes;
-  std::vector<int> shapeSlots;  // open addressing into shapes, -1 when free
-  std::vector<int> rowDist;     // the open row's shape while it is looked up
+  std::unordered_multimap<uint64_t, int> shapeByHash;  // index into shapes
+  std::vector<int> rowDist;  // the open row's shape while it is looked up
 
   bool isFilled(int k) const { return filled[size_t(k) >> 6] >> (k & 63) & 1; }
   int findEmpty(int i) {
@@ -237,25 +236,14 @@ acttab_shape& shape_of(acttab* p) {
   }
   uint64_t h = d.size();
   for (int v : d) h = mix(h + uint64_t(v));
-  if (x->shapes.size() * 2 >= x->shapeSlots.size()) {
-    const size_t n = x->shapeSlots.empty() ? 64 : x->shapeSlots.size() * 2;
-    x->shapeSlots.assign(n, -1);
-    for (size_t i = 0; i < x->shapes.size(); i++) {
-      size_t at = x->shapes[i].hash & (n - 1);
-      while (x->shapeSlots[at] >= 0) at = (at + 1) & (n - 1);
-      x->shapeSlots[at] = (int)i;
-    }
-  }
-  const size_t mask = x->shapeSlots.size() - 1;
-  size_t at = h & mask;
-  for (; x->shapeSlots[at] >= 0; at = (at + 1) & mask) {
-    acttab_shape& s = x->shapes[x->shapeSlots[at]];
-    if (s.hash == h && s.len == (int)d.size() &&
-        std::equal(d.begin(), d.end(), x->shapeDist.begin() + s.at))
+  auto [from, to] = x->shapeByHash.equal_range(h);
+  for (auto it = from; it != to; ++it) {
+    acttab_shape& s = x->shapes[it->second];
+    if (s.len == (int)d.size() && std::equal(d.begin(), d.end(), x->shapeDist.begin() + s.at))
       return s;
   }
-  x->shapeSlots[at] = (int)x->shapes.size();
-  x->shapes.push_back(acttab_shape{h, (int)x->shapeDist.size(), (int)d.size(), 0, {}});
+  x->shapeByHash.emplace(h, (int)x->shapes.size());
+  x->shapes.push_back(acttab_shape{(int)x->shapeDist.size(), (int)d.size(), 0, {}});
   x->shapeDist.insert(x->shapeDist.end(), d.begin(), d.end());
   return x->shapes.back();
 }
