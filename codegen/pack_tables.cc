@@ -31,20 +31,6 @@ int axset_compare(const void* a, const void* b) {
   return c;
 }
 
-// Where a state's two rows lie in its action list: the first and last action
-// of each kind, so that packing a row walks no further than that stretch.
-struct RowSpan {
-  Action* first[2] = {nullptr, nullptr};  // [isTkn]
-  Action* last[2] = {nullptr, nullptr};
-  bool hasError = false;
-};
-
-// 1 for a terminal lookahead, 0 for a nonterminal one, -1 for the default.
-int row_kind(const Grammar* g, const Action* ap) {
-  int idx = ap->sp->index;
-  return idx < g->nTerminal ? 1 : idx != g->nSymbol ? 0 : -1;
-}
-
 // note [row packing]
 // Big rows are hardest to fit, so rows are packed largest first. Rows without
 // actions are never placed; their states keep NO_OFFSET and the parser falls
@@ -62,50 +48,28 @@ PackedTables PackTables(Grammar* g) {
     ax[2 * i + 1] = axset{stp, 0, stp->nNtAct, 2 * i + 1};
   }
   qsort(ax, 2 * n, sizeof(axset), axset_compare);
-
-  // One walk over each state's list finds its rows' stretches and marks the
-  // rules that some state of the tables still reduces by.
-  for (Rule* rp = g->rule; rp; rp = rp->next) rp->doesReduce = 0;
-  std::vector<RowSpan> spans(n);
-  for (int i = 0; i < n; i++) {
-    RowSpan& span = spans[i];
-    for (Action* ap = g->sorted[i]->ap; ap; ap = ap->next) {
-      if (ap->type == REDUCE || ap->type == SHIFTREDUCE) ap->x.rp->doesReduce = 1;
-      if (ap->type == ERROR) span.hasError = true;
-      int kind = row_kind(g, ap);
-      if (kind < 0) continue;
-      if (!span.first[kind]) span.first[kind] = ap;
-      span.last[kind] = ap;
-    }
-  }
-
   pk.tab = acttab_alloc();
-  std::vector<const Symbol*> errorOn;
   for (int i = 0; i < 2 * n && ax[i].nAction > 0; i++) {
     State* stp = ax[i].stp;
-    const int kind = ax[i].isTkn;
-    const RowSpan& span = spans[ax[i].iOrder / 2];
-    Action* const end = span.last[kind] ? static_cast<Action*>(span.last[kind]->next) : nullptr;
     // note [non-associative errors]
     // A non-associative tie turns the shift into an ERROR and leaves the
     // reduce on the same lookahead. Both have action numbers, and in the
     // packed row the later pair would win; the error must, whatever the
     // order of the list, or the parser accepts "a == b == c".
-    errorOn.clear();
-    if (span.hasError) {
-      for (Action* ap = span.first[kind]; ap != end; ap = ap->next)
-        if (ap->type == ERROR) errorOn.push_back(ap->sp);
-    }
-    for (Action* ap = span.first[kind]; ap != end; ap = ap->next) {
-      if (row_kind(g, ap) != kind) continue;
-      if (ap->type != ERROR && !errorOn.empty() &&
-          std::find(errorOn.begin(), errorOn.end(), ap->sp) != errorOn.end())
+    std::vector<const Symbol*> errorOn;
+    for (Action* ap = stp->ap; ap; ap = ap->next)
+      if (ap->type == ERROR) errorOn.push_back(ap->sp);
+    for (Action* ap = stp->ap; ap; ap = ap->next) {
+      int idx = ap->sp->index;
+      bool wanted = ax[i].isTkn ? idx < g->nTerminal : idx >= g->nTerminal && idx != g->nSymbol;
+      if (!wanted) continue;
+      if (ap->type != ERROR && std::find(errorOn.begin(), errorOn.end(), ap->sp) != errorOn.end())
         continue;
       int action = compute_action(g, ap);
-      if (action >= 0) acttab_action(pk.tab, ap->sp->index, action);
+      if (action >= 0) acttab_action(pk.tab, idx, action);
     }
     int ofst = acttab_insert(pk.tab);
-    if (kind) {
+    if (ax[i].isTkn) {
       stp->iTknOfst = ofst;
       if (ofst < pk.mnTknOfst) pk.mnTknOfst = ofst;
       if (ofst > pk.mxTknOfst) pk.mxTknOfst = ofst;
@@ -116,6 +80,14 @@ PackedTables PackTables(Grammar* g) {
     }
   }
   free(ax);
+
+  // Mark the rules that some state of the tables still reduces by.
+  for (Rule* rp = g->rule; rp; rp = rp->next) rp->doesReduce = 0;
+  for (int i = 0; i < n; i++) {
+    for (Action* ap = g->sorted[i]->ap; ap; ap = ap->next) {
+      if (ap->type == REDUCE || ap->type == SHIFTREDUCE) ap->x.rp->doesReduce = 1;
+    }
+  }
   g->nActionTab = pk.tab->nAction;
   return pk;
 }
