@@ -141,7 +141,8 @@ uint64_t mix(uint64_t h) {
 
 // The summand of one pair in a sum of hashes; sums do not depend on order.
 uint64_t pair_hash(const acttab_pair& pair) {
-  return mix(uint64_t(uint32_t(pair.lookahead)) << 32 | uint32_t(pair.action));
+  uint64_t h = (uint64_t(uint32_t(pair.lookahead)) << 32 | uint32_t(pair.action)) * 0x9e3779b97f4a7c15ull;
+  return h ^ h >> 29;
 }
 
 // Brings the slots below `n` into the counted range (they are all empty).
@@ -322,26 +323,10 @@ void acttab_free(acttab* p) {
   delete p;
 }
 
-void acttab_action(acttab* p, int lookahead, int action) {
-  if (p->nLookahead >= p->nLookaheadAlloc) {
-    p->nLookaheadAlloc += 25;
-    p->aLookahead = static_cast<acttab_pair*>(
-        grow(p->aLookahead, sizeof(acttab_pair) * p->nLookaheadAlloc));
-  }
-  if (p->nLookahead == 0) {
-    p->mxLookahead = lookahead;
-    p->mnLookahead = lookahead;
-    p->mnAction = action;
-  } else {
-    if (p->mxLookahead < lookahead) p->mxLookahead = lookahead;
-    if (p->mnLookahead > lookahead) {
-      p->mnLookahead = lookahead;
-      p->mnAction = action;
-    }
-  }
-  p->aLookahead[p->nLookahead].lookahead = lookahead;
-  p->aLookahead[p->nLookahead].action = action;
-  p->nLookahead++;
+void acttab_growrow(acttab* p) {
+  p->nLookaheadAlloc += 25;
+  p->aLookahead = static_cast<acttab_pair*>(
+      grow(p->aLookahead, sizeof(acttab_pair) * p->nLookaheadAlloc));
 }
 
 int acttab_insert(acttab* p) {
