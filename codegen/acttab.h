@@ -32,8 +32,8 @@ acttab* acttab_alloc();
 void acttab_free(acttab* p);
 /// Makes room for 25 more pairs in the open row.
 void acttab_growrow(acttab* p);
-
-/// Adds one pair to the open row.
+/// Adds one pair to the open row (inline: it runs once for every pair of
+/// every row).
 inline void acttab_action(acttab* p, int lookahead, int action) {
   if (p->nLookahead >= p->nLookaheadAlloc) acttab_growrow(p);
   if (p->nLookahead == 0) {
