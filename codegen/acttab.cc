@@ -62,7 +62,10 @@ namespace vesk {
 // (a refusing empty slot fills, or the next row has another smallest
 // lookahead); the next search of the shape tries them again, in order, and
 // then goes on from `resume`. Its answer is the lowest passing index, the
-// same as a scan from 0 would give.
+// same as a scan from 0 would give. Growing the table only adds empty slots
+// above every index already searched, so what a shape knows stays true; and
+// a pending index is kept only while its slots are free, so the lists hold
+// no more than the candidates a plain scan would have tested again.
 
 // Counts by a difference that may be negative: one array for each sign.
 struct acttab_tally {
