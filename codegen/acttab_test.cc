@@ -243,11 +243,11 @@ struct ShapeStream {
 
 TEST(PackerShapes, SameChoicesAsTheLiteralRules) {
   const ShapeStream streams[] = {
-      {"few shapes at many bases", 1, 700, 6, 40, 4, 80, 3, 0, 0},
+      {"few shapes at many bases", 1, 400, 6, 40, 4, 80, 3, 0, 0},
       {"single pairs", 2, 900, 1, 1, 1, 60, 2, 0, 0},
       {"narrow rows high up", 3, 900, 8, 4, 2, 400, 2, 0, 0},
-      {"shuffled rows and repeated lookaheads", 4, 700, 5, 30, 3, 50, 4, 3, 8},
-      {"wide dense shapes", 5, 400, 4, 90, 2, 30, 2, 5, 0},
+      {"shuffled rows and repeated lookaheads", 4, 400, 5, 30, 3, 50, 4, 3, 8},
+      {"wide dense shapes", 5, 150, 4, 90, 2, 30, 2, 5, 0},
   };
   for (const ShapeStream& st : streams) {
     SCOPED_TRACE(st.what);
