@@ -55,6 +55,15 @@ TEST_F(Packer, NoReuseWhenTheWindowHoldsAnEntryALookupWouldAccept) {
   EXPECT_EQ("1:5 1:5 3:6", Slots(p));
 }
 
+TEST_F(Packer, OfTwoPlacementsWithTheSameEntriesTheHigherIsReused) {
+  EXPECT_EQ(-3, Insert(p, {{3, 7}, {5, 9}}));
+  // Its lookahead 3 twice: the later pair wins the slot, so the entries of
+  // offset -2 become those of offset -3.
+  EXPECT_EQ(-2, Insert(p, {{3, 1}, {3, 7}, {5, 9}}));
+  EXPECT_EQ("3:7 3:7 5:9 5:9", Slots(p));
+  EXPECT_EQ(-2, Insert(p, {{3, 7}, {5, 9}}));
+}
+
 TEST_F(Packer, EqualLookaheadsWithOtherActionsAreNotReused) {
   Insert(p, {{3, 7}, {5, 9}});
   EXPECT_NE(-3, Insert(p, {{3, 7}, {5, 8}}));
@@ -72,6 +81,17 @@ TEST_F(Packer, EmptySlotBeforeTheRowRulesOutAnIndex) {
   // 3 - 1 - 1 and its lookahead -1 counts as a foreign entry; index 4 is next.
   EXPECT_EQ(3, Insert(p, {{1, 4}, {2, 4}}));
   EXPECT_EQ("3:7 - 5:9 - 1:4 2:4", Slots(p));
+}
+
+TEST_F(Packer, WhenEveryIndexIsRuledOutTheRowGoesPastTheCandidates) {
+  EXPECT_EQ(-1, Insert(p, {{1, 1}, {3, 1}}));          // index 0; 24 slots allocated
+  EXPECT_EQ(1, Insert(p, {{4, 1}, {0, 1}, {9, 1}}));   // index 1
+  EXPECT_EQ(3, Insert(p, {{5, 1}, {3, 1}}));           // index 6: 4 would read slot 1
+  // Candidates run below 24 - 10 = 14. Of those with slots i and i + 2 free,
+  // 7, 9 and 11 give the offsets -1, 1 and 3 already used, and 12 and 13 are
+  // ruled out by the empty slots 3 and 4; so the row goes to index 14.
+  EXPECT_EQ(6, Insert(p, {{10, 1}, {8, 1}}));
+  EXPECT_EQ("1:1 0:1 3:1 - - 4:1 3:1 - 5:1 - 9:1 - - - 8:1 - 10:1", Slots(p));
 }
 
 TEST_F(Packer, SmallestLookaheadKeepsTheActionOfItsFirstPair) {
@@ -201,6 +221,66 @@ TEST_F(Packer, SameChoicesAsTheLiteralRulesOnRandomRows) {
   for (int s = 0; s < p->nAction; s++) {
     EXPECT_EQ(ref.a[s].lookahead, p->aAction[s].lookahead);
     EXPECT_EQ(ref.a[s].action, p->aAction[s].action);
+  }
+}
+
+// Rows drawn from a few shapes (the distances of the lookaheads from the
+// smallest), put at many smallest lookaheads with few actions: rows of one
+// shape meet each other's refused candidates, identical rows come back, and
+// high lookaheads in a tightly allocated table exhaust the candidate range.
+struct ShapeStream {
+  const char* what;
+  unsigned seed;
+  int rows;
+  int shapes;    // size of the pool of shapes
+  int width;     // distances are below this
+  int spread;    // a distance is in a shape with chance 1 / spread
+  int bases;     // smallest lookaheads are below this
+  int actions;   // action numbers are below this
+  int shuffled;  // 1 in this many rows has its pairs out of order (0: none)
+  int twice;     // 1 in this many rows has a lookahead twice (0: none)
+};
+
+TEST(PackerShapes, SameChoicesAsTheLiteralRules) {
+  const ShapeStream streams[] = {
+      {"few shapes at many bases", 1, 400, 6, 40, 4, 80, 3, 0, 0},
+      {"single pairs", 2, 900, 1, 1, 1, 60, 2, 0, 0},
+      {"narrow rows high up", 3, 900, 8, 4, 2, 400, 2, 0, 0},
+      {"shuffled rows and repeated lookaheads", 4, 400, 5, 30, 3, 50, 4, 3, 8},
+      {"wide dense shapes", 5, 150, 4, 90, 2, 30, 2, 5, 0},
+  };
+  for (const ShapeStream& st : streams) {
+    SCOPED_TRACE(st.what);
+    unsigned seed = st.seed;
+    auto rnd = [&seed](int n) {
+      seed = seed * 1103515245u + 12345u;
+      return (int)((seed >> 8) % (unsigned)n);
+    };
+    std::vector<std::vector<int>> pool(st.shapes);
+    for (std::vector<int>& shape : pool) {
+      shape.push_back(0);
+      for (int d = 1; d < st.width; d++)
+        if (rnd(st.spread) == 0) shape.push_back(d);
+    }
+    acttab* p = acttab_alloc();
+    Reference ref;
+    for (int r = 0; r < st.rows; r++) {
+      const std::vector<int>& shape = pool[rnd(st.shapes)];
+      const int base = rnd(st.bases);
+      std::vector<std::pair<int, int>> row;
+      for (int d : shape) row.push_back({base + d, rnd(st.actions)});
+      if (st.shuffled && rnd(st.shuffled) == 0)
+        for (size_t j = row.size(); j > 1; j--) std::swap(row[j - 1], row[rnd((int)j)]);
+      if (st.twice && rnd(st.twice) == 0) row.push_back({row[rnd((int)row.size())].first, rnd(st.actions)});
+      for (auto [la, act] : row) acttab_action(p, la, act);
+      ASSERT_EQ(ref.insert(row), acttab_insert(p)) << "row " << r;
+    }
+    ASSERT_EQ(ref.nAction, p->nAction);
+    for (int s = 0; s < p->nAction; s++) {
+      EXPECT_EQ(ref.a[s].lookahead, p->aAction[s].lookahead) << "slot " << s;
+      EXPECT_EQ(ref.a[s].action, p->aAction[s].action) << "slot " << s;
+    }
+    acttab_free(p);
   }
 }
 
