@@ -1,5 +1,6 @@
 // The report file: every state with its configurations and actions, and the
 // symbols with their first sets.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -12,65 +13,84 @@
 namespace vesk {
 
 namespace {
-// The symbol right-justified to `indent`, a space, the action's word (given
-// already padded to its column) and its number left-justified to 7 columns
-// (number < 0: the word alone).
-void action_head(std::string* out, const char* name, int indent, std::string_view word,
-                 int number) {
-  put_text(out, name, indent);
-  out->push_back(' ');
-  out->append(word);
-  if (number >= 0) put_int(out, number, -7);
-}
-
 // The words of the action lines, padded to the number's column.
 constexpr std::string_view kShiftWord = "shift        ";
 constexpr std::string_view kReduceWord = "reduce       ";
+constexpr std::string_view kConflictNote = " ** Parsing conflict **";
+constexpr std::string_view kDroppedNote = " -- dropped by precedence";
+
+// What an action's line shows after its symbol: the action's word, its
+// number (none when < 0), the rule reduced by and a note.
+struct ActionLine {
+  std::string_view word;
+  int number = -1;
+  const Rule* rule = nullptr;
+  std::string_view note;
+};
+
+ActionLine shown(std::string_view word, int number = -1, const Rule* rule = nullptr,
+                 std::string_view note = {}) {
+  return ActionLine{word, number, rule, note};
+}
 
 }  // namespace
 
+// The symbol right-justified to `indent`, a space, the word, the number
+// left-justified to 7 columns, then the rule and the note. The report has a
+// line for every action, so the head is laid out at once.
 int PrintAction(std::string* out, const Action* ap, int indent, bool showPrecedence) {
-  const char* name = ap->sp->name;
+  ActionLine line;
   switch (ap->type) {
     case SHIFT:
-      action_head(out, name, indent, kShiftWord, ap->x.stp->statenum);
+      line = shown(kShiftWord, ap->x.stp->statenum);
       break;
     case ACCEPT:
-      action_head(out, name, indent, "accept", -1);
+      line = shown("accept");
       break;
     case REDUCE:
-      action_head(out, name, indent, kReduceWord, ap->x.rp->iRule);
-      put_rule_text(out, ap->x.rp);
+      line = shown(kReduceWord, ap->x.rp->iRule, ap->x.rp);
       break;
     case SHIFTREDUCE:
-      action_head(out, name, indent, "shift-reduce ", ap->x.rp->iRule);
-      put_rule_text(out, ap->x.rp);
+      line = shown("shift-reduce ", ap->x.rp->iRule, ap->x.rp);
       break;
     case ERROR:
-      action_head(out, name, indent, "error", -1);
+      line = shown("error");
       break;
     case SSCONFLICT:
-      action_head(out, name, indent, kShiftWord, ap->x.stp->statenum);
-      out->append(" ** Parsing conflict **");
+      line = shown(kShiftWord, ap->x.stp->statenum, nullptr, kConflictNote);
       break;
     case SRCONFLICT:
     case RRCONFLICT:
-      action_head(out, name, indent, kReduceWord, ap->x.rp->iRule);
-      out->append(" ** Parsing conflict **");
+      line = shown(kReduceWord, ap->x.rp->iRule, nullptr, kConflictNote);
       break;
     case SH_RESOLVED:
       if (!showPrecedence) return 0;
-      action_head(out, name, indent, kShiftWord, ap->x.stp->statenum);
-      out->append(" -- dropped by precedence");
+      line = shown(kShiftWord, ap->x.stp->statenum, nullptr, kDroppedNote);
       break;
     case RD_RESOLVED:
       if (!showPrecedence) return 0;
-      action_head(out, name, indent, "reduce ", ap->x.rp->iRule);
-      out->append(" -- dropped by precedence");
+      line = shown("reduce ", ap->x.rp->iRule, nullptr, kDroppedNote);
       break;
     case NOT_USED:
     default:
       return 0;
+  }
+  const char* name = ap->sp->name;
+  const std::string_view symbol = name;
+  const size_t width = static_cast<size_t>(indent < 0 ? -indent : indent);
+  // A rule whose text is made already goes into the same room.
+  const size_t ruleSize = line.rule && line.rule->text ? line.rule->textAt[line.rule->nrhs] : 0;
+  char* p = text_room(out, std::max(symbol.size(), width) + 1 + line.word.size() + kIntDigits +
+                               ruleSize + line.note.size());
+  p = place_text(p, symbol, indent);
+  p = place_text(p + 1, line.word);
+  if (line.number >= 0) p = place_int(p, line.number, -7);
+  if (ruleSize) p = place_text(p, std::string_view(line.rule->text, ruleSize));
+  p = place_text(p, line.note);
+  text_close(out, p);
+  if (line.rule && !ruleSize) {
+    put_rule_text(out, line.rule);
+    out->append(line.note);
   }
   if (ap->spOpt) out->append("  /* because ").append(name).append("==").append(ap->spOpt->name).append(" */");
   return 1;
@@ -85,8 +105,14 @@ int PrintAction(std::string* out, const Action* ap, int indent, bool showPrecede
 void ReportOutput(Grammar* g) {
   FILE* fp = file_open(g, ".out", "wb");
   if (!fp) return;
-  // Each state is made whole in `text` and written at once.
+  // Every rule is shown once for each of its items in every state.
+  RuleText_build(g);
+  // The text is made in `text` and handed to the stream in blocks of about
+  // kBlock bytes: the stream writes most of each block straight from `text`,
+  // in whole buffers, rather than copying it piece by piece.
+  constexpr size_t kBlock = size_t(1) << 17;
   std::string text;
+  text.reserve(2 * kBlock);
   auto flush = [&] {
     fwrite(text.data(), 1, text.size(), fp);
     text.clear();
@@ -117,7 +143,7 @@ void ReportOutput(Grammar* g) {
       if (PrintAction(&text, ap, 30, g->showPrecedenceConflict)) text.push_back('\n');
     }
     text.push_back('\n');
-    flush();
+    if (text.size() >= kBlock) flush();
   }
   text.append("----------------------------------------------------\n");
   text.append("Symbols:\n");
@@ -136,7 +162,7 @@ void ReportOutput(Grammar* g) {
       }
     }
     text.push_back('\n');
-    if (text.size() > 1 << 16) flush();
+    if (text.size() >= kBlock) flush();
   }
   flush();
   file_close(g, fp);
