@@ -107,12 +107,8 @@ void ReportOutput(Grammar* g) {
   if (!fp) return;
   // Every rule is shown once for each of its items in every state.
   RuleText_build(g);
-  // The text is made in `text` and handed to the stream in blocks of about
-  // kBlock bytes: the stream writes most of each block straight from `text`,
-  // in whole buffers, rather than copying it piece by piece.
-  constexpr size_t kBlock = size_t(1) << 17;
+  // Each state is made whole in `text` and written at once.
   std::string text;
-  text.reserve(2 * kBlock);
   auto flush = [&] {
     fwrite(text.data(), 1, text.size(), fp);
     text.clear();
@@ -143,7 +139,7 @@ void ReportOutput(Grammar* g) {
       if (PrintAction(&text, ap, 30, g->showPrecedenceConflict)) text.push_back('\n');
     }
     text.push_back('\n');
-    if (text.size() >= kBlock) flush();
+    flush();
   }
   text.append("----------------------------------------------------\n");
   text.append("Symbols:\n");
@@ -162,7 +158,7 @@ void ReportOutput(Grammar* g) {
       }
     }
     text.push_back('\n');
-    if (text.size() >= kBlock) flush();
+    if (text.size() > 1 << 16) flush();
   }
   flush();
   file_close(g, fp);
