@@ -20,7 +20,7 @@ constexpr std::string_view kConflictNote = " ** Parsing conflict **";
 constexpr std::string_view kDroppedNote = " -- dropped by precedence";
 
 // What an action's line shows after its symbol: the action's word, its
-// number (none when < 0), the rule reduced by and a note.
+// number (none when < 0), then the rule reduced by or a note.
 struct ActionLine {
   std::string_view word;
   int number = -1;
@@ -77,21 +77,17 @@ int PrintAction(std::string* out, const Action* ap, int indent, bool showPrecede
   }
   const char* name = ap->sp->name;
   const std::string_view symbol = name;
-  const size_t width = static_cast<size_t>(indent < 0 ? -indent : indent);
   // A rule whose text is made already goes into the same room.
   const size_t ruleSize = line.rule && line.rule->text ? line.rule->textAt[line.rule->nrhs] : 0;
-  char* p = text_room(out, std::max(symbol.size(), width) + 1 + line.word.size() + kIntDigits +
-                               ruleSize + line.note.size());
+  char* p = text_room(out, std::max(symbol.size(), field_width(indent)) + 1 + line.word.size() +
+                               kIntDigits + ruleSize + line.note.size());
   p = place_text(p, symbol, indent);
   p = place_text(p + 1, line.word);
   if (line.number >= 0) p = place_int(p, line.number, -7);
   if (ruleSize) p = place_text(p, std::string_view(line.rule->text, ruleSize));
   p = place_text(p, line.note);
   text_close(out, p);
-  if (line.rule && !ruleSize) {
-    put_rule_text(out, line.rule);
-    out->append(line.note);
-  }
+  if (line.rule && !ruleSize) put_rule_text(out, line.rule);
   if (ap->spOpt) out->append("  /* because ").append(name).append("==").append(ap->spOpt->name).append(" */");
   return 1;
 }

@@ -7,18 +7,12 @@
 
 namespace vesk {
 
-namespace {
-size_t magnitude(int width) {
-  return static_cast<size_t>(width < 0 ? -static_cast<long>(width) : width);
-}
-}  // namespace
-
 void put_text(std::string* out, std::string_view text, int width) {
-  place_text(text_room(out, std::max(text.size(), magnitude(width))), text, width);
+  place_text(text_room(out, std::max(text.size(), field_width(width))), text, width);
 }
 
 void put_int(std::string* out, long v, int width) {
-  if (magnitude(width) <= kIntDigits) {
+  if (field_width(width) <= kIntDigits) {
     // Laid out on the stack and appended at once, which costs less than
     // growing the string and cutting it back.
     char field[kIntDigits];
@@ -26,7 +20,7 @@ void put_int(std::string* out, long v, int width) {
     out->append(field, place_int(field, v, width));
     return;
   }
-  text_close(out, place_int(text_room(out, magnitude(width)), v, width));
+  text_close(out, place_int(text_room(out, field_width(width)), v, width));
 }
 
 namespace {
@@ -73,11 +67,12 @@ void put_rule_text(std::string* out, const Rule* rp, int cursor) {
 
 void RuleText_build(Grammar* g) {
   std::string text;
+  std::vector<int> at;
   for (Rule* rp = g->rule; rp; rp = rp->next) {
     if (rp->text) continue;
     // The positions and the text in one block: the positions first, which
     // keeps them aligned.
-    std::vector<int> at(rp->nrhs + 1);
+    at.assign(rp->nrhs + 1, 0);
     text.clear();
     assemble_rule_text(&text, rp, -1, at.data());
     const size_t atBytes = at.size() * sizeof(int);

@@ -1,6 +1,6 @@
 // The text formatter of every writer: appending text, padded decimal numbers,
-// rule texts and line directives to a string. Widths mean what they mean in
-// printf's %*s and %*d.
+// rule texts and line directives to a string, or laying out a line's fields
+// at once. Widths mean what they mean in printf's %*s and %*d.
 #pragma once
 
 #include <algorithm>
@@ -32,10 +32,14 @@ inline char* text_room(std::string* out, size_t most) {
 inline void text_close(std::string* out, const char* end) {
   out->resize(static_cast<size_t>(end - out->data()));
 }
+/// |width|, the least number of bytes a field takes.
+inline size_t field_width(int width) {
+  return static_cast<size_t>(width < 0 ? -static_cast<long>(width) : width);
+}
 /// `text` in a field of max(size, |width|) blanks at p, as put_text pads it.
 inline char* place_text(char* p, std::string_view text, int width = 0) {
   const size_t n = text.size();
-  const size_t w = std::max(n, static_cast<size_t>(width < 0 ? -static_cast<long>(width) : width));
+  const size_t w = std::max(n, field_width(width));
   memcpy(width > 0 ? p + (w - n) : p, text.data(), n);
   return p + w;
 }
@@ -56,7 +60,7 @@ inline char* place_int(char* p, long v, int width = 0) {
   size_t digits = 1;
   for (unsigned long power = 10; digits < 19 && u >= power; power *= 10) digits++;
   const size_t n = digits + (v < 0);
-  const size_t w = std::max(n, static_cast<size_t>(width < 0 ? -static_cast<long>(width) : width));
+  const size_t w = std::max(n, field_width(width));
   char* q = width > 0 ? p + (w - n) : p;
   if (v < 0) *q++ = '-';
   // The digits from the last, two at a time.
