@@ -40,7 +40,7 @@ inline size_t field_width(int width) {
 inline char* place_text(char* p, std::string_view text, int width = 0) {
   const size_t n = text.size();
   const size_t w = std::max(n, field_width(width));
-  memcpy(width > 0 ? p + (w - n) : p, text.data(), n);
+  if (n > 0) memcpy(width > 0 ? p + (w - n) : p, text.data(), n);  // an empty view may hold null
   return p + w;
 }
 
