@@ -40,7 +40,7 @@ void write_array(LineWriter* out, const char* name, const std::vector<int>& valu
       *p++ = ',';
     }
     *p++ = '\n';
-    text.append(line, p);
+    text.append(line, static_cast<size_t>(p - line));
     if (text.size() > 1 << 16) {
       lw_write(out, text.data(), text.size());
       text.clear();

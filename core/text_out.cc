@@ -17,7 +17,7 @@ void put_int(std::string* out, long v, int width) {
     // growing the string and cutting it back.
     char field[kIntDigits];
     memset(field, ' ', sizeof field);
-    out->append(field, place_int(field, v, width));
+    out->append(field, static_cast<size_t>(place_int(field, v, width) - field));
     return;
   }
   text_close(out, place_int(text_room(out, field_width(width)), v, width));
