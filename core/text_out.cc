@@ -8,7 +8,11 @@
 namespace vesk {
 
 void put_text(std::string* out, std::string_view text, int width) {
-  place_text(text_room(out, std::max(text.size(), field_width(width))), text, width);
+  if (text.size() >= field_width(width)) {
+    out->append(text);  // no padding: copied once, without blanks first
+    return;
+  }
+  place_text(text_room(out, field_width(width)), text, width);
 }
 
 void put_int(std::string* out, long v, int width) {
