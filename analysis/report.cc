@@ -1,5 +1,6 @@
 // The report file: every state with its configurations and actions, and the
 // symbols with their first sets.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -14,67 +15,82 @@
 namespace vesk {
 
 namespace {
-// The symbol right-justified to `indent`, a space, the action's word (given
-// already padded to its column) and its number left-justified to 7 columns
-// (number < 0: the word alone).
-void action_head(std::string* out, const char* name, int indent, std::string_view word,
-                 int number) {
-  put_text(out, name, indent);
-  out->push_back(' ');
-  out->append(word);
-  if (number >= 0) put_int(out, number, -7);
-}
-
 // The words of the action lines, padded to the number's column.
 constexpr std::string_view kShiftWord = "shift        ";
 constexpr std::string_view kReduceWord = "reduce       ";
+constexpr std::string_view kConflictNote = " ** Parsing conflict **";
+constexpr std::string_view kDroppedNote = " -- dropped by precedence";
+
+// What an action's line shows after its symbol: the action's word, its
+// number (none when < 0), then the rule reduced by or a note.
+struct ActionLine {
+  std::string_view word;
+  int number = -1;
+  const Rule* rule = nullptr;
+  std::string_view note;
+};
+
+ActionLine shown(std::string_view word, int number = -1, const Rule* rule = nullptr,
+                 std::string_view note = {}) {
+  return ActionLine{word, number, rule, note};
+}
 
 }  // namespace
 
+// The symbol right-justified to `indent`, a space, the word, the number
+// left-justified to 7 columns, then the rule and the note. The report has a
+// line for every action, so the head is laid out at once.
 int PrintAction(std::string* out, const Grammar* g, const Action* ap, int indent,
                 bool showPrecedence) {
-  const char* name = ap->sp->name;
+  ActionLine line;
   switch (ap->type) {
     case SHIFT:
-      action_head(out, name, indent, kShiftWord, ap->x.stp->statenum);
+      line = shown(kShiftWord, ap->x.stp->statenum);
       break;
     case ACCEPT:
-      action_head(out, name, indent, "accept", -1);
+      line = shown("accept");
       break;
     case REDUCE:
-      action_head(out, name, indent, kReduceWord, ap->x.rp->iRule);
-      put_rule_text(out, ap->x.rp);
+      line = shown(kReduceWord, ap->x.rp->iRule, ap->x.rp);
       break;
     case SHIFTREDUCE:
-      action_head(out, name, indent, "shift-reduce ", ap->x.rp->iRule);
-      put_rule_text(out, ap->x.rp);
+      line = shown("shift-reduce ", ap->x.rp->iRule, ap->x.rp);
       break;
     case ERROR:
-      action_head(out, name, indent, "error", -1);
+      line = shown("error");
       break;
     case SSCONFLICT:
-      action_head(out, name, indent, kShiftWord, ap->x.stp->statenum);
-      out->append(" ** Parsing conflict **");
+      line = shown(kShiftWord, ap->x.stp->statenum, nullptr, kConflictNote);
       break;
     case SRCONFLICT:
     case RRCONFLICT:
-      action_head(out, name, indent, kReduceWord, ap->x.rp->iRule);
-      out->append(" ** Parsing conflict **");
+      line = shown(kReduceWord, ap->x.rp->iRule, nullptr, kConflictNote);
       break;
     case SH_RESOLVED:
       if (!showPrecedence) return 0;
-      action_head(out, name, indent, kShiftWord, ap->x.stp->statenum);
-      out->append(" -- dropped by precedence");
+      line = shown(kShiftWord, ap->x.stp->statenum, nullptr, kDroppedNote);
       break;
     case RD_RESOLVED:
       if (!showPrecedence) return 0;
-      action_head(out, name, indent, "reduce ", ap->x.rp->iRule);
-      out->append(" -- dropped by precedence");
+      line = shown("reduce ", ap->x.rp->iRule, nullptr, kDroppedNote);
       break;
     case NOT_USED:
     default:
       return 0;
   }
+  const char* name = ap->sp->name;
+  const std::string_view symbol = name;
+  // A rule whose text is made already goes into the same room.
+  const size_t ruleSize = line.rule && line.rule->text ? line.rule->textAt[line.rule->nrhs] : 0;
+  char* p = text_room(out, std::max(symbol.size(), field_width(indent)) + 1 + line.word.size() +
+                               kIntDigits + ruleSize + line.note.size());
+  p = place_text(p, symbol, indent);
+  p = place_text(p + 1, line.word);
+  if (line.number >= 0) p = place_int(p, line.number, -7);
+  if (ruleSize) p = place_text(p, std::string_view(line.rule->text, ruleSize));
+  p = place_text(p, line.note);
+  text_close(out, p);
+  if (line.rule && !ruleSize) put_rule_text(out, line.rule);
   if (Symbol* opt = Action_spOpt(g, ap))
     out->append("  /* because ").append(name).append("==").append(opt->name).append(" */");
   return 1;
@@ -89,6 +105,8 @@ int PrintAction(std::string* out, const Grammar* g, const Action* ap, int indent
 void ReportOutput(Grammar* g) {
   FILE* fp = file_open(g, ".out", "wb");
   if (!fp) return;
+  // Every rule is shown once for each of its items in every state.
+  RuleText_build(g);
   // Each state is made whole in `text` and written at once.
   std::string text;
   std::vector<Item> items;

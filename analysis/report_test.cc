@@ -6,6 +6,7 @@
 
 #include "analysis/analysis.h"
 #include "core/model.h"
+#include "core/text_out.h"
 #include "tests/fixture/grammar_fixture.h"
 
 namespace vesk {
@@ -150,19 +151,28 @@ TEST(Report, EveryKindOfActionLine) {
       {RD_RESOLVED, 1, " reduce 12      -- dropped by precedence"},
       {NOT_USED, 1, nullptr},
   };
-  for (const Case& c : cases) {
-    Action ap;
-    ap.sp = &x;
-    ap.type = c.type;
-    if (c.type == SHIFT || c.type == SSCONFLICT || c.type == SH_RESOLVED) {
-      ap.x.stp = &st;
-    } else {
-      ap.x.rp = &r;
+  // The lines are the same whether the rule's text is made on the spot or
+  // was made once for the whole report (RuleText_build).
+  for (bool made : {false, true}) {
+    if (made) {
+      Grammar withRules;
+      withRules.rule = &r;
+      RuleText_build(&withRules);
     }
-    int shown = 0;
-    std::string out = Printed(&g, &ap, c.showPrec, &shown);
-    EXPECT_EQ(c.text ? pad + "X" + c.text : "", out) << c.type;
-    EXPECT_EQ(c.text ? 1 : 0, shown) << c.type;
+    for (const Case& c : cases) {
+      Action ap;
+      ap.sp = &x;
+      ap.type = c.type;
+      if (c.type == SHIFT || c.type == SSCONFLICT || c.type == SH_RESOLVED) {
+        ap.x.stp = &st;
+      } else {
+        ap.x.rp = &r;
+      }
+      int shown = 0;
+      std::string out = Printed(&g, &ap, c.showPrec, &shown);
+      EXPECT_EQ(c.text ? pad + "X" + c.text : "", out) << c.type << (made ? " (text made once)" : "");
+      EXPECT_EQ(c.text ? 1 : 0, shown) << c.type;
+    }
   }
 
   // A collapsed goto names the symbol it stands for; a long name is whole.

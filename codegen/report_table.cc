@@ -1,5 +1,6 @@
 // Writes the parser file: the template's sections with the token codes,
 // constants, packed tables, name tables and the rules' code between them.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -20,20 +21,26 @@ namespace vesk {
 namespace {
 
 // Writes "this.<name> = [", the values ten to a line with the index of each
-// line's first value, and "];".
+// line's first value, and "];". Each line is laid out at once over blanks.
 void write_array(LineWriter* out, const char* name, const std::vector<int>& values) {
   std::string text = "this.";
   text.append(name).append(" = [\n");
-  for (size_t i = 0; i < values.size(); i++) {
-    if (i % 10 == 0) {
-      text.append(" /* ");
-      put_int(&text, static_cast<long>(i), 5);
-      text.append(" */ ");
+  constexpr size_t kPerLine = 10;
+  // " /* index */ " and, for each value, " value,".
+  constexpr size_t kLineRoom = 4 + kIntDigits + 4 + kPerLine * (1 + kIntDigits + 1) + 1;
+  char line[kLineRoom];
+  for (size_t i = 0; i < values.size(); i += kPerLine) {
+    memset(line, ' ', sizeof line);
+    char* p = place_text(line, " /* ");
+    p = place_int(p, static_cast<long>(i), 5);
+    p = place_text(p, " */ ");
+    const size_t end = std::min(values.size(), i + kPerLine);
+    for (size_t j = i; j < end; j++) {
+      p = place_int(p + 1, values[j], 4);
+      *p++ = ',';
     }
-    text.push_back(' ');
-    put_int(&text, values[i], 4);
-    text.push_back(',');
-    if (i % 10 == 9 || i + 1 == values.size()) text.push_back('\n');
+    *p++ = '\n';
+    text.append(line, static_cast<size_t>(p - line));
     if (text.size() > 1 << 16) {
       lw_write(out, text.data(), text.size());
       text.clear();

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -226,10 +227,84 @@ TEST(TextOut, RuleTextMarksTheCursorAndJoinsCompoundMembers) {
   EXPECT_EQ("a ::= *", text(&empty, 0));
 }
 
+// The report shows every rule at each cursor position many times over, from
+// a text made once per rule (RuleText_build). On many random rules, with and
+// without it, the text is the one put together plainly from the names.
+TEST(TextOut, RuleTextMadeOnceIsTheTextOfItsSymbols) {
+  std::mt19937 rng(18);
+  auto below = [&](int n) { return static_cast<int>(rng() % n); };
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; i++) {
+    std::string name(1 + below(i % 7 == 0 ? 40 : 8), 'a');
+    for (char& c : name) c = "abXY_z019"[below(9)];
+    names.push_back(name);
+  }
+  std::vector<Symbol> symbols(names.size());
+  for (size_t i = 0; i < names.size(); i++) symbols[i].name = names[i].c_str();
+  // Classes of one to three members, and one without members (its own name).
+  std::vector<Symbol*> members;
+  for (int i = 0; i < 40; i++) members.push_back(&symbols[below(20)]);
+  std::vector<Symbol> classes(10);
+  for (int i = 0; i < 10; i++) {
+    classes[i] = Symbol{.name = symbols[i].name, .type = COMPOUND, .nSubsym = i % 4,
+                        .subsym = members.data() + 4 * i};
+  }
+  auto pick = [&]() -> Symbol* {
+    return below(5) == 0 ? &classes[below(10)] : &symbols[below(symbols.size())];
+  };
+
+  std::vector<Rule> rules(300);
+  std::vector<std::vector<Symbol*>> rhs(rules.size());
+  for (size_t i = 0; i < rules.size(); i++) {
+    rhs[i].resize(below(10));
+    for (Symbol*& sp : rhs[i]) sp = pick();
+    rules[i].lhs = &symbols[below(symbols.size())];
+    rules[i].nrhs = static_cast<int>(rhs[i].size());
+    rules[i].rhs = rhs[i].data();
+    if (i + 1 < rules.size()) rules[i].next = &rules[i + 1];
+  }
+
+  auto plain = [](const Rule& r, int cursor) {
+    std::string s = std::string(r.lhs->name) + " ::=";
+    for (int i = 0; i < r.nrhs; i++) {
+      if (i == cursor) s += " *";
+      s += " ";
+      const Symbol* sp = r.rhs[i];
+      if (sp->type != COMPOUND || sp->nSubsym == 0) {
+        s += sp->name;
+        continue;
+      }
+      for (int j = 0; j < sp->nSubsym; j++) s += (j ? "|" : "") + std::string(sp->subsym[j]->name);
+    }
+    if (cursor == r.nrhs) s += " *";
+    return s;
+  };
+  auto check = [&](const char* when) {
+    for (const Rule& r : rules) {
+      for (int cursor = -1; cursor <= r.nrhs + 1; cursor++) {
+        std::string got = "before ";
+        put_rule_text(&got, &r, cursor);
+        ASSERT_EQ("before " + plain(r, cursor), got) << when << ", cursor " << cursor;
+      }
+    }
+  };
+  check("made from the names");
+  Grammar g;
+  g.rule = &rules[0];
+  RuleText_build(&g);
+  ASSERT_NE(nullptr, rules[0].text);
+  check("copied from the text made once");
+}
+
 // The report's and the parser file's writers pad as printf's %*s and %*d
 // do; printf itself is the reference.
 TEST(TextOut, PadsAsPrintfDoes) {
-  const long numbers[] = {0, 7, -7, 1234567, -2147483648L, LONG_MIN, LONG_MAX};
+  // Each count of digits, and the edges where a number gains one.
+  const long numbers[] = {0,       7,        -7,      9,          10,          99,
+                          100,     -99,      -100,    999,        1000,        9999,
+                          10000,   99999,    100000,  1234567,    -2147483648L, 999999999999999999L,
+                          1000000000000000000L, -1000000000000000000L, LONG_MIN, LONG_MIN + 1,
+                          LONG_MAX};
   const char* texts[] = {"", "a", "shift", "a-name-longer-than-the-width"};
   // Widths up to 40 either way are padded in place, wider ones apart.
   for (int width : {0, 1, 4, 7, 13, 30, 40, 41, 60, -1, -4, -7, -13, -40, -41, -60}) {

@@ -93,6 +93,11 @@ struct Rule {
   int doesReduce = 0;            // a reduce by it is left in the final tables (PackTables)
   Rule* nextLhs = nullptr;       // next rule with the same left-hand side
   Rule* next = nullptr;          // next rule in Grammar.rule
+  // The rule's text as put_rule_text shows it, made once by RuleText_build
+  // (null before): text holds it without a cursor, textAt[i] is where the
+  // cursor at position i (0..nrhs) goes, so textAt[nrhs] is its length.
+  const char* text = nullptr;
+  const int* textAt = nullptr;
 };
 
 // The records made in the greatest numbers refer to others through Refs
