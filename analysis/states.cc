@@ -32,6 +32,17 @@ namespace vesk {
 // the same order, as scanning the rest of the list for each unmarked
 // configuration, without the quadratic scan.
 //
+// note [successors before actions]
+// Each successor is kept as a Transition in an array of its state, made
+// when the state's groups are laid out (one entry per group), instead of as
+// SHIFT actions: an action takes twice the room, and until FindActions no
+// stage reads them, while the states, their items and the follow-set links
+// stand at full size. FindActions turns each state's successors into its
+// SHIFT actions (one per member of a class) just before adding its reduces,
+// and the arrays go back when the last state is done. The order in which
+// actions are made does not matter: every list is sorted by a total order
+// (note [sorting by lookahead buckets] in actions.cc).
+//
 // note [closure groups]
 // The closure adds the items at the start of every rule of a nonterminal
 // together, and they share one follow set (note [shared follow sets] in
@@ -187,16 +198,17 @@ void push_frame(State* stp) {
   for (Group& gr : sb.groups) sb.pending[gr.fill + gr.count] = nullptr;
   for (size_t k = 0; k < sb.movable.size(); k++)
     sb.pending[sb.groups[sb.groupOfMovable[k]].fill++] = sb.movable[k];
+  if (!sb.groups.empty()) stp->shifts = Transition_newArray((int)sb.groups.size());
+  stp->nShifts = 0;
   sb.frames.push_back(Frame{stp, begin, begin, nullptr});
 }
 
-void add_shifts(State* from, Symbol* sp, State* to) {
-  if (sp->type == COMPOUND) {
-    for (int i = 0; i < sp->nSubsym; i++)
-      Action_add(&from->ap, SHIFT, sp->subsym[i], to);
-  } else {
-    Action_add(&from->ap, SHIFT, sp, to);
-  }
+// Records that `from` goes to `to` over `sp` (note [successors before
+// actions]); the groups are served in order, one entry each.
+void add_successor(State* from, Symbol* sp, State* to) {
+  Transition& t = from->shifts[from->nShifts++];
+  t.sp = sp;
+  t.stp = to;
 }
 
 // getstate without the expansion: returns the state for the gathered basis,
@@ -261,7 +273,7 @@ void buildshifts(Grammar* g, State* stp) {
       compact_closure(done);
       if (sb.frames.size() > base) {
         Frame& parent = sb.frames.back();
-        add_shifts(parent.stp, parent.sym, done);
+        add_successor(parent.stp, parent.sym, done);
       }
       continue;
     }
@@ -282,7 +294,7 @@ void buildshifts(Grammar* g, State* stp) {
       sb.frames[top].sym = sym;
       push_frame(next);
     } else {
-      add_shifts(sb.frames[top].stp, sym, next);
+      add_successor(sb.frames[top].stp, sym, next);
     }
   }
 }
