@@ -7,6 +7,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/lookahead_set.h"
+#include "analysis/states.h"
 #include "core/support.h"
 #include "core/tables.h"
 
@@ -236,6 +237,7 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     }
     stp->shifts = nullptr;
     stp->nShifts = 0;
+    Transitions_releaseBefore(i + 1);
     for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
       if (cfp->rp->nrhs != cfp->dot) continue;
       const uint64_t* bits = LookaheadSet_bits(cfp->fws);
@@ -271,7 +273,7 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     }
   }
   g->defaultsChosen = chooseDefaults;
-  Transition_releaseAll();
+  Transitions_releaseAll();
   // Nothing reads a follow set after this (note [handing memory back] in
   // follow.cc).
   LookaheadSet_releaseAll(g);

@@ -38,8 +38,10 @@ namespace vesk {
 // SHIFT actions: an action takes twice the room, and until FindActions no
 // stage reads them, while the states, their items and the follow-set links
 // stand at full size. FindActions turns each state's successors into its
-// SHIFT actions (one per member of a class) just before adding its reduces,
-// and the arrays go back when the last state is done. The order in which
+// SHIFT actions (one per member of a class) just before adding its reduces.
+// The arrays are made in state order, in blocks of consecutive states of
+// about one chunk each, and each block goes back as soon as FindActions is
+// past its states, so that the actions do not come on top of them. The order in which
 // actions are made does not matter: every list is sorted by a total order
 // (note [sorting by lookahead buckets] in actions.cc).
 //
@@ -92,6 +94,33 @@ struct Builder {
   std::vector<Config*> repOfSymbol;
 };
 Builder sb;
+
+// The successor arrays, in blocks of consecutive states (note [successors
+// before actions]).
+struct TransitionBlock {
+  ChunkList memory;
+  int endState;  // the block holds the arrays of the states before this one
+};
+struct TransitionStore {
+  std::vector<TransitionBlock> blocks;
+  size_t done = 0;     // blocks handed back so far
+  size_t used = 0;     // bytes taken from the last block
+};
+TransitionStore ts;
+constexpr size_t kTransitionBlockBytes = 60 << 10;
+
+Transition* new_transitions(const State* stp, int n) {
+  size_t bytes = sizeof(Transition) * (size_t)n;
+  if (ts.blocks.empty() || ts.used + bytes > kTransitionBlockBytes) {
+    ts.blocks.push_back({});
+    ts.used = 0;
+  }
+  ts.blocks.back().endState = stp->statenum + 1;
+  ts.used += bytes;
+  void* p = ChunkList_alloc(&ts.blocks.back().memory, bytes);
+  if (!p) out_of_memory("Unable to allocate memory for a new parser action.");
+  return static_cast<Transition*>(p);
+}
 
 int group_of(Symbol* sp) {
   if (sp->type == COMPOUND) {
@@ -198,7 +227,7 @@ void push_frame(State* stp) {
   for (Group& gr : sb.groups) sb.pending[gr.fill + gr.count] = nullptr;
   for (size_t k = 0; k < sb.movable.size(); k++)
     sb.pending[sb.groups[sb.groupOfMovable[k]].fill++] = sb.movable[k];
-  if (!sb.groups.empty()) stp->shifts = Transition_newArray((int)sb.groups.size());
+  if (!sb.groups.empty()) stp->shifts = new_transitions(stp, (int)sb.groups.size());
   stp->nShifts = 0;
   sb.frames.push_back(Frame{stp, begin, begin, nullptr});
 }
@@ -313,7 +342,20 @@ void State_items(const State* stp, std::vector<Item>* items) {
   });
 }
 
-void States_forget() { sb = {}; }
+void Transitions_releaseBefore(int state) {
+  for (; ts.done < ts.blocks.size() && ts.blocks[ts.done].endState <= state; ts.done++)
+    ChunkList_release(&ts.blocks[ts.done].memory);
+}
+
+void Transitions_releaseAll() {
+  for (; ts.done < ts.blocks.size(); ts.done++) ChunkList_release(&ts.blocks[ts.done].memory);
+  ts = {};
+}
+
+void States_forget() {
+  sb = {};
+  Transitions_releaseAll();
+}
 
 void FindStates(Grammar* g) {
   LookaheadSet_size(g->nTerminal);

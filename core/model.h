@@ -306,10 +306,6 @@ void Plink_delete(Plink* plp);
 void Plink_releaseAll();
 /// The same for every configuration ever made.
 void Config_releaseAll();
-/// Room for `n` successors of one state, from memory of their own.
-Transition* Transition_newArray(int n);
-/// Hands the memory of every successor array back to the system.
-void Transition_releaseAll();
 /// Hands the memory of every record the pools ever made back to the system
 /// and empties the free lists: a new run starts with empty pools.
 void Pools_reset();

@@ -21,7 +21,6 @@ struct Pools {
   ChunkList configMemory;
   ChunkList actionMemory;
   ChunkList plinkMemory;
-  ChunkList transitionMemory;
 };
 Pools pools;
 
@@ -79,14 +78,6 @@ void Plink_delete(Plink* plp) {
   }
 }
 
-Transition* Transition_newArray(int n) {
-  void* p = ChunkList_alloc(&pools.transitionMemory, sizeof(Transition) * (unsigned long)n);
-  if (!p) out_of_memory("Unable to allocate memory for a new parser action.");
-  return static_cast<Transition*>(p);
-}
-
-void Transition_releaseAll() { ChunkList_release(&pools.transitionMemory); }
-
 void Plink_releaseAll() {
   pools.freeplinks = nullptr;
   ChunkList_release(&pools.plinkMemory);
@@ -101,7 +92,6 @@ void Pools_reset() {
   ChunkList_release(&pools.configMemory);
   ChunkList_release(&pools.actionMemory);
   ChunkList_release(&pools.plinkMemory);
-  ChunkList_release(&pools.transitionMemory);
   pools = {};
 }
 
