@@ -7,6 +7,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/lookahead_set.h"
+#include "analysis/states.h"
 #include "core/support.h"
 #include "core/tables.h"
 
@@ -224,6 +225,19 @@ void FindActions(Grammar* g, bool chooseDefaults) {
   // replaces are back in the pool before the next state takes its own.
   for (int i = 0; i < g->nState; i++) {
     State* stp = g->sorted[i];
+    // The shifts first (note [successors before actions] in states.cc).
+    for (int k = 0; k < stp->nShifts; k++) {
+      Symbol* sp = stp->shifts[k].sp;
+      State* to = stp->shifts[k].stp;
+      if (sp->type == COMPOUND) {
+        for (int m = 0; m < sp->nSubsym; m++) Action_add(&stp->ap, SHIFT, sp->subsym[m], to);
+      } else {
+        Action_add(&stp->ap, SHIFT, sp, to);
+      }
+    }
+    stp->shifts = nullptr;
+    stp->nShifts = 0;
+    Transitions_releaseBefore(i + 1);
     for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
       if (cfp->rp->nrhs != cfp->dot) continue;
       const uint64_t* bits = LookaheadSet_bits(cfp->fws);
@@ -259,6 +273,7 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     }
   }
   g->defaultsChosen = chooseDefaults;
+  Transitions_releaseAll();
   // Nothing reads a follow set after this (note [handing memory back] in
   // follow.cc).
   LookaheadSet_releaseAll(g);

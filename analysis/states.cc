@@ -32,6 +32,19 @@ namespace vesk {
 // the same order, as scanning the rest of the list for each unmarked
 // configuration, without the quadratic scan.
 //
+// note [successors before actions]
+// Each successor is kept as a Transition in an array of its state, made
+// when the state's groups are laid out (one entry per group), instead of as
+// SHIFT actions: an action takes twice the room, and until FindActions no
+// stage reads them, while the states, their items and the follow-set links
+// stand at full size. FindActions turns each state's successors into its
+// SHIFT actions (one per member of a class) just before adding its reduces.
+// The arrays are made in state order, in blocks of consecutive states of
+// about one chunk each, and each block goes back as soon as FindActions is
+// past its states, so that the actions do not come on top of them. The order in which
+// actions are made does not matter: every list is sorted by a total order
+// (note [sorting by lookahead buckets] in actions.cc).
+//
 // note [closure groups]
 // The closure adds the items at the start of every rule of a nonterminal
 // together, and they share one follow set (note [shared follow sets] in
@@ -81,6 +94,33 @@ struct Builder {
   std::vector<Config*> repOfSymbol;
 };
 Builder sb;
+
+// The successor arrays, in blocks of consecutive states (note [successors
+// before actions]).
+struct TransitionBlock {
+  ChunkList memory;
+  int endState;  // the block holds the arrays of the states before this one
+};
+struct TransitionStore {
+  std::vector<TransitionBlock> blocks;
+  size_t done = 0;     // blocks handed back so far
+  size_t used = 0;     // bytes taken from the last block
+};
+TransitionStore ts;
+constexpr size_t kTransitionBlockBytes = 60 << 10;
+
+Transition* new_transitions(const State* stp, int n) {
+  size_t bytes = sizeof(Transition) * (size_t)n;
+  if (ts.blocks.empty() || ts.used + bytes > kTransitionBlockBytes) {
+    ts.blocks.push_back({});
+    ts.used = 0;
+  }
+  ts.blocks.back().endState = stp->statenum + 1;
+  ts.used += bytes;
+  void* p = ChunkList_alloc(&ts.blocks.back().memory, bytes);
+  if (!p) out_of_memory("Unable to allocate memory for a new parser action.");
+  return static_cast<Transition*>(p);
+}
 
 int group_of(Symbol* sp) {
   if (sp->type == COMPOUND) {
@@ -187,16 +227,17 @@ void push_frame(State* stp) {
   for (Group& gr : sb.groups) sb.pending[gr.fill + gr.count] = nullptr;
   for (size_t k = 0; k < sb.movable.size(); k++)
     sb.pending[sb.groups[sb.groupOfMovable[k]].fill++] = sb.movable[k];
+  if (!sb.groups.empty()) stp->shifts = new_transitions(stp, (int)sb.groups.size());
+  stp->nShifts = 0;
   sb.frames.push_back(Frame{stp, begin, begin, nullptr});
 }
 
-void add_shifts(State* from, Symbol* sp, State* to) {
-  if (sp->type == COMPOUND) {
-    for (int i = 0; i < sp->nSubsym; i++)
-      Action_add(&from->ap, SHIFT, sp->subsym[i], to);
-  } else {
-    Action_add(&from->ap, SHIFT, sp, to);
-  }
+// Records that `from` goes to `to` over `sp` (note [successors before
+// actions]); the groups are served in order, one entry each.
+void add_successor(State* from, Symbol* sp, State* to) {
+  Transition& t = from->shifts[from->nShifts++];
+  t.sp = sp;
+  t.stp = to;
 }
 
 // getstate without the expansion: returns the state for the gathered basis,
@@ -261,7 +302,7 @@ void buildshifts(Grammar* g, State* stp) {
       compact_closure(done);
       if (sb.frames.size() > base) {
         Frame& parent = sb.frames.back();
-        add_shifts(parent.stp, parent.sym, done);
+        add_successor(parent.stp, parent.sym, done);
       }
       continue;
     }
@@ -282,7 +323,7 @@ void buildshifts(Grammar* g, State* stp) {
       sb.frames[top].sym = sym;
       push_frame(next);
     } else {
-      add_shifts(sb.frames[top].stp, sym, next);
+      add_successor(sb.frames[top].stp, sym, next);
     }
   }
 }
@@ -301,7 +342,20 @@ void State_items(const State* stp, std::vector<Item>* items) {
   });
 }
 
-void States_forget() { sb = {}; }
+void Transitions_releaseBefore(int state) {
+  for (; ts.done < ts.blocks.size() && ts.blocks[ts.done].endState <= state; ts.done++)
+    ChunkList_release(&ts.blocks[ts.done].memory);
+}
+
+void Transitions_releaseAll() {
+  for (; ts.done < ts.blocks.size(); ts.done++) ChunkList_release(&ts.blocks[ts.done].memory);
+  ts = {};
+}
+
+void States_forget() {
+  sb = {};
+  Transitions_releaseAll();
+}
 
 void FindStates(Grammar* g) {
   LookaheadSet_size(g->nTerminal);

@@ -48,6 +48,7 @@ struct State;
 struct Config;
 struct Action;
 struct Plink;
+struct Transition;
 
 /// A terminal, a nonterminal or a terminal class. Named symbols come from
 /// Symbol_new; a class written in a rule ("A|B") is an anonymous COMPOUND
@@ -129,7 +130,13 @@ struct State {
   Ref<Config> bp = nullptr;      // the basis, sorted, through Config.bp
   Ref<Config> cfp = nullptr;     // basis and closure, sorted, through Config.next
   int statenum = 0;              // equals the state's index in Grammar.sorted
-  Ref<Action> ap = nullptr;      // the actions, through Action.next
+  Ref<Action> ap = nullptr;      // the actions, through Action.next (from FindActions)
+  // The successors found while the states are built, one per symbol after a
+  // dot, in the order they were requested; FindActions makes them the SHIFT
+  // actions and hands the arrays back (note [successors before actions] in
+  // analysis/states.cc).
+  Ref<Transition> shifts = nullptr;
+  int nShifts = 0;
   int nTknAct = 0;               // actions with an action number on terminals (ResortStates)
   int nNtAct = 0;                // the same on nonterminals
   int iTknOfst = 0;              // offset of the terminal row in the packed table, or NO_OFFSET
@@ -154,6 +161,13 @@ struct Action {
   // (Action_spOpt); the report names it. 28 bits hold any index: symbols
   // take over 64 bytes each, and the region holds 16 GiB.
   unsigned spOpt : 28 = 0;
+};
+
+/// One successor of a state: the symbol after the dot (a class stands for
+/// each of its members) and the state it leads to.
+struct Transition {
+  Ref<Symbol> sp = nullptr;
+  Ref<State> stp = nullptr;
 };
 
 /// One follow-set propagation link.
