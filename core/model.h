@@ -102,8 +102,8 @@ struct Rule {
 };
 
 // The records made in the greatest numbers refer to others through Refs
-// (note [references] in ref.h): a configuration takes 28 bytes, a state 44,
-// an action 16 and a propagation link 8. A configuration does not record its
+// (note [references] in ref.h): a configuration takes 28 bytes, a state 52,
+// an action 16, a transition and a propagation link 8. A configuration does not record its
 // state: every reader reaches it through its state's lists.
 
 /// An LR(0) item of one state with its follow set and propagation links.
