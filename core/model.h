@@ -2,8 +2,10 @@
 // rules, configurations, states, actions and propagation links, with their pools.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 #include "core/ref.h"
@@ -242,7 +244,9 @@ struct Grammar {
   TextOrigin* textOrigins = nullptr;  // the reader's declaration values, newest first
 };
 
-static_assert(sizeof(Symbol) << 28 > (size_t(16) << 30), "Action.spOpt holds every symbol index");
+// The region holds at most 16 GiB, and no more than the address space.
+static_assert(uint64_t(sizeof(Symbol)) << 28 > std::min<uint64_t>(uint64_t(16) << 30, SIZE_MAX),
+              "Action.spOpt holds every symbol index");
 
 /// The symbol whose goto CompressTables copied into `ap` (Action.spOpt), or
 /// null.
