@@ -23,27 +23,6 @@ namespace {
 using Terminals = std::vector<bool>;  // indexed by terminal index
 using Basis = std::vector<std::pair<int, int>>;  // (rule index, dot), sorted
 
-// A grammar of `nT` terminals and `nN` nonterminals with one to four rules
-// each of up to four symbols (one in seven empty), recursion of every kind
-// and no further structure: unreachable and unproductive nonterminals are
-// allowed, they do not change the equations. The start symbol occurs on no
-// right-hand side.
-std::string RandomGrammar(std::mt19937* rng, int nT, int nN) {
-  auto below = [rng](int n) { return static_cast<int>((*rng)() % static_cast<unsigned>(n)); };
-  std::string text = "start ::= n0.\n";
-  for (int k = 0; k < nN; k++) {
-    int alts = 1 + below(4);
-    for (int a = 0; a < alts; a++) {
-      text += "n" + std::to_string(k) + " ::=";
-      int len = below(7) == 0 ? 0 : 1 + below(4);
-      for (int i = 0; i < len; i++)
-        text += below(5) < 2 ? " n" + std::to_string(below(nN)) : " T" + std::to_string(below(nT));
-      text += ".\n";
-    }
-  }
-  return text;
-}
-
 struct Reference {
   Grammar* g;
   int nT;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/analysis.h"
+#include "analysis/test_probe.h"
 #include "core/model.h"
 #include "core/text_out.h"
 #include "tests/fixture/grammar_fixture.h"
@@ -212,6 +213,43 @@ TEST(Report, ConflictsAndPrecedenceResolutions) {
   report = Report(g);
   line = LineWith(report, "dropped by precedence");
   EXPECT_EQ(std::string(26, ' ') + "PLUS reduce 1       -- dropped by precedence", line);
+}
+
+// Each state's item lines against a plain listing of the state's items
+// (State_items, which sorts them all), with the rules of the nonterminals in
+// file order and shuffled, so that closure groups interleave with each other
+// and with the basis.
+TEST(Report, ItemLinesOfRandomGrammarsAsThePlainListing) {
+  std::mt19937 rng(25);
+  int states = 0;
+  for (int n = 0; n < 200; n++) {
+    std::string text = testing::RandomGrammar(&rng, 2 + static_cast<int>(rng() % 4),
+                                              2 + static_cast<int>(rng() % 8), n % 2 == 1);
+    SCOPED_TRACE(text);
+    ::testing::internal::CaptureStderr();
+    Grammar* g = testing::AnalyseGrammar(text);
+    ::testing::internal::GetCapturedStderr();
+    std::string report = Report(g);
+    std::vector<Item> items;
+    for (int i = 0; i < g->nxState; i++) {
+      const State* stp = g->sorted[i];
+      std::string want = "State " + std::to_string(stp->statenum) + ":\n";
+      State_items(stp, &items);
+      for (const Item& it : items) {
+        if (it.dot == it.rp->nrhs) {
+          std::string num = "(" + std::to_string(it.rp->iRule) + ")";
+          want += "    " + std::string(num.size() < 5 ? 5 - num.size() : 0, ' ') + num + " ";
+        } else {
+          want += std::string(10, ' ');
+        }
+        want += testing::ItemText(it.rp, it.dot) + "\n";
+      }
+      want += "\n";
+      ASSERT_NE(report.find(want), std::string::npos) << "state " << stp->statenum;
+      states++;
+    }
+  }
+  EXPECT_GT(states, 1000);
 }
 
 }  // namespace

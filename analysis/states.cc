@@ -148,15 +148,12 @@ void next_stamp() {
   }
 }
 
-bool is_representative(const Config* cfp) {
-  return cfp->dot == 0 && cfp->rp == cfp->rp->lhs->rule;
-}
 
 // Gives every item of stp at the start of its rule its group's
 // representative (Config.rep).
 void find_representatives(State* stp) {
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
-    if (!is_representative(cfp)) continue;
+    if (!Config_isRepresentative(cfp)) continue;
     size_t ix = (size_t)cfp->rp->lhs->index;
     if (ix >= sb.repOfSymbol.size()) sb.repOfSymbol.resize(ix + 1, nullptr);
     sb.repOfSymbol[ix] = cfp;
@@ -333,7 +330,7 @@ void State_items(const State* stp, std::vector<Item>* items) {
   for (const Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
     if (cfp->dot != 0) {
       items->push_back({cfp->rp, cfp->dot});
-    } else if (is_representative(cfp)) {
+    } else if (Config_isRepresentative(cfp)) {
       for (Rule* rp = cfp->rp; rp; rp = rp->nextLhs) items->push_back({rp, 0});
     }
   }

@@ -21,6 +21,12 @@ struct Item {
   Rule* rp;
   int dot;
 };
+/// The item stands for its closure group (note [closure groups]): it is at
+/// the start of its left-hand side's first rule.
+inline bool Config_isRepresentative(const Config* cfp) {
+  return cfp->dot == 0 && cfp->rp == cfp->rp->lhs->rule;
+}
+
 /// Every item of the state, basis and closure, in the order of its sorted
 /// list (rule position in the file, then dot), into *items (cleared first).
 /// The state's own list holds only some of them (note [closure groups]).

@@ -2,6 +2,7 @@
 // grammar looked up and printed by name.
 #pragma once
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,32 @@ inline Grammar* AnalyseFollowSets(const std::string& text, bool propagate) {
   if (g->errorCnt > 0 || g->nRule == 0) return g;
   RunAnalysis(g, {.stop = propagate ? STOP_AFTER_FOLLOW_SETS : STOP_AFTER_STATES});
   return g;
+}
+
+// A grammar of `nT` terminals and `nN` nonterminals with one to four rules
+// each of up to four symbols (one in seven empty), recursion of every kind
+// and no further structure: unreachable and unproductive nonterminals are
+// allowed. The start symbol occurs on no right-hand side. With `shuffled`
+// the rules after the first come in random order, so that the rules of one
+// nonterminal need not stand together.
+inline std::string RandomGrammar(std::mt19937* rng, int nT, int nN, bool shuffled = false) {
+  auto below = [rng](int n) { return static_cast<int>((*rng)() % static_cast<unsigned>(n)); };
+  std::vector<std::string> rules;
+  for (int k = 0; k < nN; k++) {
+    int alts = 1 + below(4);
+    for (int a = 0; a < alts; a++) {
+      std::string text = "n" + std::to_string(k) + " ::=";
+      int len = below(7) == 0 ? 0 : 1 + below(4);
+      for (int i = 0; i < len; i++)
+        text += below(5) < 2 ? " n" + std::to_string(below(nN)) : " T" + std::to_string(below(nT));
+      rules.push_back(text + ".\n");
+    }
+  }
+  if (shuffled)
+    for (size_t i = rules.size(); i > 1; i--) std::swap(rules[i - 1], rules[below(static_cast<int>(i))]);
+  std::string text = "start ::= n0.\n";
+  for (const std::string& r : rules) text += r;
+  return text;
 }
 
 /// "lhs ::= a * b" for a configuration, as the report shows it.
