@@ -228,10 +228,12 @@ function report(results, o) {
     const ratio = b('vesk') && b('jison') ? (b('vesk') / b('jison')).toFixed(2) : '-';
     out(`| ${r.grammar} | ${tools.filter((t) => t !== 'vesk -q').map((t) => b(t) ?? '-').join(' | ')} | ${ratio} |`);
   }
-  const sized = results.filter((r) => r.rules && !r.tools.vesk.dnf).sort((a, b) => a.rules - b.rules);
+  // The synthetic grammars only: the real ones differ in more than size.
+  const sized = results.filter((r) => r.grammar.startsWith('synth-') && r.rules && r.tools.vesk && !r.tools.vesk.dnf)
+    .sort((a, b) => a.rules - b.rules);
   if (sized.length >= 2) {
     out();
-    out('Growth of vesk time with grammar size (exponent k in time ~ rules^k between neighbouring sizes):');
+    out('Growth of vesk time with the size of the synthetic grammars (exponent k in time ~ rules^k between neighbouring sizes):');
     out();
     out('| grammar | rules | vesk ms | us per rule | k |');
     out('|---|---:|---:|---:|---:|');
