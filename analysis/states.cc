@@ -89,9 +89,6 @@ struct Builder {
   unsigned stamp = 0;
   std::vector<Config*> movable;
   std::vector<int> groupOfMovable;
-  // The representative of each nonterminal's closure group in the state
-  // being laid out (every group has one, so nothing stale is read).
-  std::vector<Config*> repOfSymbol;
 };
 Builder sb;
 
@@ -149,17 +146,11 @@ void next_stamp() {
 }
 
 
-// Gives every item of stp at the start of its rule its group's
-// representative (Config.rep).
+// Gives every item of the new state stp at the start of its rule its
+// group's representative (Config.rep), as the closure recorded them.
 void find_representatives(State* stp) {
-  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
-    if (!Config_isRepresentative(cfp)) continue;
-    size_t ix = (size_t)cfp->rp->lhs->index;
-    if (ix >= sb.repOfSymbol.size()) sb.repOfSymbol.resize(ix + 1, nullptr);
-    sb.repOfSymbol[ix] = cfp;
-  }
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
-    if (cfp->dot == 0) cfp->rep = sb.repOfSymbol[(size_t)cfp->rp->lhs->index];
+    if (cfp->dot == 0) cfp->rep = Configlist_groupRep(cfp->rp->lhs);
 }
 
 // The item that stands for cfp in the follow-set links: its group's
@@ -180,7 +171,7 @@ void compact_closure(State* stp) {
       continue;
     }
     Config* rep = cfp->rep;
-    cfp->bplp = nullptr;  // the representative was kept in its place
+    cfp->bplp = nullptr;  // the field held rep; FindLinks reads backward links there
     if (cfp == rep) {
       link = &cfp->next;
       continue;
