@@ -94,27 +94,10 @@ Builder sb;
 
 // The successor arrays, in blocks of consecutive states (note [successors
 // before actions]).
-struct TransitionBlock {
-  ChunkList memory;
-  int endState;  // the block holds the arrays of the states before this one
-};
-struct TransitionStore {
-  std::vector<TransitionBlock> blocks;
-  size_t done = 0;     // blocks handed back so far
-  size_t used = 0;     // bytes taken from the last block
-};
-TransitionStore ts;
-constexpr size_t kTransitionBlockBytes = 60 << 10;
+StateBlocks transitions;
 
 Transition* new_transitions(const State* stp, int n) {
-  size_t bytes = sizeof(Transition) * (size_t)n;
-  if (ts.blocks.empty() || ts.used + bytes > kTransitionBlockBytes) {
-    ts.blocks.push_back({});
-    ts.used = 0;
-  }
-  ts.blocks.back().endState = stp->statenum + 1;
-  ts.used += bytes;
-  void* p = ChunkList_alloc(&ts.blocks.back().memory, bytes);
+  void* p = StateBlocks_alloc(&transitions, stp->statenum, sizeof(Transition) * (unsigned long)n);
   if (!p) out_of_memory("Unable to allocate memory for a new parser action.");
   return static_cast<Transition*>(p);
 }
@@ -330,15 +313,9 @@ void State_items(const State* stp, std::vector<Item>* items) {
   });
 }
 
-void Transitions_releaseBefore(int state) {
-  for (; ts.done < ts.blocks.size() && ts.blocks[ts.done].endState <= state; ts.done++)
-    ChunkList_release(&ts.blocks[ts.done].memory);
-}
+void Transitions_releaseBefore(int state) { StateBlocks_releaseBefore(&transitions, state); }
 
-void Transitions_releaseAll() {
-  for (; ts.done < ts.blocks.size(); ts.done++) ChunkList_release(&ts.blocks[ts.done].memory);
-  ts = {};
-}
+void Transitions_releaseAll() { StateBlocks_releaseAll(&transitions); }
 
 void States_forget() {
   sb = {};
