@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/lookahead_set.h"
+#include "analysis/states.h"
 #include "core/support.h"
 #include "core/tables.h"
 
@@ -41,11 +42,6 @@ void open_lists() {
   }
 }
 
-Config* group_rep(const Symbol* sp) {
-  size_t ix = (size_t)sp->index;
-  return ix < ws.repStamp.size() && ws.repStamp[ix] == ws.stamp ? ws.repOf[ix] : nullptr;
-}
-
 void set_group_rep(const Symbol* sp, Config* rep) {
   size_t ix = (size_t)sp->index;
   if (ix >= ws.repStamp.size()) {
@@ -64,6 +60,11 @@ int Configcmp(const Config* a, const Config* b) {
 }
 
 void Configlist_reset() { open_lists(); }
+
+Config* Configlist_groupRep(const Symbol* sp) {
+  size_t ix = (size_t)sp->index;
+  return ix < ws.repStamp.size() && ws.repStamp[ix] == ws.stamp ? ws.repOf[ix] : nullptr;
+}
 
 void Configlist_forget() { ws = {}; }
 
@@ -101,7 +102,7 @@ void Configlist_closure(Grammar* g) {
   // Only the start state's basis holds items at the start of their rules:
   // the start symbol's group.
   for (Config* cfp = ws.current; cfp; cfp = cfp->next)
-    if (cfp->dot == 0 && cfp->rp == cfp->rp->lhs->rule) set_group_rep(cfp->rp->lhs, cfp);
+    if (Config_isRepresentative(cfp)) set_group_rep(cfp->rp->lhs, cfp);
   for (Config* cfp = ws.current; cfp; cfp = cfp->next) {
     Rule* rp = cfp->rp;
     int dot = cfp->dot;
@@ -119,7 +120,7 @@ void Configlist_closure(Grammar* g) {
     // always added all together, share one set, and the link goes to the
     // group's representative, the item of sp's first rule (note [closure
     // groups] in states.cc).
-    Config* rep = group_rep(sp);
+    Config* rep = Configlist_groupRep(sp);
     if (!rep) {
       Set shared = LookaheadSet_new();
       for (Rule* newrp = sp->rule; newrp; newrp = newrp->nextLhs) {

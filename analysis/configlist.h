@@ -11,6 +11,10 @@ int Configcmp(const Config* a, const Config* b);
 
 /// Empties and opens the current and basis lists for a new state.
 void Configlist_reset();
+/// The representative of nonterminal sp's closure group in the state last
+/// gathered (note [closure groups] in states.cc), or null when the group is
+/// not in it; valid until the next reset.
+Config* Configlist_groupRep(const Symbol* sp);
 /// Drops the workspace of an earlier analysis (part of Analysis_reset).
 void Configlist_forget();
 /// Appends the new configuration (rp, dot) to the state being gathered and

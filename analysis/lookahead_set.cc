@@ -8,22 +8,16 @@
 namespace vesk {
 
 namespace {
-// The kept sets of complete configurations, in blocks of consecutive
-// states of about one chunk each, so that FindActions, which reads them in
-// state order, can hand each block back as soon as it is past its states.
-struct KeptBlock {
-  ChunkList sets;
-  int endState;  // the block holds the sets of the states before this one
-};
-
 // The sets' length and storage for the run.
 struct SetStore {
   int words = 1;
   // Returned sets, linked through their first word.
   uint64_t* freeSets = nullptr;
   ChunkList memory;
-  std::vector<KeptBlock> kept;
-  size_t keptDone = 0;  // blocks handed back so far
+  // The kept sets of complete configurations, in blocks of consecutive
+  // states, so that FindActions, which reads them in state order, can hand
+  // each block back as soon as it is past its states.
+  StateBlocks kept;
 };
 SetStore st;
 
@@ -61,68 +55,42 @@ Set LookaheadSet_newLasting() {
   return s;
 }
 
-namespace {
-constexpr size_t kBlockBytes = 60 << 10;
-
-void release_kept(size_t upTo) {
-  for (; st.keptDone < upTo; st.keptDone++) ChunkList_release(&st.kept[st.keptDone].sets);
-}
-}  // namespace
-
 void LookaheadSet_keepComplete(Grammar* g) {
-  release_kept(st.kept.size());
-  st.kept.clear();
-  st.keptDone = 0;
+  StateBlocks_releaseAll(&st.kept);
   const size_t bytes = sizeof(uint64_t) * st.words;
-  size_t used = kBlockBytes;
   for (int i = 0; i < g->nState; i++) {
-    size_t need = 0;
-    for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next)
-      if (cfp->dot == cfp->rp->nrhs) need += bytes;
-    if (need && used + need > kBlockBytes) {
-      st.kept.push_back(KeptBlock{});
-      used = 0;
-    }
-    used += need;
     for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
       if (cfp->dot < cfp->rp->nrhs) {
         cfp->fws = nullptr;
         continue;
       }
-      Set s = static_cast<Set>(ChunkList_alloc(&st.kept.back().sets, bytes));
+      Set s = static_cast<Set>(StateBlocks_alloc(&st.kept, i, bytes));
       if (!s) memory_error();
       memcpy(s, cfp->fws, bytes);
       cfp->fws = s;
     }
-    if (!st.kept.empty()) st.kept.back().endState = i + 1;
   }
   st.freeSets = nullptr;
   ChunkList_release(&st.memory);
 }
 
 void LookaheadSet_releaseBefore(Grammar* g, int state) {
-  size_t upTo = st.keptDone;
-  while (upTo < st.kept.size() && st.kept[upTo].endState <= state) upTo++;
-  if (upTo == st.keptDone) return;
-  int from = st.keptDone == 0 ? 0 : st.kept[st.keptDone - 1].endState;
-  for (int i = from; i < st.kept[upTo - 1].endState; i++)
+  int from = StateBlocks_releaseBefore(&st.kept, 0);
+  int to = StateBlocks_releaseBefore(&st.kept, state);
+  for (int i = from; i < to; i++)
     for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) cfp->fws = nullptr;
-  release_kept(upTo);
 }
 
 void LookaheadSet_releaseAll(Grammar* g) {
   each_config(g, [](Config* cfp) { cfp->fws = nullptr; });
   st.freeSets = nullptr;
   ChunkList_release(&st.memory);
-  release_kept(st.kept.size());
-  st.kept.clear();
-  st.kept.shrink_to_fit();
-  st.keptDone = 0;
+  StateBlocks_releaseAll(&st.kept);
 }
 
 void LookaheadSet_forget() {
   ChunkList_release(&st.memory);
-  for (KeptBlock& b : st.kept) ChunkList_release(&b.sets);
+  StateBlocks_releaseAll(&st.kept);
   st = {};
 }
 

@@ -89,35 +89,15 @@ struct Builder {
   unsigned stamp = 0;
   std::vector<Config*> movable;
   std::vector<int> groupOfMovable;
-  // The representative of each nonterminal's closure group in the state
-  // being laid out (every group has one, so nothing stale is read).
-  std::vector<Config*> repOfSymbol;
 };
 Builder sb;
 
 // The successor arrays, in blocks of consecutive states (note [successors
 // before actions]).
-struct TransitionBlock {
-  ChunkList memory;
-  int endState;  // the block holds the arrays of the states before this one
-};
-struct TransitionStore {
-  std::vector<TransitionBlock> blocks;
-  size_t done = 0;     // blocks handed back so far
-  size_t used = 0;     // bytes taken from the last block
-};
-TransitionStore ts;
-constexpr size_t kTransitionBlockBytes = 60 << 10;
+StateBlocks transitions;
 
 Transition* new_transitions(const State* stp, int n) {
-  size_t bytes = sizeof(Transition) * (size_t)n;
-  if (ts.blocks.empty() || ts.used + bytes > kTransitionBlockBytes) {
-    ts.blocks.push_back({});
-    ts.used = 0;
-  }
-  ts.blocks.back().endState = stp->statenum + 1;
-  ts.used += bytes;
-  void* p = ChunkList_alloc(&ts.blocks.back().memory, bytes);
+  void* p = StateBlocks_alloc(&transitions, stp->statenum, sizeof(Transition) * (unsigned long)n);
   if (!p) out_of_memory("Unable to allocate memory for a new parser action.");
   return static_cast<Transition*>(p);
 }
@@ -149,17 +129,11 @@ void next_stamp() {
 }
 
 
-// Gives every item of stp at the start of its rule its group's
-// representative (Config.rep).
+// Gives every item of the new state stp at the start of its rule its
+// group's representative (Config.rep), as the closure recorded them.
 void find_representatives(State* stp) {
-  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
-    if (!Config_isRepresentative(cfp)) continue;
-    size_t ix = (size_t)cfp->rp->lhs->index;
-    if (ix >= sb.repOfSymbol.size()) sb.repOfSymbol.resize(ix + 1, nullptr);
-    sb.repOfSymbol[ix] = cfp;
-  }
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
-    if (cfp->dot == 0) cfp->rep = sb.repOfSymbol[(size_t)cfp->rp->lhs->index];
+    if (cfp->dot == 0) cfp->rep = Configlist_groupRep(cfp->rp->lhs);
 }
 
 // The item that stands for cfp in the follow-set links: its group's
@@ -180,7 +154,7 @@ void compact_closure(State* stp) {
       continue;
     }
     Config* rep = cfp->rep;
-    cfp->bplp = nullptr;  // the representative was kept in its place
+    cfp->bplp = nullptr;  // the field held rep; FindLinks reads backward links there
     if (cfp == rep) {
       link = &cfp->next;
       continue;
@@ -339,15 +313,9 @@ void State_items(const State* stp, std::vector<Item>* items) {
   });
 }
 
-void Transitions_releaseBefore(int state) {
-  for (; ts.done < ts.blocks.size() && ts.blocks[ts.done].endState <= state; ts.done++)
-    ChunkList_release(&ts.blocks[ts.done].memory);
-}
+void Transitions_releaseBefore(int state) { StateBlocks_releaseBefore(&transitions, state); }
 
-void Transitions_releaseAll() {
-  for (; ts.done < ts.blocks.size(); ts.done++) ChunkList_release(&ts.blocks[ts.done].memory);
-  ts = {};
-}
+void Transitions_releaseAll() { StateBlocks_releaseAll(&transitions); }
 
 void States_forget() {
   sb = {};

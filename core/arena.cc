@@ -122,4 +122,28 @@ void ChunkList_release(ChunkList* cl) {
   cl->left = 0;
 }
 
+void* StateBlocks_alloc(StateBlocks* sb, int state, unsigned long bytes) {
+  constexpr size_t kBlockBytes = 60 << 10;
+  // A state's records stay in one block, so a block ends at a state's end.
+  bool newState = sb->blocks.empty() || sb->blocks.back().endState <= state;
+  if (sb->blocks.empty() || (newState && sb->used + bytes > kBlockBytes)) {
+    sb->blocks.push_back({});
+    sb->used = 0;
+  }
+  sb->blocks.back().endState = state + 1;
+  sb->used += bytes;
+  return ChunkList_alloc(&sb->blocks.back().memory, bytes);
+}
+
+int StateBlocks_releaseBefore(StateBlocks* sb, int state) {
+  for (; sb->done < sb->blocks.size() && sb->blocks[sb->done].endState <= state; sb->done++)
+    ChunkList_release(&sb->blocks[sb->done].memory);
+  return sb->done == 0 ? 0 : sb->blocks[sb->done - 1].endState;
+}
+
+void StateBlocks_releaseAll(StateBlocks* sb) {
+  for (StateBlocks::Block& b : sb->blocks) ChunkList_release(&b.memory);
+  *sb = {};
+}
+
 }  // namespace vesk

@@ -357,4 +357,26 @@ TEST(Diagnostics, LocatedMessage) {
 }
 
 }  // namespace
+// Records read in state order go back a block of states at a time; a
+// state's records never straddle two blocks.
+TEST(StateBlocks, BlocksEndAtStatesAndGoBackInOrder) {
+  StateBlocks sb;
+  const size_t before = region_in_use();
+  ASSERT_NE(nullptr, StateBlocks_alloc(&sb, 0, 40 << 10));
+  ASSERT_NE(nullptr, StateBlocks_alloc(&sb, 1, 40 << 10));  // over 60 KB: a new block
+  ASSERT_NE(nullptr, StateBlocks_alloc(&sb, 2, 40 << 10));  // another
+  ASSERT_NE(nullptr, StateBlocks_alloc(&sb, 2, 40 << 10));  // the same state: the same block
+  ASSERT_NE(nullptr, StateBlocks_alloc(&sb, 5, 1 << 10));
+  ASSERT_EQ(4u, sb.blocks.size());
+  const size_t all = region_in_use();
+  EXPECT_EQ(0, StateBlocks_releaseBefore(&sb, 0));
+  EXPECT_EQ(1, StateBlocks_releaseBefore(&sb, 1));
+  EXPECT_LT(region_in_use(), all);
+  EXPECT_EQ(2, StateBlocks_releaseBefore(&sb, 2));
+  EXPECT_EQ(3, StateBlocks_releaseBefore(&sb, 4));
+  EXPECT_EQ(3, StateBlocks_releaseBefore(&sb, 5));  // state 5 is still held
+  StateBlocks_releaseAll(&sb);
+  EXPECT_EQ(before, region_in_use());
+}
+
 }  // namespace vesk

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "core/ref.h"
 
@@ -295,6 +296,27 @@ struct ChunkList {
 void* ChunkList_alloc(ChunkList* cl, unsigned long bytes);
 /// Hands every chunk of the list back to the system; the list is empty again.
 void ChunkList_release(ChunkList* cl);
+
+/// Memory for records of states that are read for the last time in state
+/// order: chunk lists of consecutive states of about 60 KB each, each handed
+/// back whole once the reader is past its states.
+struct StateBlocks {
+  struct Block {
+    ChunkList memory;
+    int endState = 0;  // the block holds records of the states before this one
+  };
+  std::vector<Block> blocks;
+  size_t done = 0;  // blocks handed back so far
+  size_t used = 0;  // bytes taken from the last block
+};
+/// Memory for a record of `state`; the states asked for never go down.
+/// Null when none can be had.
+void* StateBlocks_alloc(StateBlocks* sb, int state, unsigned long bytes);
+/// Hands back the blocks that hold only states before `state`; returns the
+/// first state whose records may still be held.
+int StateBlocks_releaseBefore(StateBlocks* sb, int state);
+/// Hands back every block; the store is empty again.
+void StateBlocks_releaseAll(StateBlocks* sb);
 
 // Record pools: free lists refilled in blocks of 3, 100 and 100 records.
 // A record taken from a pool keeps whatever its fields held before.
