@@ -62,12 +62,15 @@ bool is_blank(const char* s) {
 const char* const kParserMembers[] = {
     // fields of every parser
     "yystack", "yystates", "yyidx", "yyerrcnt", "yyextra", "yytracer", "yytraceprefix",
+    "yylloc", "yytext", "yylhsloc", "yylexer",
     // methods of the prototype
     "parse", "reset", "trace", "tokenName", "expected", "yyerrok", "yytestcase",
     "yy_destructor", "yyChainEnd", "yyPush", "yyGrow", "yyReduceChain", "yyFindSlow",
     "yySyntaxErrorAt", "yyPop", "yyPopAll", "yyAcceptInput", "yyFail", "yyOverflow",
     "yyDiscardFailed", "yyTrace", "yyTraceShift", "yyTraceReduce", "yyStackOverflow",
     "yyRuleAction", "yyParseFailed", "yySyntaxError", "yyAccept",
+    // the text methods (of the prototype and the constructor)
+    "parseText", "write", "end", "begin", "tokenize",
     // inherited from Object.prototype and Function.prototype
     "constructor", "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable",
     "toLocaleString", "toString", "valueOf", "__proto__", "__defineGetter__",

@@ -52,6 +52,7 @@ struct Config;
 struct Action;
 struct Plink;
 struct Transition;
+struct LexerSpec;
 
 /// A terminal, a nonterminal or a terminal class. Named symbols come from
 /// Symbol_new; a class written in a rule ("A|B") is an anonymous COMPOUND
@@ -243,6 +244,9 @@ struct Grammar {
   int defaultsChosen = 0;        // FindActions chose each state's default reduce
   const char* argv0 = nullptr;   // the program's name as invoked (for the template search)
   TextOrigin* textOrigins = nullptr;  // the reader's declaration values, newest first
+  const char* lexerText = nullptr;   // the %lexer blocks as read, or null (lexer/)
+  LexerSpec* lexer = nullptr;        // the built-in lexer read from them, or null
+  int usesLocations = 0;             // some rule's code reads a location (@@X)
 };
 
 // The region holds at most 16 GiB, and no more than the address space.
