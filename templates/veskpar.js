@@ -814,10 +814,12 @@ Parse.prototype.begin = function (yymode) {
 /* The tokens of a text, without parsing: fn(code, value, text, location)
 ** for each, or, without fn, an array of { token, code, value, text, loc }.
 ** Text that no pattern matches comes as code -1, and the parse state plays
-** no part in choosing between rules. */
-Parse.prototype.tokenize = function (yysrc, yyfn) {
+** no part in choosing between rules.  The text is read from the mode named
+** yymode (the first one by default). */
+Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
   const yyout = [];
   const yyl = yyLexBegin(this, undefined);
+  if (yymode !== undefined) this.begin(yymode);
   yyl.sink = typeof yyfn === 'function' ? function (c, v, t, l) {
     yyfn(c === YYLEXERROR ? -1 : c, v, t, l);
   } : function (c, v, t, l) {
@@ -827,8 +829,8 @@ Parse.prototype.tokenize = function (yysrc, yyfn) {
   this.end();
   return typeof yyfn === 'function' ? undefined : yyout;
 };
-Parse.tokenize = function (yysrc, yyfn) {
-  return new Parse().tokenize(yysrc, yyfn);
+Parse.tokenize = function (yysrc, yyfn, yymode) {
+  return new Parse().tokenize(yysrc, yyfn, yymode);
 };
 Parse.parseText = function (yysrc, yyextra) {
   return new Parse().parseText(yysrc, yyextra);
