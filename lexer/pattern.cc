@@ -139,6 +139,7 @@ struct PatternReader {
   // or one code point. `inClass` reads \b as a backspace and \- as "-".
   bool escape(bool inClass, CodeSet* out) {
     if (!more()) return fail("a pattern that ends in a backslash");
+    const size_t at = i - 1;  // the backslash
     uint32_t c = s[i++];
     uint32_t cp = c;
     switch (c) {
@@ -155,7 +156,7 @@ struct PatternReader {
       case 'f': cp = '\f'; break;
       case '0':
         if (more() && peek() >= '0' && peek() <= '9') {
-          i--;
+          i = at;
           return fail("a back-reference (\\0 followed by a digit); a DFA cannot match back-references");
         }
         cp = 0;
@@ -203,26 +204,26 @@ struct PatternReader {
           cp = 8;
           break;
         }
-        i--;
+        i = at;
         return fail("a word-boundary assertion (\\b); the lexer matches no assertions");
       case 'B':
-        i--;
+        i = at;
         return fail("a word-boundary assertion (\\B); the lexer matches no assertions");
       case 'k':
-        i--;
+        i = at;
         return fail("a named back-reference (\\k); a DFA cannot match back-references");
       case 'p':
       case 'P':
-        i--;
+        i = at;
         return fail("a Unicode property escape (\\p); the lexer does not support them");
       default:
         if (c >= '1' && c <= '9') {
-          i--;
+          i = at;
           return fail("a back-reference (\\" + std::string(1, static_cast<char>(c)) +
                       "); a DFA cannot match back-references");
         }
         if (!is_syntax_char(c) && !(inClass && c == '-')) {
-          i--;
+          i = at;
           return fail("an escape that JavaScript refuses with the u flag");
         }
     }

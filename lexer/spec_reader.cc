@@ -282,14 +282,17 @@ void ReadLexer(Grammar* g) {
   std::vector<const TextOrigin*> pieces;
   for (const TextOrigin* o = g->textOrigins; o; o = o->next)
     if (o->slot == &g->lexerText) pieces.insert(pieces.begin(), o);
+  const int errorsBefore = g->errorCnt;
   for (const TextOrigin* o : pieces) {
     BlockReader br{g, lx, g->lexerText + o->offset, g->lexerText + o->offset + o->length, o->line};
     br.run(false);
   }
   g->lexer = lx;
   if (lx->rules.empty()) {
-    ErrorMsg(g->filename, pieces.empty() ? 0 : pieces[0]->line, "%%lexer: the block holds no rule.");
-    g->errorCnt++;
+    if (g->errorCnt == errorsBefore) {
+      ErrorMsg(g->filename, pieces.empty() ? 0 : pieces[0]->line, "%%lexer: the block holds no rule.");
+      g->errorCnt++;
+    }
     return;
   }
   lx->dfa = Dfa_build(g, lx->rules, static_cast<int>(lx->modes.size()));
