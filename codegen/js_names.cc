@@ -70,7 +70,7 @@ const char* const kParserMembers[] = {
     "yyDiscardFailed", "yyTrace", "yyTraceShift", "yyTraceReduce", "yyStackOverflow",
     "yyRuleAction", "yyParseFailed", "yySyntaxError", "yyAccept",
     // the text methods (of the prototype and the constructor)
-    "parseText", "write", "end", "begin", "tokenize",
+    "parseText", "write", "end", "begin", "tokenize", "lexError",
     // inherited from Object.prototype and Function.prototype
     "constructor", "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable",
     "toLocaleString", "toString", "valueOf", "__proto__", "__defineGetter__",

@@ -829,6 +829,9 @@ Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
   this.end();
   return typeof yyfn === 'function' ? undefined : yyout;
 };
+/* The code that %syntax_error sees for text that no pattern matches. */
+Parse.lexError = YYLEXERROR;
+Parse.prototype.lexError = YYLEXERROR;
 Parse.tokenize = function (yysrc, yyfn, yymode) {
   return new Parse().tokenize(yysrc, yyfn, yymode);
 };

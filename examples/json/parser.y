@@ -1,6 +1,7 @@
-// JSON (RFC 8259) as plain JavaScript values.  The lexer is json.js; the
-// extra argument of every parse call is that lexer, which knows where the
-// current token starts.
+// JSON (RFC 8259) as plain JavaScript values.  Two lexers feed it: the
+// parser's own (the %lexer block, through parseText) and the hand-written one
+// of json.js, which feeds tokens one parse call at a time.  The extra argument
+// is the lexer in use, which makes the error messages.
 
 %name JsonParser
 %include {
@@ -19,10 +20,23 @@ function setMember(object, key, value) {
 // Nesting is limited only by memory.
 %stack_size 0
 
+// The tokens, for parseText.  A string without escapes is its text less
+// the quotes; JSON.parse reads the escapes of the others.
+%lexer {
+  skip "[ \t\n\r]+"
+  LBRACE '{'  RBRACE '}'  LBRACKET '['  RBRACKET ']'  COLON ':'  COMMA ','
+  TRUE 'true'  FALSE 'false'  NULL 'null'
+  NUMBER "-?(0|[1-9]\d*)(\.\d+)?([eE][+-]?\d+)?" { return Number(text); }
+  STRING "\"([^\"\\\u0000-\u001f]|\\[\"\\/bfnrt]|\\u[0-9a-fA-F]{4})*\"" {
+    return text.indexOf('\\') < 0 ? text.slice(1, -1) : JSON.parse(text);
+  }
+}
+
 // The lexer makes the message: the token found and the tokens the parser
-// could have used in its place.
+// could have used in its place (this.yytext and this.yylloc are the token's
+// text and location when the parser's own lexer read it).
 %syntax_error {
-  throw this.yyextra.unexpected(yymajor, this.expected());
+  throw this.yyextra.unexpected(yymajor, this.expected(), this.yytext, this.yylloc);
 }
 
 document(D) ::= value(V).                      { D = V; }
