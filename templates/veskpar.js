@@ -829,9 +829,10 @@ Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
   this.end();
   return typeof yyfn === 'function' ? undefined : yyout;
 };
-/* The code that %syntax_error sees for text that no pattern matches. */
-Parse.lexError = YYLEXERROR;
-Parse.prototype.lexError = YYLEXERROR;
+/* The code that %syntax_error sees for text that no pattern matches; not
+** enumerable, so that the enumerable numbers are the token codes. */
+Object.defineProperty(Parse, 'lexError', { value: YYLEXERROR });
+Object.defineProperty(Parse.prototype, 'lexError', { value: YYLEXERROR });
 Parse.tokenize = function (yysrc, yyfn, yymode) {
   return new Parse().tokenize(yysrc, yyfn, yymode);
 };
