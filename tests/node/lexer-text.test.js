@@ -181,3 +181,24 @@ item ::= STR.
   const { at2, after } = JSON.parse(r.stdout);
   assert.ok(after < at2 + 4 * 1024 * 1024, `heap ${at2} after 2 MB, ${after} after 64 MB`);
 });
+
+test('-g prints the %lexer block again after the rules', () => {
+  const g = generate(String.raw`%lexer {
+  skip "\s+"   // blanks
+  NUM "\d+"
+    priority 2 { return +text; }
+  mode str { CH '\'' }
+}
+prog ::= NUM.
+prog ::= CH.
+`, { tag: 'reprint', flags: ['-g'] });
+  assert.ok(g.stdout.endsWith(String.raw`prog ::= CH.
+%lexer {
+  skip "\s+"
+  NUM "\d+" priority 2 { return +text; }
+  mode str {
+    CH '\''
+  }
+}
+`), g.stdout);
+});
