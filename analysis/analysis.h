@@ -18,6 +18,14 @@ enum AnalysisStop {
 };
 
 /// What the run asks of the analysis.
+/// Where FindActions shows each state's actions once its conflicts are
+/// resolved, before a default reduce replaces any (the lexer's contexts read
+/// the terminals there); no one is told when `take` is null.
+struct ActionRowSink {
+  void (*take)(void* ctx, const State* stp) = nullptr;
+  void* ctx = nullptr;
+};
+
 struct AnalysisOptions {
   bool compress = true;  // CompressTables runs (option -c turns it off)
   bool resort = true;    // ResortStates sorts and renumbers (option -r turns it off)
@@ -29,7 +37,8 @@ struct AnalysisOptions {
 /// g->sorted lists the states in creation order), FindLinks, FindFollowSets,
 /// FindActions, CompressTables unless told not to, ResortStates. Errors are
 /// counted in g->errorCnt and conflicts in g->nConflict; neither stops it.
-void RunAnalysis(Grammar* g, const AnalysisOptions& opts = {});
+/// `rows` is told each state's action row (FindActions).
+void RunAnalysis(Grammar* g, const AnalysisOptions& opts = {}, const ActionRowSink& rows = {});
 
 /// Drops what an earlier analysis in the process left in the analysis's
 /// modules (the configuration workspace, the state builder's work lists,
@@ -61,7 +70,7 @@ void FindFollowSets(Grammar* g);
 /// each state's default reduce is chosen as soon as its conflicts are
 /// resolved and the reduces it replaces go back to the pool, so the lists
 /// never all stand at full length at once.
-void FindActions(Grammar* g, bool chooseDefaults = false);
+void FindActions(Grammar* g, bool chooseDefaults = false, const ActionRowSink& rows = {});
 /// Makes each state's most frequent reduce its default (unless FindActions
 /// did), turns shifts into states that only reduce into SHIFTREDUCE, and
 /// lets gotos through unit rules without code take the action of the goto

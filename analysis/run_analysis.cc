@@ -17,7 +17,7 @@ void Analysis_reset() {
   Actions_forget();
 }
 
-void RunAnalysis(Grammar* g, const AnalysisOptions& opts) {
+void RunAnalysis(Grammar* g, const AnalysisOptions& opts, const ActionRowSink& rows) {
   Analysis_reset();
   FindRulePrecedences(g);
   FindFirstSets(g);
@@ -29,7 +29,7 @@ void RunAnalysis(Grammar* g, const AnalysisOptions& opts) {
   FindLinks(g);
   FindFollowSets(g);                                 // LALR(1) lookaheads
   if (opts.stop == STOP_AFTER_FOLLOW_SETS) return;
-  FindActions(g, opts.compress);                     // actions and conflicts
+  FindActions(g, opts.compress, rows);               // actions and conflicts
   if (opts.compress) CompressTables(g);
   ResortStates(g, opts.resort);
 }

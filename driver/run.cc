@@ -83,7 +83,7 @@ int run_steps(Grammar* g, const RunOptions& opts) {
     Reprint(g);                                      // -g: no analysis
     ReprintLexer(g);                                 // and the %lexer block
   } else {
-    RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
+    RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort}, LexerRows(g));
     FindLexerContexts(g);                            // overlaps, contexts
     if (opts.explainflag) ExplainConflicts(g, opts.showPrecedenceConflict, stderr);  // -e
     if (opts.explainflag) ExplainOverlaps(g, stderr);  // -e, the lexer's overlaps

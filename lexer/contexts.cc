@@ -12,35 +12,33 @@ namespace vesk {
 
 namespace {
 
-// The terminals each parse state can take: those of its action row before
-// the default reduce replaced any (note [lexer contexts]).
+void take_row(void* ctx, const State* stp) {
+  auto* g = static_cast<Grammar*>(ctx);
+  std::vector<int>& row = g->lexer->rows[stp];
+  for (const Action* ap = stp->ap; ap; ap = ap->next) {
+    const Symbol* sp = ap->sp;
+    if (sp->index >= g->nTerminal) continue;
+    if (ap->type == SHIFT || ap->type == ACCEPT || ap->type == REDUCE || ap->type == SHIFTREDUCE)
+      row.push_back(sp->index);
+  }
+}
+
+// The terminals each parse state can take (note [lexer contexts]), by state
+// number.
 std::vector<std::vector<char>> state_rows(Grammar* g) {
   std::vector<std::vector<char>> rows(g->nxState, std::vector<char>(g->nTerminal, 0));
   for (int s = 0; s < g->nxState; s++) {
     std::vector<char>& row = rows[s];
-    for (Action* ap = g->sorted[s]->ap; ap; ap = ap->next) {
-      Symbol* sp = ap->sp;
-      if (sp->index >= g->nTerminal) continue;
-      switch (ap->type) {
-        case SHIFT:
-        case ACCEPT:
-        case REDUCE:
-        case NOT_USED:
-        case SHIFTREDUCE:
-          row[sp->index] = 1;
-          break;
-        default:
-          break;
-      }
-    }
+    auto it = g->lexer->rows.find(g->sorted[s]);
+    if (it != g->lexer->rows.end())
+      for (int t : it->second) row[t] = 1;
     // The wildcard takes every token, and a token whose fallback the state
     // takes is taken too.
     if (g->wildcard && row[g->wildcard->index]) std::fill(row.begin() + 1, row.end(), 1);
     for (int t = 1; t < g->nTerminal; t++) {
-      for (Symbol* f = g->symbols[t]->fallback; f && !row[t]; f = f->fallback) {
+      int n = 0;
+      for (Symbol* f = g->symbols[t]->fallback; f && !row[t] && n < g->nTerminal; f = f->fallback, n++)
         if (row[f->index]) row[t] = 1;
-        if (f->fallback == g->symbols[t]) break;
-      }
     }
   }
   return rows;
@@ -49,6 +47,11 @@ std::vector<std::vector<char>> state_rows(Grammar* g) {
 bool takes(const std::vector<char>& row, const LexRule& r) { return !r.sym || row[r.sym->index]; }
 
 }  // namespace
+
+ActionRowSink LexerRows(Grammar* g) {
+  if (!g->lexer) return {};
+  return {take_row, g};
+}
 
 std::string quote_codepoints(const std::u32string& s) {
   std::string out;

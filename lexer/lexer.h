@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "core/model.h"
 
 namespace vesk {
@@ -70,6 +72,9 @@ struct LexerSpec {
   // The DFA states whose accept list has more than one rule, and for each
   // parse state its context: contexts[c][k] is the rule taken at the k-th of
   // those states in context c. Context 0 takes each list's first rule.
+  // The terminals each state (by its record) can take, as FindActions built
+  // its actions, before any default reduce (LexerRows).
+  std::unordered_map<const State*, std::vector<int>> rows;
   std::vector<int> ambiguous;
   std::vector<int> stateContext;
   std::vector<std::vector<int>> contexts;
@@ -86,6 +91,10 @@ Dfa Dfa_build(Grammar* g, const std::vector<LexRule>& rules, int nModes);
 /// Reads g->lexerText into g->lexer (null without %lexer): the rules, the
 /// terminals they name, the DFA. Errors are reported and counted.
 void ReadLexer(Grammar* g);
+
+/// What RunAnalysis is to tell the lexer: each state's full action row
+/// (none without a lexer).
+ActionRowSink LexerRows(Grammar* g);
 
 /// After the analysis: the overlaps, the parse states' contexts and the
 /// warnings for overlaps that no declared priority settles.

@@ -140,13 +140,14 @@ test('json: bad documents give an error with the position', () => {
   assert.deepEqual(parseText('[1]'), [1], 'usable after errors');
 });
 
-test('query: fallback, wildcard, token classes, destructors and recovery', () => {
+test('query: keywords as names, wildcard, token classes, destructors and recovery', () => {
   const { run } = require(path.join(prepare('query'), 'query.js'));
   const r = run(`
     SELECT name, order FROM order WHERE order >= 3 AND NOT name LIKE 'x''%' ORDER BY name DESC LIMIT 10;
     SELECT HINT(use index a SELECT ( fast) * FROM t WHERE n < 2.5 OR n = 1;
     SELECT a FROM t WHERE a = 1 AND ;
     select limit from desc order by by;
+    SELECT a FROM b WHERE c = # 1;
   `);
   assert.deepEqual(r.statements, [
     {
@@ -167,7 +168,9 @@ test('query: fallback, wildcard, token classes, destructors and recovery', () =>
     },
     { table: 'desc', columns: ['limit'], where: null, order: { column: 'by', direction: 'asc' }, limit: null },
   ]);
-  assert.equal(r.errors.length, 1);
-  assert.match(r.errors[0], /^syntax error at offset \d+: unexpected ';'$/);
+  assert.deepEqual(r.errors, [
+    "syntax error at line 4, column 37: unexpected ';'",
+    "line 6, column 31: unexpected character '#'",
+  ]);
   assert.deepEqual(r.notes, ['dropped condition {"op":"=","left":{"column":"a"},"right":{"value":1}}']);
 });
