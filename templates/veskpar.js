@@ -529,8 +529,9 @@ Parse.prototype.yyDiscardFailed = function (yymajor, yyminor) {
 };
 
 /* Drops a partial parse, running the destructors of the values on the
-** stack; the parser is then ready for a new input. */
+** stack, and a text being read; the parser is then ready for a new input. */
 Parse.prototype.reset = function () {
+  this.yylexer = null;
   if (this.yyidx < 0) this.yyidx = 0;
   this.yyPopAll();
   this.yyerrcnt = 0;

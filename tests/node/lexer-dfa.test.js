@@ -21,7 +21,8 @@ function rng(seed) {
 }
 
 const ATOMS = ['a', 'b', 'c', '1', '\\.', '.', '\\d', '\\w', '\\s', '\\D', '[a-c]', '[^b]', '[b1-3_]',
-  '\\u{1F600}', '\u00e9', '[\\u00e0-\\u00ff]', '\\n', '[^\\s]', '\\x61', '[\\w.]'];
+  '\\u{1F600}', '\u00e9', '[\\u00e0-\\u00ff]', '\\n', '[^\\s]', '\\x61', '[\\w.]',
+  '[\\u{1F600}-\\u{1F64F}a]', '[^\\u{1F600}]', '\\S'];
 
 function randomPattern(r, depth = 0) {
   const pick = (xs) => xs[Math.floor(r() * xs.length)];
