@@ -80,10 +80,6 @@ struct LexerSpec {
   std::vector<std::vector<int>> contexts;
 };
 
-/// Parses a pattern (UTF-8, JavaScript RegExp syntax as with the u flag)
-/// into NFA fragments: see pattern.cc. Used by Dfa_build and the tests.
-struct Regex;
-
 /// Builds the DFA of the rules (note [lexer DFA]); a pattern that cannot
 /// be read is reported at its rule's line and counted in g->errorCnt.
 Dfa Dfa_build(Grammar* g, const std::vector<LexRule>& rules, int nModes);

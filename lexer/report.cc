@@ -8,10 +8,10 @@ namespace vesk {
 
 namespace {
 
-void print_rule(const LexerSpec* lx, const LexRule& r, FILE* fp, const char* indent) {
+// A rule as written: its token (or "skip"), its pattern or string, its priority.
+void print_rule(const LexRule& r, FILE* fp, const char* indent) {
   fprintf(fp, "%s%s %s", indent, r.sym ? r.sym->name : "skip", r.written.c_str());
   if (r.declaredPriority) fprintf(fp, " priority %d", r.priority);
-  (void)lx;
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ void ReportLexer(Grammar* g, FILE* fp) {
     for (size_t i = 0; i < lx->rules.size(); i++) {
       const LexRule& r = lx->rules[i];
       if (r.mode != static_cast<int>(m)) continue;
-      print_rule(lx, r, fp, "    ");
+      print_rule(r, fp, "    ");
       fprintf(fp, "%s  (line %d)\n", r.code.empty() ? "" : " {...}", r.line);
     }
   }
@@ -75,7 +75,7 @@ void ReprintLexer(Grammar* g) {
     if (m > 0) printf("  mode %s {\n", lx->modes[m].c_str());
     for (const LexRule& r : lx->rules) {
       if (r.mode != static_cast<int>(m)) continue;
-      print_rule(lx, r, stdout, indent);
+      print_rule(r, stdout, indent);
       if (!r.code.empty()) printf(" {%s}", r.code.c_str());
       printf("\n");
     }
