@@ -245,4 +245,14 @@ function streamPeak(megabytes) {
   const r = spawnSync(process.execPath, [path.join(BENCH, 'node_modules', 'jison', 'lib', 'cli.js'),
     path.join(BENCH, 'runtime', 'grammars', 'json-text.jison'), '-o', jisonOut], { encoding: 'utf8' });
   if (r.status === 0) console.log(`  Jison 0.4.18 (json-text.jison)    ${sizes(jisonOut)}`);
+  // Lezer writes the tables only; its runtime (@lezer/lr and @lezer/common)
+  // comes beside them, and it builds a syntax tree rather than values.
+  const { buildParserFile } = require('@lezer/generator');
+  const lezerOut = path.join(OUT, 'lezer-json.js');
+  fs.writeFileSync(lezerOut, buildParserFile(fs.readFileSync(path.join(__dirname, 'json.grammar'), 'utf8'), { moduleStyle: 'cjs' }).parser);
+  console.log(`  Lezer 1.7.1 (bench/lexer/json.grammar) ${sizes(lezerOut)}`);
+  const runtime = path.join(OUT, 'lezer-runtime.js');
+  fs.writeFileSync(runtime, Buffer.concat(['lr', 'common'].map((m) =>
+    fs.readFileSync(path.join(BENCH, 'node_modules', '@lezer', m, 'dist', 'index.cjs')))));
+  console.log(`  Lezer's runtime (@lezer/lr 1.4.2 + @lezer/common) ${sizes(runtime)}`);
 }
