@@ -36,7 +36,8 @@ std::string js_string(const std::string& s) {
 // contexts]): then rule yyLexChoice[c * nAmbiguous + k] is taken in context
 // c, the context of parse state p being yyLexContext[p]. yyLexRuleToken[r]
 // is the rule's token code, -1 for a skipped rule; yyLexRuleCode[r] is 1
-// when it has value code, which yyLexAction runs.
+// when it has value code, which yyLexAction runs; yyLexExternal is the
+// external tokenizer, when the block names one.
 void write_lexer_tables(LineWriter* out, Grammar* g) {
   const LexerSpec* lx = g->lexer;
   const Dfa& dfa = lx->dfa;
@@ -118,6 +119,13 @@ void write_lexer_tables(LineWriter* out, Grammar* g) {
     lw_puts(out, "    break;\n");
   }
   lw_puts(out, "  }\n};\n");
+  if (lx->external.empty()) return;
+  lw_puts(out, "this.yyLexExternal = function (text, at, final, column) {\n");
+  if (!g->noLineNosFlag) tplt_linedir(out, lx->externalLine, g->filename);
+  lw_write_from(out, lx->external.data(), lx->external.size(), lx->externalLine);
+  lw_puts(out, "\n");
+  if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
+  lw_puts(out, "};\n");
 }
 
 }  // namespace vesk

@@ -67,6 +67,8 @@ struct Overlap {
 struct LexerSpec {
   std::vector<LexRule> rules;
   std::vector<std::string> modes;  // modes[0] is "INITIAL"
+  std::string external;            // the external tokenizer's code, or empty
+  int externalLine = 0;
   Dfa dfa;
   std::vector<Overlap> overlaps;
   // The DFA states whose accept list has more than one rule, and for each

@@ -70,6 +70,7 @@ void ReprintLexer(Grammar* g) {
   const LexerSpec* lx = g->lexer;
   if (!lx) return;
   printf("%%lexer {\n");
+  if (!lx->external.empty()) printf("  external {%s}\n", lx->external.c_str());
   for (size_t m = 0; m < lx->modes.size(); m++) {
     const char* indent = m == 0 ? "  " : "    ";
     if (m > 0) printf("  mode %s {\n", lx->modes[m].c_str());

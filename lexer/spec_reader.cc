@@ -18,13 +18,15 @@ LexerSpec* the_lexer = nullptr;
 // note [lexer block]
 // The block's grammar (comments as in JavaScript, white space between):
 //   block := item*
-//   item  := rule | "mode" NAME "{" rule* "}"
+//   item  := rule | "mode" NAME "{" rule* "}" | "external" CODE
 //   rule  := (TOKEN | "skip") (PATTERN | STRING) ("priority" INTEGER)? CODE?
 // PATTERN is a JavaScript RegExp source between double quotes (a \" stands
 // for a quote, every other escape is the RegExp's own); STRING is a plain
 // string between single quotes with JavaScript's escapes; CODE is a brace
 // block, the body of a function of `text` whose result (when not undefined)
-// is the token's value.
+// is the token's value. The external tokenizer's CODE is the body of a
+// function of (text, at, final, column) called before the patterns at each
+// token's start (see the template's yyLexScan).
 struct BlockReader {
   Grammar* g;
   LexerSpec* lx;
@@ -247,6 +249,15 @@ struct BlockReader {
         return;
       }
       std::string w = word();
+      if (w == "external" && !inMode) {
+        skip_blank();
+        if (p >= end || *p != '{' || !lx->external.empty()) {
+          error(lx->external.empty() ? "\"external\" needs its code in braces" : "a second \"external\" tokenizer");
+          return;
+        }
+        if (!code(&lx->external, &lx->externalLine)) return;
+        continue;
+      }
       if (w == "mode" && !inMode) {
         skip_blank();
         std::string name = word();

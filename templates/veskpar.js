@@ -628,6 +628,8 @@ const yyLexContext = YYLEXER ? Int32Array.from(yyK.yyLexContext) : null;
 const yyLexChoice = YYLEXER ? Int32Array.from(yyK.yyLexChoice) : null;
 const YYLEXAMBIGUOUS = YYLEXER ? yyLexAccept.reduce(function (m, a) { return Math.max(m, -a); }, 0) : 0;
 const yyLexModes = YYLEXER ? yyK.yyLexModes : [];
+/* The grammar's external tokenizer (%lexer's "external"), or null. */
+const yyLexExternal = YYLEXER && yyK.yyLexExternal !== undefined ? yyK.yyLexExternal : null;
 
 /* The move of DFA state yys on a code point above ASCII (0: none). */
 function yyLexRange(yys, yyc) {
@@ -683,7 +685,19 @@ function yyLexScan(yyp, yyl, yyfinal) {
   const yybuf = yyl.buf;
   const n = yybuf.length;
   let yypos = yyl.pos;
-  while (yypos < n) {
+  for (;;) {
+    if (yyLexExternal !== null) {
+      /* The external tokenizer first: undefined leaves the place to the
+      ** patterns, null (before the end) waits for more text, else it is
+      ** { token, length, value? }. */
+      const x = yyLexExternal.call(yyp, yybuf, yypos, yyfinal, yyl.column);
+      if (x === null && !yyfinal) break;
+      if (x !== null && x !== undefined) {
+        yypos = yyLexDeliver(yyp, yyl, yybuf, yypos, yypos + (x.length | 0), x.token, 'value' in x, x.value);
+        continue;
+      }
+    }
+    if (yypos >= n) break;
     let yys = yyLexStart[yyl.mode];
     let i = yypos;
     let yyaccept = 0;
@@ -761,6 +775,22 @@ function yyLexScan(yyp, yyl, yyfinal) {
     }
   }
   yyl.pos = yypos;
+}
+
+/* Hands on a token that the external tokenizer found at buf[from..to);
+** returns where the next one starts. */
+function yyLexDeliver(yyp, yyl, yybuf, yyfrom, yyto, yytoken, yyhasValue, yyvalue) {
+  const yytext = yybuf.slice(yyfrom, yyto);
+  const yyloc = yyLexLocate(yyl, yybuf, yyfrom, yyto);
+  yyp.yytext = yytext;
+  yyp.yylloc = yyloc;
+  const v = yyhasValue ? yyvalue : yytext;
+  if (yyl.sink !== null) {
+    yyl.sink(yytoken, v, yytext, yyloc);
+  } else {
+    yyp.parse(yytoken, v, yyl.extra, yyloc);
+  }
+  return yyto;
 }
 
 function yyNoLexer() {

@@ -202,3 +202,49 @@ prog ::= CH.
 }
 `), g.stdout);
 });
+
+test('an external tokenizer makes INDENT and DEDENT tokens, at every split point alike', () => {
+  const P = build(String.raw`
+%token_type { any }
+%lexer {
+  // At a line's start: INDENT when it is deeper than the last, one DEDENT
+  // per level it leaves (also at the end of the text).
+  external {
+    if (column !== 1) return undefined;
+    let n = at;
+    while (n < text.length && text[n] === ' ') n++;
+    if (n === text.length && !final) return null;
+    if (text[n] === '\n') return undefined;
+    const want = n === text.length ? 0 : n - at;
+    const levels = this.levels || (this.levels = [0]);
+    if (want > levels[levels.length - 1]) {
+      levels.push(want);
+      return { token: this.INDENT, length: n - at };
+    }
+    if (want < levels[levels.length - 1]) {
+      levels.pop();
+      return { token: this.DEDENT, length: 0 };
+    }
+    return undefined;
+  }
+  skip " +"
+  NAME "[a-z]+"
+  NL '\n'
+}
+prog(A) ::= stmts(B). { A = B; }
+stmts(A) ::= stmt(B). { A = [B]; }
+stmts(A) ::= stmts(B) stmt(C). { A = B.concat([C]); }
+stmt(A) ::= NAME(B) NL. { A = B; }
+stmt(A) ::= NAME(B) NL INDENT stmts(C) DEDENT. { A = [B, C]; }
+`, { tag: 'indent' });
+  const src = 'a\n  b\n  c\n    d\ne\n  f\n';
+  const want = [['a', ['b', ['c', ['d']]]], ['e', ['f']]];
+  assert.deepEqual(P.tokenize(src).map((t) => t.token).join(' '),
+    'NAME NL INDENT NAME NL NAME NL INDENT NAME NL DEDENT DEDENT NAME NL INDENT NAME NL DEDENT');
+  for (let k = 0; k <= src.length; k++) {
+    const p = new P();
+    p.write(src.slice(0, k));
+    p.write(src.slice(k));
+    assert.deepEqual(p.end(), want, `split at ${k}`);
+  }
+});
