@@ -68,6 +68,33 @@ test('locations count lines after CRLF, CR, LF and U+2028, a tab as one column, 
   assert.equal(toks.find((t) => t.text === '\u{1F600}x').loc.start.offset, src.indexOf('\u{1F600}'));
 });
 
+// Line and column of an offset, counted afresh from the start of the text.
+function place(src, offset) {
+  let line = 1;
+  let start = 0;
+  for (let i = 0; i < offset; i++) {
+    const c = src[i];
+    if (c === '\r' || c === '\u2028' || c === '\u2029' || (c === '\n' && src[i - 1] !== '\r')) line++;
+    if (c === '\r' || c === '\n' || c === '\u2028' || c === '\u2029') start = i + 1;
+  }
+  return { offset, line, column: offset - start + 1 };
+}
+
+test("every token's location is the place counted afresh, on random texts", () => {
+  const P = build(QUERY, { tag: 'query' });
+  const parts = ['select', 'ab', ' ', '\t', '\n', '\r', '\r\n', '\u2028', '\u{1F600}', '12', ';', '$', '\u00e9'];
+  let seed = 5;
+  const next = () => (seed = (seed * 1103515245 + 12345) >>> 0) / 4294967296;
+  for (let n = 0; n < 300; n++) {
+    let src = '';
+    for (let k = Math.floor(next() * 12); k > 0; k--) src += parts[Math.floor(next() * parts.length)];
+    for (const t of P.tokenize(src)) {
+      assert.deepEqual(t.loc, { start: place(src, t.loc.start.offset), end: place(src, t.loc.start.offset + t.text.length) },
+        `${JSON.stringify(src)}: ${JSON.stringify(t.text)}`);
+    }
+  }
+});
+
 test('every split point of the input gives the same result and spans', () => {
   const P = build(QUERY, { tag: 'query' });
   const src = 'select ab, cd from \u{1F600}e\r\nwhere x = 12; select\tq from r;';
