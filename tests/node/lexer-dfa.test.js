@@ -7,18 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const { build, generate } = require('./helpers');
-
-// A small deterministic generator (mulberry32).
-function rng(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6D2B79F5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+const { rng } = require('../diff/sentences');
 
 const ATOMS = ['a', 'b', 'c', '1', '\\.', '.', '\\d', '\\w', '\\s', '\\D', '[a-c]', '[^b]', '[b1-3_]',
   '\\u{1F600}', '\u00e9', '[\\u00e0-\\u00ff]', '\\n', '[^\\s]', '\\x61', '[\\w.]',
