@@ -52,6 +52,9 @@ bool shift_family(ActionType t) {
   return t == SHIFT || t == ERROR || t == SSCONFLICT || t == SH_RESOLVED;
 }
 
+// What resolve_conflict can still act on.
+bool resolves(const Action* ap) { return ap->type == SHIFT || ap->type == REDUCE; }
+
 bool no_prec(const Symbol* sp) { return !sp || sp->prec < 0; }
 
 // Scratch of Action_sort, kept between calls (and runs) only so that its
@@ -216,6 +219,22 @@ int resolve_conflict(Action* a, Action* b) {
   return 0;
 }
 
+int resolve_conflicts(Action* list) {
+  // Only a SHIFT or a REDUCE can change anything or count a conflict in
+  // resolve_conflict, as the first of a pair or the second, and a pair of
+  // them in the list's order (shifts before reduces) always leaves one of
+  // the two out of it. So an action that is neither is passed, and its
+  // pairs end once it stops being one: the actions on one lookahead take a
+  // walk in proportion to their number, where every pair would be the
+  // square of it (a rule written n times over makes n reduces there).
+  int n = 0;
+  for (Action* ap = list; ap && ap->next; ap = ap->next) {
+    for (Action* nap = ap->next; nap && nap->sp == ap->sp && resolves(ap); nap = nap->next)
+      if (resolves(nap)) n += resolve_conflict(ap, nap);
+  }
+  return n;
+}
+
 void FindActions(Grammar* g, bool chooseDefaults) {
   Symbol* start = g->startSymbol ? Symbol_find(g->startSymbol) : nullptr;
   if (!start) start = g->startRule->lhs;
@@ -252,10 +271,7 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     if (i == 0) Action_add(&stp->ap, ACCEPT, start, nullptr);
 
     stp->ap = Action_sort(stp->ap);
-    for (Action* ap = stp->ap; ap && ap->next; ap = ap->next) {
-      for (Action* nap = ap->next; nap && nap->sp == ap->sp; nap = nap->next)
-        g->nConflict += resolve_conflict(ap, nap);
-    }
+    g->nConflict += resolve_conflicts(stp->ap);
     for (Action* ap = stp->ap; ap; ap = ap->next)
       if (ap->type == REDUCE) ap->x.rp->canReduce = 1;
 

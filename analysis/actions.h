@@ -17,6 +17,9 @@ Action* Action_sort(Action* list);
 /// Resolves `a` against the later action `b` on the same lookahead by
 /// precedence and associativity; returns the number of new conflicts (0/1).
 int resolve_conflict(Action* a, Action* b);
+/// Resolves every pair of actions on one lookahead of a sorted list, each
+/// with the later ones, as resolve_conflict does; returns the conflicts.
+int resolve_conflicts(Action* list);
 /// Makes the state's most common reduce its default ("{default}"), marking
 /// the reduces it replaces NOT_USED, and notes an auto-reducing state.
 void choose_default(Grammar* g, State* stp);

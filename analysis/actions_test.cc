@@ -205,6 +205,57 @@ void ExpectSortedAsPlainSort(const std::vector<Action*>& order, const std::strin
   EXPECT_TRUE(fast == plain) << what;
 }
 
+TEST(Resolution, SortedListsResolveAsEveryPair) {
+  // resolve_conflicts passes the pairs that cannot change anything: the
+  // plain form takes each action with every later one on its lookahead.
+  Symbol* syms = arena_new_array<Symbol>(3);
+  Rule* rules = arena_new_array<Rule>(6);
+  State& st = *arena_new<State>();
+  std::mt19937 rng(2027);
+  auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int trial = 0; trial < 2000; trial++) {
+    for (int i = 0; i < 3; i++) {
+      syms[i].index = i;
+      syms[i].prec = below(3) - 1;
+      syms[i].assoc = syms[i].prec < 0 ? UNSET : static_cast<Assoc>(below(3));
+    }
+    for (int i = 0; i < 6; i++) {
+      rules[i].index = i;
+      rules[i].precSym = below(3) ? &syms[below(3)] : nullptr;
+    }
+    std::vector<Action*> order;
+    for (int k = below(30); k > 0; k--) {
+      Action* ap = Action_new();
+      ap->sp = &syms[below(3)];
+      ap->spOpt = 0;
+      int kind = below(10);
+      ap->type = kind < 3 ? SHIFT : kind < 9 ? REDUCE : ERROR;
+      if (ap->type == REDUCE)
+        ap->x.rp = &rules[below(6)];
+      else
+        ap->x.stp = &st;
+      order.push_back(ap);
+    }
+    Action* list = Action_sort(Relink(order));
+    std::vector<Action*> sorted = ListFrom(list);
+    std::vector<ActionType> start;
+    for (Action* ap : sorted) start.push_back(ap->type);
+    int plain = 0;
+    for (size_t i = 0; i < sorted.size(); i++)
+      for (size_t j = i + 1; j < sorted.size() && sorted[j]->sp == sorted[i]->sp; j++)
+        plain += resolve_conflict(sorted[i], sorted[j]);
+    std::vector<ActionType> want;
+    for (size_t i = 0; i < sorted.size(); i++) {
+      want.push_back(sorted[i]->type);
+      sorted[i]->type = start[i];
+    }
+    ASSERT_EQ(resolve_conflicts(list), plain) << "trial " << trial;
+    for (size_t i = 0; i < sorted.size(); i++)
+      ASSERT_EQ(sorted[i]->type, want[i]) << "trial " << trial << ", action " << i;
+    for (Action* ap : order) Action_delete(ap);
+  }
+}
+
 TEST(ActionOrder, RandomListsSortAsThePlainSort) {
   // Few lookaheads, rules and states, so that most keys tie as far as the
   // last ones; two states share their first basis item, so that their

@@ -42,7 +42,8 @@ void Analysis_reset();
 /// that has one).
 void FindRulePrecedences(Grammar* g);
 /// Marks the nullable nonterminals (lambda) and makes every nonterminal's
-/// first set, each by repeating passes over the rules until one adds nothing.
+/// first set, each in time proportional to the grammar's size (note [first
+/// sets in one walk] in precedence_first.cc).
 void FindFirstSets(Grammar* g);
 /// Builds the LR(0) states from the start symbol's rules (numbered in
 /// depth-first order, with their SHIFT actions), seeding each state's follow
