@@ -256,7 +256,6 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     }
     stp->shifts = nullptr;
     stp->nShifts = 0;
-    Transitions_releaseBefore(i + 1);
     for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
       if (cfp->rp->nrhs != cfp->dot) continue;
       const uint64_t* bits = LookaheadSet_bits(cfp->fws);

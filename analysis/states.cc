@@ -38,10 +38,8 @@ namespace vesk {
 // SHIFT actions: an action takes twice the room, and until FindActions no
 // stage reads them, while the states, their items and the follow-set links
 // stand at full size. FindActions turns each state's successors into its
-// SHIFT actions (one per member of a class) just before adding its reduces.
-// The arrays are made in state order, in blocks of consecutive states of
-// about one chunk each, and each block goes back as soon as FindActions is
-// past its states, so that the actions do not come on top of them. The order in which
+// SHIFT actions (one per member of a class) just before adding its reduces,
+// and hands every array back once all are read. The order in which
 // actions are made does not matter: every list is sorted by a total order
 // (note [sorting by lookahead buckets] in actions.cc).
 //
@@ -80,7 +78,12 @@ struct Group {
 // groups. Kept between states (and runs) only so that their storage is
 // reused; Analysis_reset drops them.
 struct Builder {
-  std::vector<Ref<Config>> pending;
+  std::vector<Config*> pending;
+  // Parallel to `pending`: the item a successor's basis item links back to.
+  std::vector<Config*> pendingFrom;
+  // The representative of each nonterminal's closure group in the state
+  // being compacted (every group has one, so nothing stale is read).
+  std::vector<Config*> repOfSymbol;
   std::vector<Frame> frames;
   std::vector<Group> groups;
   // The group of each plain symbol, valid while its stamp equals `stamp`.
@@ -92,12 +95,11 @@ struct Builder {
 };
 Builder sb;
 
-// The successor arrays, in blocks of consecutive states (note [successors
-// before actions]).
-StateBlocks transitions;
+// The successor arrays (note [successors before actions]).
+ChunkList transitions;
 
-Transition* new_transitions(const State* stp, int n) {
-  void* p = StateBlocks_alloc(&transitions, stp->statenum, sizeof(Transition) * (unsigned long)n);
+Transition* new_transitions(int n) {
+  void* p = ChunkList_alloc(&transitions, sizeof(Transition) * (unsigned long)n);
   if (!p) out_of_memory("Unable to allocate memory for a new parser action.");
   return static_cast<Transition*>(p);
 }
@@ -129,16 +131,11 @@ void next_stamp() {
 }
 
 
-// Gives every item of the new state stp at the start of its rule its
-// group's representative (Config.rep), as the closure recorded them.
-void find_representatives(State* stp) {
-  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
-    if (cfp->dot == 0) cfp->rep = Configlist_groupRep(cfp->rp->lhs);
-}
-
 // The item that stands for cfp in the follow-set links: its group's
-// representative for an item at the start of its rule, else itself.
-Config* link_target(Config* cfp) { return cfp->dot == 0 ? static_cast<Config*>(cfp->rep) : cfp; }
+// representative for an item at the start of its rule, else itself. For
+// the state just gathered only (push_frame), while the closure's record of
+// its groups holds.
+Config* link_target(Config* cfp) { return cfp->dot == 0 ? Configlist_groupRep(cfp->rp->lhs) : cfp; }
 
 // Drops from the expanded state's list the items of its closure groups
 // other than the representatives and the complete items, handing their
@@ -147,14 +144,19 @@ void compact_closure(State* stp) {
   // The start state's basis holds items at the start of their rules, which
   // must stay; the state keeps all its items (only the links move).
   bool keepAll = stp->bp && stp->bp->dot == 0;
+  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+    if (!Config_isRepresentative(cfp)) continue;
+    size_t ix = (size_t)cfp->rp->lhs->index;
+    if (ix >= sb.repOfSymbol.size()) sb.repOfSymbol.resize(ix + 1, nullptr);
+    sb.repOfSymbol[ix] = cfp;
+  }
   for (Ref<Config>* link = &stp->cfp; *link;) {
     Config* cfp = *link;
     if (cfp->dot != 0) {
       link = &cfp->next;
       continue;
     }
-    Config* rep = cfp->rep;
-    cfp->bplp = nullptr;  // the field held rep; FindLinks reads backward links there
+    Config* rep = sb.repOfSymbol[(size_t)cfp->rp->lhs->index];
     if (cfp == rep) {
       link = &cfp->next;
       continue;
@@ -179,7 +181,6 @@ void push_frame(State* stp) {
   sb.groups.clear();
   sb.movable.clear();
   sb.groupOfMovable.clear();
-  find_representatives(stp);
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
     cfp->status = INCOMPLETE;
     if (cfp->dot >= cfp->rp->nrhs) continue;
@@ -195,10 +196,14 @@ void push_frame(State* stp) {
     at += gr.count + 1;
   }
   sb.pending.resize(at);
+  sb.pendingFrom.resize(at);
   for (Group& gr : sb.groups) sb.pending[gr.fill + gr.count] = nullptr;
-  for (size_t k = 0; k < sb.movable.size(); k++)
-    sb.pending[sb.groups[sb.groupOfMovable[k]].fill++] = sb.movable[k];
-  if (!sb.groups.empty()) stp->shifts = new_transitions(stp, (int)sb.groups.size());
+  for (size_t k = 0; k < sb.movable.size(); k++) {
+    size_t slot = sb.groups[sb.groupOfMovable[k]].fill++;
+    sb.pending[slot] = sb.movable[k];
+    sb.pendingFrom[slot] = link_target(sb.movable[k]);
+  }
+  if (!sb.groups.empty()) stp->shifts = new_transitions((int)sb.groups.size());
   stp->nShifts = 0;
   sb.frames.push_back(Frame{stp, begin, begin, nullptr});
 }
@@ -269,6 +274,7 @@ void buildshifts(Grammar* g, State* stp) {
       // Every group of this state is served: the state is complete.
       State* done = sb.frames[top].stp;
       sb.pending.resize(sb.frames[top].begin);
+      sb.pendingFrom.resize(sb.frames[top].begin);
       sb.frames.pop_back();
       compact_closure(done);
       if (sb.frames.size() > base) {
@@ -285,7 +291,7 @@ void buildshifts(Grammar* g, State* stp) {
       Config* cfp = sb.pending[pos];
       cfp->status = COMPLETE;
       Config* newcfp = Configlist_addbasis(cfp->rp, cfp->dot + 1);
-      Plink_add(&newcfp->bplp, link_target(cfp));
+      Plink_add(&newcfp->bplp, sb.pendingFrom[pos]);
     }
     sb.frames[top].pos = pos + 1;
     bool isNew;
@@ -313,9 +319,7 @@ void State_items(const State* stp, std::vector<Item>* items) {
   });
 }
 
-void Transitions_releaseBefore(int state) { StateBlocks_releaseBefore(&transitions, state); }
-
-void Transitions_releaseAll() { StateBlocks_releaseAll(&transitions); }
+void Transitions_releaseAll() { ChunkList_release(&transitions); }
 
 void States_forget() {
   sb = {};
@@ -374,6 +378,8 @@ void FindStates(Grammar* g) {
 
   sb.pending.clear();
   sb.pending.shrink_to_fit();
+  sb.pendingFrom.clear();
+  sb.pendingFrom.shrink_to_fit();
   sb.frames.clear();
   sb.frames.shrink_to_fit();
 }

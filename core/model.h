@@ -120,9 +120,6 @@ struct Config {
   union {
     Ref<Plink> bplp;     // backward links, until FindLinks turns them forward
     Ref<Config> order;   // in FindFollowSets: the next one to pass its set on
-    // While its state is being expanded, an item at the start of its rule
-    // (which has no backward links): its group's representative.
-    Ref<Config> rep;
   };
   Ref<Config> next = nullptr;    // next of the state's full list; also the free-list link
   Ref<Config> bp = nullptr;      // next of the state's basis list
