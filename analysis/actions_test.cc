@@ -198,8 +198,8 @@ std::vector<Action*> ListFrom(Action* ap) {
 
 // The order Action_sort gives a list against the plain merge sort by
 // actioncmp, on the same records: both are run from the list's first order.
-void ExpectSortedAsPlainSort(const std::vector<Action*>& order, const std::string& what) {
-  std::vector<Action*> fast = ListFrom(Action_sort(Relink(order)));
+void ExpectSortedAsPlainSort(Grammar* g, const std::vector<Action*>& order, const std::string& what) {
+  std::vector<Action*> fast = ListFrom(Action_sort(g, Relink(order)));
   std::vector<Action*> plain = ListFrom(msort(Relink(order), &Action::next, actioncmp));
   ASSERT_EQ(fast.size(), order.size()) << what;
   EXPECT_TRUE(fast == plain) << what;
@@ -208,6 +208,7 @@ void ExpectSortedAsPlainSort(const std::vector<Action*>& order, const std::strin
 TEST(Resolution, SortedListsResolveAsEveryPair) {
   // resolve_conflicts passes the pairs that cannot change anything: the
   // plain form takes each action with every later one on its lookahead.
+  Grammar g;  // the sort's scratch
   Symbol* syms = arena_new_array<Symbol>(3);
   Rule* rules = arena_new_array<Rule>(6);
   State& st = *arena_new<State>();
@@ -236,7 +237,7 @@ TEST(Resolution, SortedListsResolveAsEveryPair) {
         ap->x.stp = &st;
       order.push_back(ap);
     }
-    Action* list = Action_sort(Relink(order));
+    Action* list = Action_sort(&g, Relink(order));
     std::vector<Action*> sorted = ListFrom(list);
     std::vector<ActionType> start;
     for (Action* ap : sorted) start.push_back(ap->type);
@@ -261,6 +262,7 @@ TEST(ActionOrder, RandomListsSortAsThePlainSort) {
   // last ones; two states share their first basis item, so that their
   // shifts tie up to the records' addresses.
   const int nSym = 5, nRule = 3, nState = 4;
+  Grammar g;  // the sort's scratch
   Symbol* syms = arena_new_array<Symbol>(nSym);
   for (int i = 0; i < nSym; i++) syms[i].index = i;
   Rule* rules = arena_new_array<Rule>(nRule);
@@ -300,7 +302,7 @@ TEST(ActionOrder, RandomListsSortAsThePlainSort) {
       std::stable_sort(order.begin(), order.end(), [](const Action* a, const Action* b) {
         return a->sp->index < b->sp->index;
       });
-    ExpectSortedAsPlainSort(order, "trial " + std::to_string(trial));
+    ExpectSortedAsPlainSort(&g, order, "trial " + std::to_string(trial));
     for (Action* ap : order) Action_delete(ap);
   }
 }
@@ -347,7 +349,7 @@ TEST(ActionOrder, StatesOfRandomGrammarsSortAsThePlainSort) {
           if (LookaheadSet_has(cfp->fws, t)) Action_add(&stp->ap, REDUCE, g->symbols[t], cfp->rp);
       }
       if (i == 0) Action_add(&stp->ap, ACCEPT, g->startRule->lhs, nullptr);
-      ExpectSortedAsPlainSort(ListFrom(stp->ap), text + "state " + std::to_string(i));
+      ExpectSortedAsPlainSort(g, ListFrom(stp->ap), text + "state " + std::to_string(i));
     }
 
     // The lists the default choice sorts again: sorted, conflicts resolved,

@@ -29,13 +29,10 @@ struct AnalysisOptions {
 /// g->sorted lists the states in creation order), FindLinks, FindFollowSets,
 /// FindActions, CompressTables unless told not to, ResortStates. Errors are
 /// counted in g->errorCnt and conflicts in g->nConflict; neither stops it.
+/// What the stages keep between calls and hand on to each other is in
+/// g->analysis (analysis/context.h), which RunAnalysis makes anew, so that
+/// each analysis starts as in a fresh process.
 void RunAnalysis(Grammar* g, const AnalysisOptions& opts = {});
-
-/// Drops what an earlier analysis in the process left in the analysis's
-/// modules (the configuration workspace, the state builder's work lists,
-/// the follow sets' storage, the compression's scratch), so that the next
-/// one starts as in a fresh process. RunAnalysis begins with it.
-void Analysis_reset();
 
 /// Gives each rule without a precedence mark the precedence symbol of its
 /// first right-hand symbol that has a precedence (a class: its first member

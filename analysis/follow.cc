@@ -68,12 +68,9 @@ namespace vesk {
 // state. The same holds for a link from an item of the second kind back
 // along its own rule.
 namespace {
-// Scratch of FindLinks, kept only while it runs: the items that share one set.
-std::vector<Config*> sharePath;
-
 // Gives every item of a state without a set its set: the set of the item it
 // was shifted from when that is its only backward link, else a new one.
-void make_sets(State* stp) {
+void make_sets(Grammar* g, State* stp, std::vector<Config*>& sharePath) {
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
     Config* c = cfp;
     sharePath.clear();
@@ -82,7 +79,7 @@ void make_sets(State* stp) {
       sharePath.push_back(c);
       c = c->bplp->cfp;
     }
-    if (!c->fws) c->fws = LookaheadSet_new();
+    if (!c->fws) c->fws = LookaheadSet_new(g);
     for (Config* shared : sharePath) shared->fws = c->fws;
   }
 }
@@ -91,10 +88,11 @@ void make_sets(State* stp) {
 void FindLinks(Grammar* g) {
   // The state table was read last by State_arrayof; its memory goes before
   // the sets are made.
-  States_reset();
-  for (int i = 0; i < g->nState; i++) make_sets(g->sorted[i]);
-  sharePath.clear();
-  sharePath.shrink_to_fit();
+  StateTable_reset();
+  {
+    std::vector<Config*> sharePath;  // the items that share one set
+    for (int i = 0; i < g->nState; i++) make_sets(g, g->sorted[i], sharePath);
+  }
   for (int i = 0; i < g->nState; i++) {
     for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
       // The cell of the backward link to A becomes A's forward link to cfp.
@@ -112,7 +110,7 @@ void FindLinks(Grammar* g) {
 namespace {
 // Passes cfp's follow set on along its forward links; a configuration whose
 // set grew and that is not waiting yet goes on the stack.
-void pass_on(Config* cfp, std::vector<Config*>* waiting) {
+void pass_on(Config* cfp, std::vector<Config*>* waiting, int words) {
   cfp->status = COMPLETE;
   for (Plink* plp = cfp->fplp; plp; plp = plp->next) {
     Config* to = plp->cfp;
@@ -120,7 +118,7 @@ void pass_on(Config* cfp, std::vector<Config*>* waiting) {
     // (a ::= a) adds nothing.
     bool grew = to->fws == cfp->fws
                     ? to != cfp
-                    : LookaheadSet_union(to->fws, LookaheadSet_bits(cfp->fws));
+                    : LookaheadSet_union(to->fws, cfp->fws, words);
     if (grew && to->status == COMPLETE) {
       to->status = INCOMPLETE;
       waiting->push_back(to);
@@ -166,14 +164,15 @@ Config* propagation_order(Grammar* g) {
 
 void FindFollowSets(Grammar* g) {
   std::vector<Config*> waiting;
+  const int words = LookaheadSet_words(g);
   Config* next;
   for (Config* cfp = propagation_order(g); cfp; cfp = next) {
     next = cfp->order;
-    pass_on(cfp, &waiting);
+    pass_on(cfp, &waiting, words);
     while (!waiting.empty()) {
       Config* top = waiting.back();
       waiting.pop_back();
-      pass_on(top, &waiting);
+      pass_on(top, &waiting, words);
     }
   }
 

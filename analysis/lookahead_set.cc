@@ -8,19 +8,6 @@
 namespace vesk {
 
 namespace {
-// The sets' length and storage for the run.
-struct SetStore {
-  int words = 1;
-  // Returned sets, linked through their first word.
-  uint64_t* freeSets = nullptr;
-  ChunkList memory;
-  // The kept sets of complete configurations, in blocks of consecutive
-  // states, so that FindActions, which reads them in state order, can hand
-  // each block back as soon as it is past its states.
-  StateBlocks kept;
-};
-SetStore st;
-
 template <class F>
 void each_config(Grammar* g, F f) {
   for (int i = 0; i < g->nState; i++)
@@ -28,15 +15,15 @@ void each_config(Grammar* g, F f) {
 }
 }  // namespace
 
-void LookaheadSet_size(int nTerminal) {
-  st.words = nTerminal > 0 ? (nTerminal + 63) / 64 : 1;
+void LookaheadSet_size(Grammar* g) {
+  SetStore& st = Analysis_of(g).sets;
+  st.words = g->nTerminal > 0 ? (g->nTerminal + 63) / 64 : 1;
   // Sets of an earlier length must not be handed out again.
   st.freeSets = nullptr;
 }
 
-int LookaheadSet_words() { return st.words; }
-
-Set LookaheadSet_new() {
+Set LookaheadSet_new(Grammar* g) {
+  SetStore& st = Analysis_of(g).sets;
   uint64_t* s;
   if (st.freeSets) {
     s = st.freeSets;
@@ -46,16 +33,17 @@ Set LookaheadSet_new() {
     if (!s) memory_error();
   }
   memset(s, 0, sizeof(uint64_t) * st.words);
-  return reinterpret_cast<Set>(s);
+  return s;
 }
 
-Set LookaheadSet_newLasting() {
-  Set s = static_cast<Set>(arena_alloc(sizeof(uint64_t) * st.words));
+Set LookaheadSet_newLasting(Grammar* g) {
+  Set s = static_cast<Set>(arena_alloc(sizeof(uint64_t) * Analysis_of(g).sets.words));
   if (!s) memory_error();
   return s;
 }
 
 void LookaheadSet_keepComplete(Grammar* g) {
+  SetStore& st = Analysis_of(g).sets;
   StateBlocks_releaseAll(&st.kept);
   const size_t bytes = sizeof(uint64_t) * st.words;
   for (int i = 0; i < g->nState; i++) {
@@ -75,6 +63,7 @@ void LookaheadSet_keepComplete(Grammar* g) {
 }
 
 void LookaheadSet_releaseBefore(Grammar* g, int state) {
+  SetStore& st = Analysis_of(g).sets;
   int from = StateBlocks_releaseBefore(&st.kept, 0);
   int to = StateBlocks_releaseBefore(&st.kept, state);
   for (int i = from; i < to; i++)
@@ -82,21 +71,16 @@ void LookaheadSet_releaseBefore(Grammar* g, int state) {
 }
 
 void LookaheadSet_releaseAll(Grammar* g) {
+  SetStore& st = Analysis_of(g).sets;
   each_config(g, [](Config* cfp) { cfp->fws = nullptr; });
   st.freeSets = nullptr;
   ChunkList_release(&st.memory);
   StateBlocks_releaseAll(&st.kept);
 }
 
-void LookaheadSet_forget() {
-  ChunkList_release(&st.memory);
-  StateBlocks_releaseAll(&st.kept);
-  st = {};
-}
-
-void LookaheadSet_free(Set set) {
-  if (!set) return;
-  uint64_t* s = LookaheadSet_bits(set);
+void LookaheadSet_free(Grammar* g, Set s) {
+  if (!s) return;
+  SetStore& st = Analysis_of(g).sets;
   s[0] = reinterpret_cast<uint64_t>(st.freeSets);
   st.freeSets = s;
 }

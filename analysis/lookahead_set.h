@@ -4,24 +4,27 @@
 
 #include <cstdint>
 
+#include "analysis/context.h"
 #include "core/model.h"
 
 namespace vesk {
 
-// A first or follow set is read only through these functions. With hundreds of terminals and tens of
-// thousands of configurations, one bit per terminal keeps the sets an eighth
-// of the size and makes every union a few word operations.
+// A first or follow set is read only through these functions. With hundreds
+// of terminals and tens of thousands of configurations, one bit per terminal
+// keeps the sets an eighth of the size and makes every union a few word
+// operations. The length and the storage are the run's (SetStore in
+// context.h).
 
-/// Fixes the length of the sets made from now on: room for `nTerminal` bits.
-void LookaheadSet_size(int nTerminal);
+/// Fixes the length of the sets made from now on: room for g->nTerminal bits.
+void LookaheadSet_size(Grammar* g);
 /// The number of 64-bit words of a set.
-int LookaheadSet_words();
+inline int LookaheadSet_words(Grammar* g) { return Analysis_of(g).sets.words; }
 /// A new empty set.
-Set LookaheadSet_new();
+Set LookaheadSet_new(Grammar* g);
 /// A new empty set from the arena, which lives as long as the run (a first set).
-Set LookaheadSet_newLasting();
+Set LookaheadSet_newLasting(Grammar* g);
 /// Gives a set back for reuse.
-void LookaheadSet_free(Set s);
+void LookaheadSet_free(Grammar* g, Set s);
 /// Keeps the follow sets of the complete configurations of every state, moved
 /// to fresh storage, and hands back the memory of all other sets: the fws of
 /// every other configuration becomes null.
@@ -31,30 +34,19 @@ void LookaheadSet_keepComplete(Grammar* g);
 void LookaheadSet_releaseBefore(Grammar* g, int state);
 /// Hands back the memory of every set; every configuration's fws becomes null.
 void LookaheadSet_releaseAll(Grammar* g);
-/// Hands back the memory of every follow set an earlier analysis left (one
-/// stopped before FindActions) without reading its configurations, and
-/// forgets the length (part of Analysis_reset).
-void LookaheadSet_forget();
 
-inline uint64_t* LookaheadSet_bits(Set s) { return reinterpret_cast<uint64_t*>(s); }
+inline bool LookaheadSet_has(const uint64_t* s, int e) { return (s[e >> 6] >> (e & 63)) & 1; }
 
-inline bool LookaheadSet_has(Set s, int e) {
-  return (LookaheadSet_bits(s)[e >> 6] >> (e & 63)) & 1;
-}
+inline void LookaheadSet_add(Set s, int e) { s[e >> 6] |= uint64_t(1) << (e & 63); }
 
-inline void LookaheadSet_add(Set s, int e) {
-  LookaheadSet_bits(s)[e >> 6] |= uint64_t(1) << (e & 63);
-}
-
-
-/// Adds every element of the bit set `src` to `dst`; true when `dst` grew.
-inline bool LookaheadSet_union(Set dst, const uint64_t* src) {
-  uint64_t* d = LookaheadSet_bits(dst);
+/// Adds every element of `src` to `dst`, sets of `words` words; true when
+/// `dst` grew.
+inline bool LookaheadSet_union(Set dst, const uint64_t* src, int words) {
   uint64_t grew = 0;
-  for (int i = 0, n = LookaheadSet_words(); i < n; i++) {
-    uint64_t u = d[i] | src[i];
-    grew |= u ^ d[i];
-    d[i] = u;
+  for (int i = 0; i < words; i++) {
+    uint64_t u = dst[i] | src[i];
+    grew |= u ^ dst[i];
+    dst[i] = u;
   }
   return grew != 0;
 }

@@ -132,6 +132,7 @@ void find_first(Grammar* g, const std::vector<Rule*>& rules) {
   edges = {};
 
   auto set_of = [g, nT](int n) { return g->symbols[n + nT]->firstSet; };
+  const int words = LookaheadSet_words(g);
   const int kDone = INT_MAX;
   std::vector<int> order(nN, -1);  // visit number; kDone once its component is done
   std::vector<int> low(nN, 0);
@@ -167,14 +168,14 @@ void find_first(Grammar* g, const std::vector<Rule*>& rules) {
       Set acc = set_of(done);
       for (size_t m = first; m < component.size(); m++) {
         int u = component[m];
-        if (u != done) LookaheadSet_union(acc, LookaheadSet_bits(set_of(u)));
+        if (u != done) LookaheadSet_union(acc, set_of(u), words);
         for (int k = start[u]; k < start[u + 1]; k++)
-          if (order[to[k]] == kDone) LookaheadSet_union(acc, LookaheadSet_bits(set_of(to[k])));
+          if (order[to[k]] == kDone) LookaheadSet_union(acc, set_of(to[k]), words);
       }
       for (size_t m = first; m < component.size(); m++) {
         int u = component[m];
         order[u] = kDone;
-        if (u != done) memcpy(set_of(u), acc, sizeof(uint64_t) * LookaheadSet_words());
+        if (u != done) memcpy(set_of(u), acc, sizeof(uint64_t) * words);
       }
       component.resize(first);
     }
@@ -185,9 +186,9 @@ void find_first(Grammar* g, const std::vector<Rule*>& rules) {
 void FindFirstSets(Grammar* g) {
   for (int i = 0; i < g->nSymbol; i++) g->symbols[i]->lambda = 0;
   // First sets are bit sets like the follow sets (lookahead_set.h).
-  LookaheadSet_size(g->nTerminal);
+  LookaheadSet_size(g);
   for (int i = g->nTerminal; i < g->nSymbol; i++)
-    g->symbols[i]->firstSet = LookaheadSet_newLasting();
+    g->symbols[i]->firstSet = LookaheadSet_newLasting(g);
   // note [first sets in one walk]
   std::vector<Rule*> rules;
   for (Rule* rp = g->rule; rp; rp = rp->next) rules.push_back(rp);

@@ -34,9 +34,6 @@ void State_items(const State* stp, std::vector<Item>* items);
 
 /// Hands back every successor array (FindActions has turned them into
 /// actions).
-void Transitions_releaseAll();
-
-/// Drops the builder's work lists (part of Analysis_reset).
-void States_forget();
+void Transitions_releaseAll(Grammar* g);
 
 }  // namespace vesk
