@@ -251,13 +251,7 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     stp->nShifts = 0;
     for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
       if (cfp->rp->nrhs != cfp->dot) continue;
-      const uint64_t* bits = cfp->fws;
-      for (int w = 0, n = LookaheadSet_words(g); w < n; w++) {
-        for (uint64_t b = bits[w]; b; b &= b - 1) {
-          int j = w * 64 + __builtin_ctzll(b);
-          Action_add(&stp->ap, REDUCE, g->symbols[j], cfp->rp);
-        }
-      }
+      LookaheadSet_eachKept(cfp->fws, [&](int j) { Action_add(&stp->ap, REDUCE, g->symbols[j], cfp->rp); });
     }
     LookaheadSet_releaseBefore(g, i + 1);
     if (i == 0) Action_add(&stp->ap, ACCEPT, start, nullptr);

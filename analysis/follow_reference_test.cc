@@ -187,7 +187,7 @@ TEST(FollowReference, SharedSetsGiveThePlainFixpoint) {
         std::vector<std::string> expected;
         for (int t = 0; t < g->nTerminal; t++)
           if (w[t]) expected.push_back(g->symbols[t]->name);
-        ASSERT_EQ(SetNames(g, cfp->fws), expected)
+        ASSERT_EQ(KeptNames(g, cfp->fws), expected)
             << "state " << i << ", item " << ItemText(cfp->rp, cfp->dot);
         compared++;
       }

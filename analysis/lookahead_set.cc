@@ -42,19 +42,37 @@ Set LookaheadSet_newLasting(Grammar* g) {
   return s;
 }
 
+// note [kept sets]
+// Once the follow sets are final, only those of the complete items are read
+// again, each once, by FindActions, terminal by terminal. They are kept as
+// their words that hold a terminal, each with its index (a count, then the
+// indices, then the words), so that a set of a few terminals takes a few
+// words however many terminals the grammar has: with thousands of
+// terminals, copies of whole sets made the run's peak. The copies are made
+// while every set still stands, in blocks of consecutive states that
+// FindActions hands back as it passes them.
 void LookaheadSet_keepComplete(Grammar* g) {
   SetStore& st = Analysis_of(g).sets;
   StateBlocks_releaseAll(&st.kept);
-  const size_t bytes = sizeof(uint64_t) * st.words;
+  const int words = st.words;
   for (int i = 0; i < g->nState; i++) {
     for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
-      if (cfp->dot < cfp->rp->nrhs) {
+      if (cfp->dot < cfp->rp->nrhs || !cfp->fws) {
         cfp->fws = nullptr;
         continue;
       }
-      Set s = static_cast<Set>(StateBlocks_alloc(&st.kept, i, bytes));
+      const uint64_t* dense = cfp->fws;
+      uint64_t n = 0;
+      for (int w = 0; w < words; w++) n += dense[w] != 0;
+      Set s = static_cast<Set>(StateBlocks_alloc(&st.kept, i, sizeof(uint64_t) * (1 + 2 * n)));
       if (!s) memory_error();
-      memcpy(s, cfp->fws, bytes);
+      s[0] = n;
+      for (int w = 0, k = 0; w < words; w++) {
+        if (!dense[w]) continue;
+        s[1 + k] = (uint64_t)w;
+        s[1 + n + k] = dense[w];
+        k++;
+      }
       cfp->fws = s;
     }
   }

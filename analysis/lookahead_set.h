@@ -25,15 +25,24 @@ Set LookaheadSet_new(Grammar* g);
 Set LookaheadSet_newLasting(Grammar* g);
 /// Gives a set back for reuse.
 void LookaheadSet_free(Grammar* g, Set s);
-/// Keeps the follow sets of the complete configurations of every state, moved
-/// to fresh storage, and hands back the memory of all other sets: the fws of
-/// every other configuration becomes null.
+/// Keeps the follow sets of the complete configurations of every state as
+/// kept sets (note [kept sets]), read only through LookaheadSet_eachKept,
+/// and hands back the memory of all other sets: the fws of every other
+/// configuration becomes null.
 void LookaheadSet_keepComplete(Grammar* g);
 /// Hands back, as far as their storage allows, the kept sets of the states
 /// before `state` (numbers in Grammar.sorted); their fws become null.
 void LookaheadSet_releaseBefore(Grammar* g, int state);
 /// Hands back the memory of every set; every configuration's fws becomes null.
 void LookaheadSet_releaseAll(Grammar* g);
+
+/// Calls f(e) for each terminal e of a kept set, ascending.
+template <class F>
+void LookaheadSet_eachKept(const uint64_t* kept, F f) {
+  const uint64_t n = kept[0];
+  for (uint64_t k = 0; k < n; k++)
+    for (uint64_t b = kept[1 + n + k]; b; b &= b - 1) f(int(kept[1 + k] * 64 + __builtin_ctzll(b)));
+}
 
 inline bool LookaheadSet_has(const uint64_t* s, int e) { return (s[e >> 6] >> (e & 63)) & 1; }
 

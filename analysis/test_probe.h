@@ -101,6 +101,13 @@ inline Config* ConfigByItem(State* stp, const std::string& item) {
   return nullptr;
 }
 
+/// Names of the terminals of a kept set (after FindFollowSets), ascending.
+inline std::vector<std::string> KeptNames(Grammar* g, Set kept) {
+  std::vector<std::string> v;
+  if (kept) LookaheadSet_eachKept(kept, [&](int e) { v.push_back(g->symbols[e]->name); });
+  return v;
+}
+
 /// Names of the terminals in a first or follow set, ascending.
 inline std::vector<std::string> SetNames(Grammar* g, Set fws) {
   std::vector<std::string> v;
