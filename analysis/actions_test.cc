@@ -345,7 +345,7 @@ TEST(ActionOrder, StatesOfRandomGrammarsSortAsThePlainSort) {
       State* stp = g->sorted[i];
       for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
         if (cfp->dot != cfp->rp->nrhs) continue;
-        LookaheadSet_eachKept(cfp->fws, [&](int t) { Action_add(&stp->ap, REDUCE, g->symbols[t], cfp->rp); });
+        FollowSet_each(cfp->fws, [&](int t) { Action_add(&stp->ap, REDUCE, g->symbols[t], cfp->rp); });
       }
       if (i == 0) Action_add(&stp->ap, ACCEPT, g->startRule->lhs, nullptr);
       ExpectSortedAsPlainSort(g, ListFrom(stp->ap), text + "state " + std::to_string(i));

@@ -22,6 +22,10 @@ struct AnalysisOptions {
   bool compress = true;  // CompressTables runs (option -c turns it off)
   bool resort = true;    // ResortStates sorts and renumbers (option -r turns it off)
   AnalysisStop stop = STOP_AT_END;
+  // Follow sets are bit sets up to this many words of 64 terminals, lists
+  // of their words beyond (note [follow sets by their words] in
+  // lookahead_set.cc); the tests run both forms.
+  int denseSetWords = 16;
 };
 
 /// The analysis of a read and numbered grammar, its stages in their fixed

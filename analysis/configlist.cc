@@ -83,7 +83,6 @@ Config* Configlist_addbasis(ConfigWorkspace* ws, Rule* rp, int dot) {
 
 void Configlist_closure(Grammar* g) {
   ConfigWorkspace& ws = Analysis_of(g).configs;
-  const int words = LookaheadSet_words(g);
   // Only the start state's basis holds items at the start of their rules:
   // the start symbol's group.
   for (Config* cfp = ws.current; cfp; cfp = cfp->next)
@@ -107,7 +106,7 @@ void Configlist_closure(Grammar* g) {
     // groups] in states.cc).
     Config* rep = Configlist_groupRep(&ws, sp);
     if (!rep) {
-      Set shared = LookaheadSet_new(g);
+      FollowSet* shared = FollowSet_new(g);
       for (Rule* newrp = sp->rule; newrp; newrp = newrp->nextLhs) {
         Config* newcfp = add_config(ws, newrp, 0, false);
         newcfp->fws = shared;
@@ -115,19 +114,19 @@ void Configlist_closure(Grammar* g) {
       }
       set_group_rep(ws, sp, rep);
     }
-    Set set = rep->fws;
+    FollowSet* set = rep->fws;
     int i = dot + 1;
     for (; i < rp->nrhs; i++) {
       Symbol* xsp = rp->rhs[i];
       if (xsp->type == COMPOUND) {
-        for (int k = 0; k < xsp->nSubsym; k++) LookaheadSet_add(set, xsp->subsym[k]->index);
+        for (int k = 0; k < xsp->nSubsym; k++) FollowSet_add(g, set, xsp->subsym[k]->index);
         break;
       }
       if (xsp->index < g->nTerminal) {
-        LookaheadSet_add(set, xsp->index);
+        FollowSet_add(g, set, xsp->index);
         break;
       }
-      LookaheadSet_union(set, xsp->firstSet, words);
+      FollowSet_addFirst(g, set, xsp);
       if (!xsp->lambda) break;
     }
     if (i == rp->nrhs) Plink_add(&cfp->fplp, rep);
@@ -171,7 +170,7 @@ Config* Configlist_basis(ConfigWorkspace* wsp) {
 void Configlist_eat(Grammar* g, Config* cfp) {
   while (cfp) {
     Config* next = cfp->next;
-    LookaheadSet_free(g, cfp->fws);
+    FollowSet_free(g, cfp->fws);
     deleteconfig(cfp);
     cfp = next;
   }

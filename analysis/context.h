@@ -61,13 +61,26 @@ struct StateBuilder {
   std::vector<Config*> repOfSymbol;
 };
 
-/// The length of the first and follow sets and their storage
+struct FollowSet;
+struct SetWord;
+
+/// The length of the first sets and the storage of the follow sets
 /// (lookahead_set.h).
 struct SetStore {
   int words = 1;
-  // Returned sets, linked through their first word.
-  uint64_t* freeSets = nullptr;
+  // Follow sets are bit sets while words <= denseWords (FollowSet.asBits),
+  // else lists of their words.
+  int denseWords = 16;
+  // Returned follow sets and word arrays (by the log of their room), each
+  // linked through its first eight bytes.
+  void* freeSets = nullptr;
+  void* freeBits = nullptr;
+  void* freeWords[32] = {};
   ChunkList memory;
+  // The words of each nonterminal's first set (FollowSet_listFirstSets):
+  // those of the nonterminal of index i from firstAt[i - nTerminal].
+  std::vector<SetWord> firstWords;
+  std::vector<uint32_t> firstAt;
   // The kept sets of complete configurations, in blocks of consecutive
   // states, so that FindActions, which reads them in state order, can hand
   // each block back as soon as it is past its states.

@@ -79,7 +79,7 @@ void make_sets(Grammar* g, State* stp, std::vector<Config*>& sharePath) {
       sharePath.push_back(c);
       c = c->bplp->cfp;
     }
-    if (!c->fws) c->fws = LookaheadSet_new(g);
+    if (!c->fws) c->fws = FollowSet_new(g);
     for (Config* shared : sharePath) shared->fws = c->fws;
   }
 }
@@ -110,15 +110,14 @@ void FindLinks(Grammar* g) {
 namespace {
 // Passes cfp's follow set on along its forward links; a configuration whose
 // set grew and that is not waiting yet goes on the stack.
-void pass_on(Config* cfp, std::vector<Config*>* waiting, int words) {
+void pass_on(Grammar* g, Config* cfp, std::vector<Config*>* waiting) {
   cfp->status = COMPLETE;
+  const FollowSet* from = cfp->fws;
   for (Plink* plp = cfp->fplp; plp; plp = plp->next) {
     Config* to = plp->cfp;
     // A set shared with another item grew with cfp's; a link to itself
     // (a ::= a) adds nothing.
-    bool grew = to->fws == cfp->fws
-                    ? to != cfp
-                    : LookaheadSet_union(to->fws, cfp->fws, words);
+    bool grew = to->fws == from ? to != cfp : FollowSet_union(g, to->fws, from);
     if (grew && to->status == COMPLETE) {
       to->status = INCOMPLETE;
       waiting->push_back(to);
@@ -164,15 +163,14 @@ Config* propagation_order(Grammar* g) {
 
 void FindFollowSets(Grammar* g) {
   std::vector<Config*> waiting;
-  const int words = LookaheadSet_words(g);
   Config* next;
   for (Config* cfp = propagation_order(g); cfp; cfp = next) {
     next = cfp->order;
-    pass_on(cfp, &waiting, words);
+    pass_on(g, cfp, &waiting);
     while (!waiting.empty()) {
       Config* top = waiting.back();
       waiting.pop_back();
-      pass_on(top, &waiting, words);
+      pass_on(g, top, &waiting);
     }
   }
 

@@ -16,7 +16,7 @@ Names FollowOf(Grammar* g, const std::string& basis, const std::string& item) {
   if (!stp) return {"<no state " + basis + ">"};
   Config* cfp = ConfigByItem(stp, item);
   if (!cfp) return {"<no item " + item + ">"};
-  return KeptNames(g, cfp->fws);
+  return FollowNames(g, cfp->fws);
 }
 
 TEST(FollowSets, WorkedExample) {
@@ -43,14 +43,16 @@ TEST(FollowSets, TerminalsOverManyWordsOfASet) {
     }
   }
   text += "x ::= E.\ny ::= F.\n";
-  Grammar* g = AnalyseFollowSets(text, true);
-  ASSERT_EQ(g->errorCnt, 0);
   auto sorted = [](Names v) {
     std::sort(v.begin(), v.end());
     return v;
   };
-  EXPECT_EQ(sorted(FollowOf(g, "x ::= E *", "x ::= E *")), sorted(some));
-  EXPECT_EQ(sorted(FollowOf(g, "y ::= F *", "y ::= F *")), sorted(all));
+  for (int denseWords : {16, 0}) {  // bit sets, lists of words
+    Grammar* g = AnalyseFollowSets(text, true, denseWords);
+    ASSERT_EQ(g->errorCnt, 0);
+    EXPECT_EQ(sorted(FollowOf(g, "x ::= E *", "x ::= E *")), sorted(some)) << denseWords;
+    EXPECT_EQ(sorted(FollowOf(g, "y ::= F *", "y ::= F *")), sorted(all)) << denseWords;
+  }
 }
 
 TEST(FollowSets, UnionOverTwoPredecessors) {

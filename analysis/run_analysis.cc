@@ -29,6 +29,7 @@ AnalysisContext* Analysis_new() {
 void RunAnalysis(Grammar* g, const AnalysisOptions& opts) {
   // Each analysis starts from a new context, as in a fresh process.
   g->analysis = Analysis_new();
+  g->analysis->sets.denseWords = opts.denseSetWords;
   FindRulePrecedences(g);
   FindFirstSets(g);
   if (opts.stop == STOP_AFTER_FIRST_SETS) return;

@@ -291,6 +291,7 @@ void FindStates(Grammar* g) {
   StateBuilder& sb = Analysis_of(g).builder;
   ConfigWorkspace* ws = &Analysis_of(g).configs;
   LookaheadSet_size(g);
+  FollowSet_listFirstSets(g);
   Configlist_reset(ws);
   sb.frames.clear();
   sb.pending.clear();
@@ -328,14 +329,14 @@ void FindStates(Grammar* g) {
 
   // The start rules share one set, like the rules of any nonterminal at
   // the start of their items (Configlist_closure).
-  Set set = nullptr;
+  FollowSet* set = nullptr;
   for (Rule* rp = sp->rule; rp; rp = rp->nextLhs) {
     rp->lhsStart = 1;
     Config* cfp = Configlist_addbasis(ws, rp, 0);
-    if (!cfp->fws) cfp->fws = set ? set : LookaheadSet_new(g);
+    if (!cfp->fws) cfp->fws = set ? set : FollowSet_new(g);
     set = cfp->fws;
   }
-  if (set) LookaheadSet_add(set, 0);
+  if (set) FollowSet_add(g, set, 0);
 
   getstate(g);
 

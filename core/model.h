@@ -42,8 +42,8 @@ enum ConfigStatus { COMPLETE = 0, INCOMPLETE = 1 };
 /// of that kind); the smallest int plus one.
 constexpr int NO_OFFSET = INT_MIN + 1;
 
-/// A terminal set: the first and follow sets, packed bit sets of one length
-/// per run, read and written only through analysis/lookahead_set.h.
+/// A first set: a packed bit set of one length per run, read and written
+/// only through analysis/lookahead_set.h, as the follow sets (FollowSet).
 using Set = uint64_t*;
 
 struct Rule;
@@ -53,6 +53,7 @@ struct Action;
 struct Plink;
 struct Transition;
 struct AnalysisContext;
+struct FollowSet;
 
 /// A terminal, a nonterminal or a terminal class. Named symbols come from
 /// Symbol_new; a class written in a rule ("A|B") is an anonymous COMPOUND
@@ -126,7 +127,7 @@ struct Config {
   Ref<Rule> rp = nullptr;
   int dot : 31 = 0;              // 0 to rp->nrhs
   ConfigStatus status : 1 = COMPLETE;  // work mark of buildshifts and the follow walk
-  Ref<uint64_t> fws = nullptr;   // a Set; null: not yet made, or handed back
+  Ref<FollowSet> fws = nullptr;  // null: not yet made (empty), or handed back
   Ref<Plink> fplp = nullptr;     // forward links: where this follow set flows
   union {
     Ref<Plink> bplp;     // backward links, until FindLinks turns them forward
