@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/char_class.h"
+#include "core/js_code.h"
 #include "core/support.h"
 #include "core/tables.h"
 #include "core/text_out.h"
@@ -100,12 +101,15 @@ Labels lhs_form(Grammar* g, Rule* rp) {
 
 // The code with every label replaced by its stack reference ("@label" by
 // the symbol's code); reports a first right-hand label read after the
-// overwrite comment.
+// overwrite comment. Labels are code: a label's name inside a string, the
+// text of a template literal, a regular expression or a comment stays as it
+// is (note [reading JavaScript] in core/js_code.cc).
 std::string rewrite_labels(Grammar* g, Rule* rp, Labels* lb) {
   const int n = rp->nrhs;
   const std::string lhsref = lb->lhsdirect ? stack_ref(1 - n, "minor") : "yylhsminor";
   std::string out;
   bool rhs0_overwritten = false;
+  const std::vector<char> isCode = JsCode_mask(rp->code);
   for (const char* cp = rp->code; *cp; cp++) {
     if (cp == lb->skip) {
       out.append(lb->overwrite);
@@ -113,7 +117,7 @@ std::string rewrite_labels(Grammar* g, Rule* rp, Labels* lb) {
       rhs0_overwritten = true;
       continue;
     }
-    if (!IsAlpha(*cp) || (cp != rp->code && IsIdentTail(cp[-1]))) {
+    if (!isCode[cp - rp->code] || !IsAlpha(*cp) || (cp != rp->code && IsIdentTail(cp[-1]))) {
       out.push_back(*cp);
       continue;
     }

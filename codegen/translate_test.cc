@@ -74,10 +74,10 @@ TEST(TranslateCode, LabelsBecomeStackReferences) {
        " yylhsminor = this.yystack[this.yyidx + -1].major == 1 ? "
        "this.yystack[this.yyidx + -2].minor : this.yystack[this.yyidx + 0].minor; ",
        nullptr, "  this.yystack[this.yyidx + -2].minor = yylhsminor;\n", 0, ""},
-      // Only whole words are labels; strings get no special treatment.
-      {"a ::= B(B). { AB + x_B + 2B + B_ + (B) + .B + \"B\" + Bb; }",
+      // Only whole words are labels.
+      {"a ::= B(B). { AB + x_B + 2B + B_ + (B) + .B + Bb; }",
        " AB + x_B + 2B + B_ + (this.yystack[this.yyidx + 0].minor) + "
-       ".this.yystack[this.yyidx + 0].minor + \"this.yystack[this.yyidx + 0].minor\" + Bb; ",
+       ".this.yystack[this.yyidx + 0].minor + Bb; ",
        nullptr, nullptr, 0, ""},
       // Code ending in a label.
       {"a(A) ::= B(C). {A=C}", "yylhsminor=this.yystack[this.yyidx + 0].minor", nullptr,
@@ -92,6 +92,43 @@ TEST(TranslateCode, LabelsBecomeStackReferences) {
     EXPECT_EQ(Str(c.suffix), Str(rp->codeSuffix)) << c.grammar;
     EXPECT_EQ(c.noCode, rp->noCode) << c.grammar;
     EXPECT_EQ(c.errors, errors) << c.grammar;
+  }
+}
+
+// A label is replaced in code only: never inside a string, the text of a
+// template literal, a regular expression or a comment; a template's
+// substitutions are code.
+TEST(TranslateCode, LabelsOnlyInCode) {
+  const char* const R = "this.yystack[this.yyidx + 0].minor";
+  struct Case {
+    const char* code;      // the action of t(T) ::= NUM(N).
+    std::string expected;  // with L for the left-hand reference, R for N's
+  };
+  const Case cases[] = {
+      {"T = 'T' + N;", "L = 'T' + R;"},
+      {"T = \"N\" + N;", "L = \"N\" + R;"},
+      {"T = 'it\\'s N' + N;", "L = 'it\\'s N' + R;"},
+      {"T = `T ${N} N ${`N${N}`}`;", "L = `T ${R} N ${`N${R}`}`;"},
+      {"T = `${ {a: N}.a }T`;", "L = `${ {a: R}.a }T`;"},
+      {"T = N; // N is T\n", "L = R; // N is T\n"},
+      {"T = /* N */ N;", "L = /* N */ R;"},
+      {"T = N.replace(/N/g, 'T');", "L = R.replace(/N/g, 'T');"},
+      {"T = N / 2 / T;", "L = R / 2 / L;"},
+      {"T = [/[/N]/, N];", "L = [/[/N]/, R];"},
+  };
+  for (const Case& c : cases) {
+    std::string grammar = std::string("t(T) ::= NUM(N). {") + c.code + "}";
+    std::string errors;
+    Rule* rp = Translate(grammar.c_str(), &errors);
+    ASSERT_NE(nullptr, rp) << grammar;
+    std::string expected;
+    for (char ch : c.expected) {
+      if (ch == 'L') expected += "yylhsminor";
+      else if (ch == 'R') expected += R;
+      else expected += ch;
+    }
+    EXPECT_EQ(expected, Str(rp->code)) << grammar;
+    EXPECT_EQ("", errors) << grammar;
   }
 }
 
