@@ -138,16 +138,22 @@ TEST(TranslateCode, DestructorCallsForValuesTheCodeDoesNotTake) {
       // Token destructor: the unlabelled COMMA at position 1 in the suffix.
       {"%token_destructor { free($$); }\nlist ::= list COMMA item.", "\n", nullptr,
        "  this.yy_destructor(1, this.yystack[this.yyidx + -1].minor);\n", 0, ""},
-      // An unlabelled first symbol with a destructor goes in the prefix.
+      // An unlabelled first symbol with a destructor, under a left-hand
+      // label: destroyed after the code, the left-hand value built apart so
+      // that the first value stays in its slot while the code runs.
       {"%token_destructor { d($$); }\nstmt(S) ::= SEMI expr(E). { S = E; }",
-       " this.yystack[this.yyidx + -1].minor = this.yystack[this.yyidx + 0].minor; ",
-       "  this.yy_destructor(1, this.yystack[this.yyidx + -1].minor);\n", nullptr, 0, ""},
-      // Default destructor: nonterminals, the error symbol included.
-      {"%default_destructor { d($$); }\na ::= b error C b.", "\n",
-       "  this.yy_destructor(4, this.yystack[this.yyidx + -3].minor);\n",
+       " yylhsminor = this.yystack[this.yyidx + 0].minor; ", nullptr,
+       "  this.yy_destructor(1, this.yystack[this.yyidx + -1].minor);\n"
+       "  this.yystack[this.yyidx + -1].minor = yylhsminor;\n", 0, ""},
+      // Default destructor: nonterminals, the error symbol included; the
+      // first value is passed on as the left-hand one, so it is not destroyed.
+      {"%default_destructor { d($$); }\na ::= b error C b.", "\n", nullptr,
        "  this.yy_destructor(2, this.yystack[this.yyidx + -2].minor);\n"
        "  this.yy_destructor(4, this.yystack[this.yyidx + 0].minor);\n",
        0, ""},
+      // Passed on without a left-hand label, the first value has no call,
+      // and a unit rule keeps noCode.
+      {"%token_destructor { d($$); }\nu ::= X.", "\n", nullptr, nullptr, 1, ""},
       // A symbol's own destructor; labelled values are the code's own.
       // (b is created first here: $ 0, C 1, error 2, b 3, a 4.)
       {"%destructor b { d($$); }\na ::= C b(X) b. { f(X); }",
