@@ -620,8 +620,18 @@ Parse.prototype.tokenName = function (yycode) {
 };
 Parse.tokenName = yyName;
 
+/* The tracing function is user code too: while it runs the parser refuses
+** calls of its own, and an exception from it leaves the parser broken. */
 Parse.prototype.yyTrace = function (yyline) {
-  this.yytracer(this.yytraceprefix + yyline);
+  const yyguard = this.yyguard;
+  this.yyguard = 3;
+  try {
+    this.yytracer(this.yytraceprefix + yyline);
+  } catch (yyerr) {
+    yyBreak(this, 0, undefined);
+    throw yyerr;
+  }
+  this.yyguard = yyguard;
 };
 Parse.prototype.yyTraceShift = function (yymajor, yyact) {
   this.yyTrace('Shift ' + yyQuote(yymajor) + (yyact <= YY_MAX_SHIFT ? ', go to state ' + yyact : ''));

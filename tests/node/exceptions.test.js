@@ -188,3 +188,31 @@ e(A) ::= NUM. { A = 0; }
   assert.ok(deep < 200 * n, `${deep} bytes for ${n} levels`);
   assert.ok(p.yystack.length <= 2 * (n + 2), `stack of ${p.yystack.length} entries`);
 });
+
+test('the tracing function is user code too: refused calls, and broken when it throws', () => {
+  const P = build(HOOKED);
+  const log = [];
+  const s = { log };
+  const p = new P();
+  const refused = [];
+  p.trace((line) => {
+    if (line.startsWith("Shift 'X'")) {
+      try {
+        p.parse(P.X, 'injected', s);
+      } catch (e) {
+        refused.push(e.message);
+      }
+    }
+  });
+  for (const [c, v] of tokens(P, 'X=a X=b')) p.parse(c, v, s);
+  assert.equal(p.parse(0, undefined, s), 'ab');
+  assert.equal(refused.length, 2);
+  assert.match(refused[0], /^parse\(\): called from the parser's own code/);
+  p.trace(() => { throw new Error('tracer'); });
+  assert.throws(() => p.parse(P.X, 'a', s), { message: 'tracer' });
+  assert.throws(() => p.parse(P.X, 'x', s), /must be reset/);
+  p.trace();
+  p.reset();
+  for (const [c, v] of tokens(P, 'X=c')) p.parse(c, v, s);
+  assert.equal(p.parse(0, undefined, s), 'c');
+});
