@@ -62,9 +62,10 @@ bool is_blank(const char* s) {
 const char* const kParserMembers[] = {
     // fields of every parser
     "yystack", "yystates", "yyidx", "yyerrcnt", "yyextra", "yytracer", "yytraceprefix",
+    "yyguard", "yyheldmajor", "yyheldminor",
     // methods of the prototype
     "parse", "reset", "trace", "tokenName", "expected", "yyerrok", "yytestcase",
-    "yy_destructor", "yyChainEnd", "yyPush", "yyGrow", "yyReduceChain", "yyFindSlow",
+    "yy_destructor", "yyChainEnd", "yyPush", "yyGrow", "yyReduceChain", "yyReduceRules", "yyFindSlow",
     "yySyntaxErrorAt", "yyPop", "yyPopAll", "yyAcceptInput", "yyFail", "yyOverflow",
     "yyDiscardFailed", "yyTrace", "yyTraceShift", "yyTraceReduce", "yyStackOverflow",
     "yyRuleAction", "yyParseFailed", "yySyntaxError", "yyAccept",

@@ -234,6 +234,9 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   }
   if (g->errSym && g->errSym->useCnt) write_constant(out, "YYERRORSYMBOL = ", g->errSym->index);
   write_constant(out, "YYFALLBACK = ", g->hasFallback ? "true" : "false");
+  // Without %stack_overflow code an overflow throws (the template's
+  // yyOverflow).
+  if (g->stackOverflow) write_constant(out, "YYSTACKOVERFLOW = ", "true");
   write_layout_constants(out, g);
 
   tplt_xfer(name, in, out);
