@@ -1,6 +1,6 @@
 # Makes the ES module driver template from the CommonJS one: the two differ
 # only in the sentence that describes the module's shape, in the exports and
-# in where the %include code goes.
+# in where the %include code and the %code go.
 # Usage: cmake -DIN=veskpar.js -DOUT=veskpar-esm.js -P make_esm.cmake
 file(READ "${IN}" text)
 
@@ -17,17 +17,24 @@ set(cjs_exports [=[if (typeof module === 'object' && module !== null && typeof m
 }]=])
 set(esm_exports [=[export default Parse;
 export { Parse };]=])
-# A script keeps the %include code inside the module's function; a module's
-# top level is its own scope already, and import declarations must stand
-# there.
+# A script keeps the %include code and the %code inside the module's
+# function; a module's top level is its own scope already, and import and
+# export declarations must stand there.
 set(cjs_include [=[var Parse = (function () {
 %%
+const Parse = (function () {
 ]=])
 set(esm_include [=[%%
 var Parse = (function () {
 ]=])
+set(cjs_code [=[%%
+return Parse;
+})();
+]=])
+set(esm_code [=[%%
+]=])
 
-foreach(part shape exports include)
+foreach(part shape exports include code)
   string(FIND "${text}" "${cjs_${part}}" at)
   if(at LESS 0)
     message(FATAL_ERROR "${IN}: the ${part} text to replace is missing")

@@ -18,12 +18,13 @@
 ** This file is a CommonJS module (module.exports is the constructor, also
 ** reachable as the property Parse of the exports) and, loaded as a plain
 ** script, defines the global Parse.
-** The %include code runs in the module's own scope: its names are never
-** globals.
+** The %include code and the %code run in the module's own scope, one scope
+** for both: the %code sees the names of the %include code, and neither
+** makes globals.
 */
 var Parse = (function () {
 %%
-return (function () {
+const Parse = (function () {
 'use strict';
 
 /* Token codes: evaluated once, then copied onto the constructor and its
@@ -692,9 +693,10 @@ for (const yyname of yyTokenNames) {
 }
 return Parse;
 })();
-})();
 if (typeof module === 'object' && module !== null && typeof module.exports === 'object') {
   module.exports = Parse;
   module.exports.Parse = Parse;
 }
 %%
+return Parse;
+})();
