@@ -181,9 +181,19 @@ void emit_destructor_cases(LineWriter* out, Grammar* g) {
 // note [reduce cases]
 // Rules whose translated code, prefix and suffix are the same interned texts
 // share one case; with a source map only when their code also starts on the
-// same grammar line, since the one copy maps to one line. Rules without any code are listed under "default:", with a
-// test-coverage hook when some state reduces by them and an assertion when the
-// table compression folded every reduction by them away.
+// same grammar line, since the one copy maps to one line. Rules without any
+// code are listed under "default:", each as one comparison of yyruleno with
+// its number: this.yytestcase(yyruleno==N) when some state reduces by it,
+// assert(yyruleno!=N) when the table compression folded every reduction by it
+// away.
+//
+// That list is a contract with the driver template, not only a hook for
+// coverage tools: the sections the generator fills in are fixed, so the
+// template has no table saying which rules have code, and learns it by
+// running the default label on a stand-in and watching these comparisons
+// (yyLearnRule in templates/veskpar.js). So every rule without code is
+// listed here exactly once, with its own number, and no rule with code is;
+// tests/node/runtime.test.js checks that no such rule reaches the switch.
 void TranslateRuleCode(Grammar* g) {
   for (Rule* rp = g->rule; rp; rp = rp->next) translate_code(g, rp);
 }
