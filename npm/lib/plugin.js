@@ -33,9 +33,9 @@ function messageBlocks(stderr) {
 }
 
 // A run that stopped only at conflicts: status 1, a parser written, a count
-// of conflicts, and nothing else to say but conflicts and what they cause
-// (a rule that the resolution leaves never reduced). Each conflict is
-// resolved as the report shows, and the parser works.
+// of conflicts, and nothing else to say but conflicts, what they cause (a
+// rule that the resolution leaves never reduced) and notes. Each conflict
+// is resolved as the report shows, and the parser works.
 function conflictsOnly(r, blocks) {
   if (r.status !== 1 || r.parser === null) return false;
   let counted = false;
@@ -43,7 +43,7 @@ function conflictsOnly(r, blocks) {
     if (b.line === undefined) {
       if (/^[1-9]\d* parsing conflicts\.$/.test(b.message)) counted = true;
       else if (!/^[1-9]\d* conflicts?: /.test(b.message)) return false;
-    } else if (!/^(conflict in state |This rule can not be reduced\.)/.test(b.message)) {
+    } else if (!/^(conflict in state |This rule can not be reduced\.|note: )/.test(b.message)) {
       return false;
     }
   }
