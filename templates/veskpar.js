@@ -15,15 +15,15 @@
 ** p.expected() (also this.expected() in %syntax_error) names the tokens
 ** that may come next.
 **
-** This file is a CommonJS module (module.exports is the constructor, also
-** reachable as the property Parse of the exports) and, loaded as a plain
-** script, defines the global Parse.
-** The %include code runs in the module's own scope: its names are never
+** The file exports the parser at its end, where a comment says how.  The
+** %include code and the %code run in the module's own scope, one scope for
+** both: the %code sees the names of the %include code, and neither makes
 ** globals.
 */
 var Parse = (function () {
+/* The %include code. */
 %%
-return (function () {
+const Parse = (function () {
 'use strict';
 
 /* Token codes: evaluated once, then copied onto the constructor and its
@@ -68,7 +68,8 @@ function assert(yycond, yymsg) {
 */
 const yyTok = {};
 yyTokenCodes.call(yyTok);
-const yyK = {};
+/* The tables as written, read by the set-up below and then released. */
+let yyK = {};
 yyTableText.call(yyK);
 const yyTokenNames = Object.keys(yyTok);
 
@@ -149,6 +150,9 @@ const yyRuleHasCode = new Uint8Array(YYNRULE).fill(2);
 const yyTokenOk = new Uint8Array(YYNTOKEN).fill(1);
 const yySymbolName = yyK.yyTokenName;
 const yyRuleText = yyK.yyRuleName;
+/* Set-up is done: every table the parser reads has been converted, and the
+** functions below keep this scope alive, so the texts would stay too. */
+yyK = null;
 
 /* One entry of the value stack; its state is in the parser's yystates, at
 ** the same index.  The entry's symbol code (major, as rules read it with @X)
@@ -699,7 +703,8 @@ function yyOverflowError(yydepth) {
     'to handle an overflow');
 }
 
-/* Marks a rule in the generated code (used by coverage tools). */
+/* Marks each rule of the reduce switch's default label: coverage tools may
+** hook it, and yyLearnRule reads through it which rules have no code. */
 Parse.prototype.yytestcase = function (yycond) {};
 
 /* Runs the destructor of a symbol's value. */
@@ -750,9 +755,13 @@ Parse.prototype.yyAccept = function (yyresult) {
 };
 
 /* Finds out, the first time a rule is reduced, whether it has code, and
-** returns that.  The reduce switch lists the rules without code under its
+** returns that.  The generator knows it, but the sections it fills in are
+** fixed and none of them is a table of the rules with code; what it does
+** write is the reduce switch, which lists every rule without code under its
 ** default label, each reduced one with a call this.yytestcase(yyruleno==N)
-** (and each rule that is never reduced with an assert(yyruleno!=N)).  The
+** (and each rule that is never reduced with an assert(yyruleno!=N)): the
+** generator keeps that list complete and exact (note [reduce cases] in
+** codegen/cases.cc), and this is where the parser reads it.  The
 ** switch is run with a key that matches no case label, so only the default
 ** label runs (no rule's code), on a stand-in whose yytestcase sees each
 ** comparison's result; the key's valueOf gives the number each comparison
@@ -818,9 +827,14 @@ for (const yyname of yyTokenNames) {
 }
 return Parse;
 })();
-})();
+/* The exports: this file is a CommonJS module (module.exports is the
+** constructor, also reachable as the property Parse of the exports) and,
+** loaded as a plain script, defines the global Parse. */
 if (typeof module === 'object' && module !== null && typeof module.exports === 'object') {
   module.exports = Parse;
   module.exports.Parse = Parse;
 }
+/* The %code. */
 %%
+return Parse;
+})();

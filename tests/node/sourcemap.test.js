@@ -214,3 +214,37 @@ test('a grammar file name holding line ends: the line directives stay comments',
   p.parse(P.NUM, 1);
   assert.equal(p.parse(0), 2);
 });
+
+// Two rules whose code is the same text after the labels are replaced, and
+// two symbols with the same destructor text, share one copy in a parser
+// without a map; with -M each keeps its own, so each exception names its
+// own grammar line.
+test('with -M, rules and destructors of equal code each map to their own line', () => {
+  const twins = `%name Twin
+%destructor a { if ($$ === 5) throw new Error('boom'); }
+%destructor b { if ($$ === 5) throw new Error('boom'); }
+prog ::= a Z.
+prog ::= b Y.
+a(A) ::= X(B). { if (B === 1) throw new Error('boom'); A = B; }
+b(A) ::= W(B). { if (B === 1) throw new Error('boom'); A = B; }
+`;
+  const lineOf = (start) => twins.split('\n').findIndex((l) => l.startsWith(start)) + 1;
+  const cases = [
+    ['p.parse(P.X, 1); p.parse(P.Z);', lineOf('a(A)')],
+    ['p.parse(P.W, 1); p.parse(P.Y);', lineOf('b(A)')],
+    ['p.parse(P.X, 5); p.parse(0);', lineOf('%destructor a')],
+    ['p.parse(P.W, 5); p.parse(0);', lineOf('%destructor b')],
+  ];
+  for (const flags of [['-M'], ['-M', '-l']]) {
+    const g = generate(twins, { flags });
+    for (const [calls, line] of cases) {
+      const main = path.join(g.dir, 'main.js');
+      fs.writeFileSync(main, "const P = require('./gram.js');\nconst p = new P();\n" +
+        `try { ${calls} } catch (e) { console.log(e.message + '|' + e.stack.split('\\n')[1].trim()); }\n`);
+      const r = spawnSync(process.execPath, ['--enable-source-maps', main], { cwd: g.dir, encoding: 'utf8' });
+      const [message, frame] = r.stdout.trim().split('|');
+      assert.equal(message, 'boom', r.stderr);
+      assert.match(frame, new RegExp(`gram\\.y:${line}:\\d+\\)?$`), `${flags} ${calls}: ${frame}`);
+    }
+  }
+});
