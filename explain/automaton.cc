@@ -205,6 +205,14 @@ bool Automaton_matches(const Automaton& a, int sym, int t) {
   return false;
 }
 
+int Automaton_commonToken(const Automaton& a, int x, int y) {
+  Symbol* sp = a.symbols[x];
+  if (sp->type != COMPOUND) return Automaton_matches(a, y, x) ? x : -1;
+  for (int i = 0; i < sp->nSubsym; i++)
+    if (Automaton_matches(a, y, sp->subsym[i]->index)) return sp->subsym[i]->index;
+  return -1;
+}
+
 bool Automaton_inFirst(const Automaton& a, int sym, int t) {
   return (a.first[size_t(sym) * a.words + (t >> 6)] >> (t & 63)) & 1;
 }

@@ -58,6 +58,7 @@ SimResult Simulate(const Grammar* g, const std::vector<int>& tokens) {
     // Reduce, and go on reducing while the goto is a shift-reduce.
     for (;;) {
       r.reductions.push_back(rp->iRule);
+      r.consumedAt.push_back(r.consumed);
       if (int(stack.size()) <= rp->nrhs) return r;
       stack.resize(stack.size() - rp->nrhs);
       if (stack.back() < 0) return r;
