@@ -287,15 +287,26 @@ std::string symbolsText(const Automaton& a, const std::vector<int>& syms) {
   return s;
 }
 
+// The tokens with the dot; the error symbol, which is no input token, is
+// left out (errorNote says so).
 std::string tokensText(const Automaton& a, const Reading& r) {
   std::string s;
   for (size_t i = 0; i <= r.tokens.size(); i++) {
     if (int(i) == r.dotAt) s += s.empty() ? "\u2022" : " \u2022";
     if (i == r.tokens.size()) break;
+    if (a.symbols[r.tokens[i]] == a.g->errSym) continue;
     s += " " + Automaton_name(a, r.tokens[i]);
   }
   if (!s.empty() && s[0] == ' ') s.erase(0, 1);
   return s;
+}
+
+// Where a sentence holds the error symbol, what the tokens line left out.
+std::string errorNote(const Automaton& a, const Reading& r) {
+  for (int t : r.tokens)
+    if (a.symbols[t] == a.g->errSym)
+      return "  note    the tokens leave out \"error\", which stands for input discarded after a syntax error\n";
+  return "";
 }
 
 std::string itemText(const Automaton& a, int rule, int dot) {
@@ -310,15 +321,18 @@ std::string stateName(Grammar* g, int q) {
 }
 
 // Where a state the report leaves out is entered: a state that holds a
-// shift-reduce into it.
+// shift-reduce into it, or else (its goto taken through a unit rule) the
+// state whose successor it is.
 std::string enteredBy(Grammar* g, const Automaton& a, int q) {
   for (auto [pred, sym] : a.states[q].preds) {
     for (const Action* ap = g->sorted[pred]->ap; ap; ap = ap->next)
-      if (ap->type == SHIFTREDUCE && a.canon[ap->sp->index] == sym)
+      if (ap->type == SHIFTREDUCE && (a.canon[ap->sp->index] == sym || Automaton_matches(a, sym, ap->sp->index)))
         return "state " + std::to_string(pred) + " enters it with \"" + Automaton_name(a, ap->sp->index) +
                " shift-reduce " + std::to_string(ap->x.rp->iRule) + "\"";
   }
-  return "";
+  if (a.states[q].preds.empty()) return "";
+  auto [pred, sym] = a.states[q].preds[0];
+  return "state " + std::to_string(pred) + " enters it on " + Automaton_name(a, sym);
 }
 
 std::string precFacts(const Automaton& a, const Explanation& e) {
@@ -448,10 +462,10 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
       e->cls == AMBIGUOUS
           ? "  " + who + keeps + (e->parserFollows ? ": the parser builds the first tree.\n" : ".\n")
           : "  " + who + keeps + (e->lostRejected ? ": the parser rejects " + tokensText(a, e->readings[1]) : ".") +
-                "\n";
+                "\n" + (e->lostRejected ? errorNote(a, e->readings[1]) : "");
   if (first) {
     o += "  cause   the same as the conflict on " + Automaton_name(a, first->token) + " above\n";
-    if (e->cls == AMBIGUOUS) o += "  tokens  " + tokensText(a, e->readings[0]) + "\n";
+    if (e->cls == AMBIGUOUS) o += "  tokens  " + tokensText(a, e->readings[0]) + "\n" + errorNote(a, e->readings[0]);
     o += verdict;
     return;
   }
@@ -475,6 +489,7 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
     o += "  input   " + Tree_frontierText(a, e->part1) + "\n";
     treeLines(a, w1, e->part1, w2, e->part2, &o);
     o += "  tokens  " + tokensText(a, e->readings[0]) + "\n";
+    o += errorNote(a, e->readings[0]);
     if (e->rule1 != e->rule2 && !e->shiftReduce && !e->shiftShift && identicalRules(a, e->rule1, e->rule2))
       o += "  note    rules " + std::to_string(e->rule1) + " and " + std::to_string(e->rule2) + " are identical\n";
     std::string facts = precFacts(a, *e);
@@ -516,11 +531,12 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
 }
 
 std::string summary(const std::vector<Explanation>& es, const Automaton& a) {
-  int n = 0, amb = 0, look = 0, merge = 0, overlap = 0, open = 0, undecided = 0, settled = 0;
+  int n = 0, amb = 0, look = 0, merge = 0, overlap = 0, open = 0, undecided = 0, settled = 0, asErrors = 0;
   std::set<std::vector<int>> causes;
   for (const Explanation& e : es) {
     if (e.resolved) {
       settled++;
+      asErrors += e.asError;
       continue;
     }
     n++;
@@ -541,6 +557,7 @@ std::string summary(const std::vector<Explanation>& es, const Automaton& a) {
   if (open) s += ", " + std::to_string(open) + " unexplored";
   s += "; " + std::to_string(causes.size()) + (causes.size() == 1 ? " cause" : " causes");
   if (settled) s += "; " + std::to_string(settled) + " settled by precedence";
+  if (asErrors) s += " (" + std::to_string(asErrors) + " into a syntax error)";
   return s + "\n";
 }
 

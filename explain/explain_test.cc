@@ -140,10 +140,11 @@ void CheckProperties(Grammar* g, const Oracle& o, const Explanation& e) {
     //    before the dot the prefix.
     EXPECT_EQ(o.checkTree(r.tree), "") << "reading " << c;
     EXPECT_EQ(r.tree.nodes[r.tree.root].sym, start);
-    if (e.fromParser)  // trees down to the tokens
+    if (e.fromParser) {  // trees down to the tokens
       EXPECT_EQ(beforeDot(r.tree), std::vector<int>(r.tokens.begin(), r.tokens.begin() + r.dotAt));
-    else
+    } else {
       EXPECT_EQ(beforeDot(r.tree), r.prefix);
+    }
     // 4. Its tokens are a sentence of the grammar.
     EXPECT_GE(o.countParses(start, r.tokens), 1) << "reading " << c;
   }
@@ -405,6 +406,17 @@ TEST(Explain, DanglingElseText) {
             "1 conflict: 1 ambiguous, 0 need more lookahead, 0 LALR merges; 1 cause\n");
 }
 
+// The error symbol is no input token: the tokens line leaves it out and a
+// note says so.
+TEST(Explain, ErrorSymbolLeftOutOfTheTokens) {
+  Grammar* g = AnalyseGrammar("s ::= a.\ns ::= b.\na ::= error X.\nb ::= error X.\n");
+  std::vector<Explanation> es = ExplainAll(g, ExplainOptions{});
+  ASSERT_EQ(es.size(), 1u);
+  EXPECT_EQ(es[0].cls, AMBIGUOUS);
+  EXPECT_NE(es[0].text.find("\n  tokens  X \u2022\n  note    the tokens leave out \"error\""), std::string::npos)
+      << es[0].text;
+}
+
 // 6. The same text on every run.
 TEST(Explain, SameTextEveryRun) {
   std::string first;
@@ -432,7 +444,14 @@ TEST(Explain, RandomGrammarsExplainedWithTheirProperties) {
     Oracle o(g);
     std::vector<Explanation> es = ExplainAll(g, ExplainOptions{});
     EXPECT_EQ(int(es.size()), g->nConflict);
-    for (const Explanation& e : es) CheckProperties(g, o, e);
+    for (const Explanation& e : es) {
+      CheckProperties(g, o, e);
+      // A state the report leaves out is named through one that enters it.
+      size_t note = e.text.find("the report leaves state");
+      if (note != std::string::npos) {
+        EXPECT_NE(e.text.substr(note, e.text.find('\n', note) - note).find("; state "), std::string::npos);
+      }
+    }
     explained += int(es.size());
   }
   EXPECT_GT(explained, 0);
