@@ -64,6 +64,17 @@ void FindFollowSets(Grammar* g);
 /// resolved and the reduces it replaces go back to the pool, so the lists
 /// never all stand at full length at once.
 void FindActions(Grammar* g, bool chooseDefaults = false);
+/// Reports each cycle of rules that derives a nonterminal from itself
+/// without input and that the finished tables go round forever on some
+/// lookahead (note [unit cycles]). Runs after ResortStates.
+void FindUnitCycles(Grammar* g);
+/// The state's action on `sym` in the finished tables (a goto when `sym`
+/// is a nonterminal), or null.
+const Action* FinalAction_on(const State* stp, int sym);
+/// The action the generated parser takes in `stp` on token `tok`: the
+/// explicit action, the token's fallbacks, the wildcard, the default
+/// reduce; null for none (a syntax error).
+const Action* FinalAction_forToken(const Grammar* g, const State* stp, int tok);
 /// Makes each state's most frequent reduce its default (unless FindActions
 /// did), turns shifts into states that only reduce into SHIFTREDUCE, and
 /// lets gotos through unit rules without code take the action of the goto

@@ -43,6 +43,7 @@ void RunAnalysis(Grammar* g, const AnalysisOptions& opts) {
   FindActions(g, opts.compress);                     // actions and conflicts
   if (opts.compress) CompressTables(g);
   ResortStates(g, opts.resort);
+  FindUnitCycles(g);                                 // rules the parser would loop on
 }
 
 }  // namespace vesk
