@@ -69,7 +69,7 @@ void append_text_api(std::string* text, const Grammar* g, const char* name, cons
 // note [declarations]
 // The class mirrors what the template builds: the token codes on the
 // constructor and on every parser, with their numbers as literal types, and
-// the public methods. The value types are the grammar's own texts: the token
+// the public methods; parse takes only those codes and 0. The value types are the grammar's own texts: the token
 // type for the values handed to parse, the start symbol's type (or the
 // default type) for what parse returns at the end of the input.
 void ReportDeclarations(Grammar* g) {
@@ -94,7 +94,13 @@ void ReportDeclarations(Grammar* g) {
   }
   text.append("  /** Feeds one token (code 0 ends the input); returns the start symbol's\n"
               "   *  value when the input ends and is accepted, else undefined. */\n");
-  text.append("  parse(code: number, value?: ").append(value).append(", extra?: unknown");
+  // The code is one of the token codes or 0, the end of the input.
+  text.append("  parse(code: 0");
+  for (int i = 1; i < g->nTerminal; i++) {
+    text.append(" | ");
+    put_int(&text, i);
+  }
+  text.append(", value?: ").append(value).append(", extra?: unknown");
   if (g->lexer) text.append(", location?: ").append(name).append(".Location");
   text.append("): ").append(result).append(" | undefined;\n");
   if (g->lexer) append_text_api(&text, g, name, result);
@@ -107,7 +113,6 @@ void ReportDeclarations(Grammar* g) {
               "  static tokenName(code: number): string;\n"
               "  /** The names of the tokens that may come next. */\n"
               "  expected(): string[];\n");
-  if (!g->esModule) text.append("  static readonly ").append(name).append(": typeof ").append(name).append(";\n");
   text.append("}\n");
   if (g->lexer) {
     text.append("declare namespace ").append(name).append(" {\n");
@@ -122,6 +127,12 @@ void ReportDeclarations(Grammar* g) {
     text.append("export default ").append(name).append(";\n");
     text.append("export { ").append(name).append(" };\n");
   } else {
+    // The exports are the class, which holds itself under its name: a
+    // namespace of the same name says so, which also lets
+    // `import { Calc } from` type-check under every module setting.
+    text.append("declare namespace ").append(name).append(" {\n");
+    text.append("  export { ").append(name).append(" };\n");
+    text.append("}\n");
     text.append("export = ").append(name).append(";\n");
   }
 

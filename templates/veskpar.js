@@ -18,15 +18,15 @@
 ** p.expected() (also this.expected() in %syntax_error) names the tokens
 ** that may come next.
 **
-** This file is a CommonJS module (module.exports is the constructor, also
-** reachable as the property Parse of the exports) and, loaded as a plain
-** script, defines the global Parse.
-** The %include code runs in the module's own scope: its names are never
+** The file exports the parser at its end, where a comment says how.  The
+** %include code and the %code run in the module's own scope, one scope for
+** both: the %code sees the names of the %include code, and neither makes
 ** globals.
 */
 var Parse = (function () {
+/* The %include code. */
 %%
-return (function () {
+const Parse = (function () {
 'use strict';
 
 /* Token codes: evaluated once, then copied onto the constructor and its
@@ -71,7 +71,8 @@ function assert(yycond, yymsg) {
 */
 const yyTok = {};
 yyTokenCodes.call(yyTok);
-const yyK = {};
+/* The tables as written, read by the set-up below and then released. */
+let yyK = {};
 yyTableText.call(yyK);
 const yyTokenNames = Object.keys(yyTok);
 
@@ -82,6 +83,9 @@ const YYNTOKEN = yyTokenNames.reduce(function (m, k) {
 const YYWILDCARD = yyK.YYWILDCARD === undefined ? -1 : yyK.YYWILDCARD;
 const YYERRORSYMBOL = yyK.YYERRORSYMBOL === undefined ? -1 : yyK.YYERRORSYMBOL;
 const YYSTACKLIMIT = Number(yyK.YYSTACKDEPTH) > 0 ? Math.floor(Number(yyK.YYSTACKDEPTH)) : 0;
+/* Whether the grammar declares %stack_overflow: without it an overflow
+** throws. */
+const YYOVERFLOWCODE = yyK.YYSTACKOVERFLOW === true;
 const YYNSTATE = yyK.YYNSTATE;
 const YYNRULE = yyK.YYNRULE;
 const YY_MAX_SHIFT = yyK.YY_MAX_SHIFT;
@@ -151,6 +155,12 @@ const yyRuleHasCode = new Uint8Array(YYNRULE).fill(2);
 const yyTokenOk = new Uint8Array(YYNTOKEN).fill(1);
 const yySymbolName = yyK.yyTokenName;
 const yyRuleText = yyK.yyRuleName;
+/* The built-in lexer's tables, for its own set-up further down (null for a
+** grammar without %lexer). */
+let yyLexK = yyK.yyLexStart === undefined ? null : yyK;
+/* Set-up is done: every table the parser reads has been converted, and the
+** functions below keep this scope alive, so the texts would stay too. */
+yyK = null;
 
 /* One entry of the value stack; its state is in the parser's yystates, at
 ** the same index.  The entry's symbol code (major, as rules read it with @X)
@@ -205,7 +215,13 @@ function Parse() {
   this.yyextra = undefined;
   this.yytracer = null;
   this.yytraceprefix = '';
-  this.yyguard = YYLOCATIONS ? 1 : 0;  /* 1 while tokens must take the careful path */
+  /* 0 while tokens may take the fast path, 1 while they must take the
+  ** careful path; 2 while a rule's code runs, 3 while other user code runs
+  ** (the parser refuses calls of its own meanwhile), 4 once an exception from
+  ** user code has left the parser broken (see yyUserCall). */
+  this.yyguard = YYLOCATIONS ? 1 : 0;
+  this.yyheldmajor = 0;    /* a broken parser's token that is on no stack entry, */
+  this.yyheldminor = undefined;  /* and its value: reset() destroys it */
   this.yylloc = undefined; /* the location of the token being parsed */
   this.yytext = undefined; /* its text, when the built-in lexer read it */
   this.yylhsloc = undefined;  /* while reducing: the left-hand side's span */
@@ -223,17 +239,17 @@ function Parse() {
 Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
   if ((yymajor | 0) !== yymajor || yyTokenOk[yymajor] !== 1) yyBadToken(yymajor);
   this.yylloc = yylocation;
+  if (this.yyguard !== 0) return yyParseGuarded(this, yymajor, yyminor, yyextra);
   /* Most callers pass the same extra value with every token: a test is
   ** cheaper than storing an object again. */
   if (this.yyextra !== yyextra) this.yyextra = yyextra;
-  if (this.yyguard !== 0) return yyParseGuarded(this, yymajor, yyminor);
   for (;;) {
     const yystateno = this.yystates[this.yyidx];
     const yyi = yyShiftOfst[yystateno] + yymajor;
     let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
     if (yyact >= YY_MIN_REDUCE) {
-      if (yyact >= YY_ERROR_ACTION) return yyParseGuarded(this, yymajor, yyminor);
-      yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE);
+      if (yyact >= YY_ERROR_ACTION) return yyParseGuarded(this, yymajor, yyminor, yyextra);
+      yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE, yymajor, yyminor);
       if (yyact > YY_MAX_SHIFT) return this.yyChainEnd(yyact, yymajor, yyminor, true);
       continue;
     }
@@ -252,8 +268,12 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
 };
 
 /* The careful path: one token with tracing, error recovery and the state
-** after a failure; then whether the next token needs it too. */
-function yyParseGuarded(yyp, yymajor, yyminor) {
+** after a failure; then whether the next token needs it too.  A call made
+** while the parser runs user code, or after user code left it broken, is
+** refused here. */
+function yyParseGuarded(yyp, yymajor, yyminor, yyextra) {
+  if (yyp.yyguard >= 2) yyRefuse(yyp, 'parse');
+  if (yyp.yyextra !== yyextra) yyp.yyextra = yyextra;
   const yyresult = yyParseCarefully(yyp, yymajor, yyminor);
   yyUpdateGuard(yyp);
   return yyresult;
@@ -279,14 +299,14 @@ function yyParseCarefully(yyp, yymajor, yyminor) {
       return yyact <= YY_MAX_SHIFT ? undefined : yyp.yyChainEnd(yyact, yymajor, yyminor, false);
     }
     if (yyact < YY_ERROR_ACTION) {
-      yyact = yyp.yyReduceChain(yyact - YY_MIN_REDUCE);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_REDUCE, yymajor, yyminor);
     } else {
       /* A syntax error: either the token is used up, or the error symbol
       ** was shifted and the token is tried again. */
       yyact = yyp.yySyntaxErrorAt(yymajor, yyminor);
       if (yyact < 0) return undefined;
       if (yyact <= YY_MAX_SHIFT) continue;
-      yyact = yyp.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE, yymajor, yyminor);
     }
     if (yyact > YY_MAX_SHIFT) return yyp.yyChainEnd(yyact, yymajor, yyminor, true);
   }
@@ -296,7 +316,7 @@ function yyParseCarefully(yyp, yymajor, yyminor) {
 ** lookahead still belongs to the parser when yyowned is true. */
 Parse.prototype.yyChainEnd = function (yyact, yymajor, yyminor, yyowned) {
   if (yyact === YY_ACCEPT_ACTION) {
-    if (yyowned && yymajor !== 0) this.yy_destructor(yymajor, yyminor);
+    if (yyowned && yymajor !== 0) yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
     return this.yyAcceptInput();
   }
   assert(yyact === YY_NO_ACTION, 'no goto in the parser tables');
@@ -316,7 +336,8 @@ Parse.prototype.yyPush = function (yystateno, yymajor, yyminor) {
   return true;
 };
 
-/* Makes room for more entries, within the depth limit. */
+/* Makes room for more entries, within the depth limit.  The states come
+** first: when memory runs out, both arrays keep their old length. */
 Parse.prototype.yyGrow = function () {
   const n = this.yystack.length;
   let m = 2 * n;
@@ -324,17 +345,34 @@ Parse.prototype.yyGrow = function () {
     if (n >= YYSTACKLIMIT) return false;
     if (m > YYSTACKLIMIT) m = YYSTACKLIMIT;
   }
-  for (let i = n; i < m; i++) this.yystack.push(new YYStackEntry(this, i));
   const yystates = new Int32Array(m);
+  const yyentries = [];
+  for (let i = n; i < m; i++) yyentries.push(new YYStackEntry(this, i));
   yystates.set(this.yystates);
+  for (let i = 0; i < yyentries.length; i++) this.yystack.push(yyentries[i]);
   this.yystates = yystates;
   return true;
 };
 
 /* Reduces by a rule, then follows the goto: further reduces while the goto
 ** is a shift-reduce.  Returns the last goto action: a state, the accept
-** action, or YY_NO_ACTION after a stack overflow. */
-Parse.prototype.yyReduceChain = function (yyruleno) {
+** action, or YY_NO_ACTION after a stack overflow.  The rules' code runs as
+** user code (see yyUserCall): yymajor and yyminor are the lookahead when it
+** is on no stack entry yet (yymajor undefined when it is on the stack). */
+Parse.prototype.yyReduceChain = function (yyruleno, yymajor, yyminor) {
+  this.yyguard = 2;
+  let yyact;
+  try {
+    yyact = this.yyReduceRules(yyruleno);
+  } catch (yyerr) {
+    yyBreak(this, yymajor, yyminor);
+    throw yyerr;
+  }
+  yyUpdateGuard(this);
+  return yyact;
+};
+
+Parse.prototype.yyReduceRules = function (yyruleno) {
   for (;;) {
     const yysize = yyRuleNrhs[yyruleno];
     if (yysize === 0) {
@@ -431,7 +469,7 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
   if (this.yytracer !== null) {
     this.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + this.yystates[this.yyidx]);
   }
-  if (this.yyerrcnt <= 0) this.yySyntaxError(yymajor, yyminor);
+  if (this.yyerrcnt <= 0) yyUserCall(this, this.yySyntaxError, yymajor, yyminor, yymajor, yyminor);
   if (YYERRORSYMBOL < 0 || this.yyerrcnt === 3) {
     /* Without the error symbol, or while no token was shifted since the
     ** last error: drop the token; at the end of the input, fail. */
@@ -440,7 +478,7 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
       this.yyFail(yymajor, yyminor);
     } else {
       if (this.yytracer !== null) this.yyTrace('Discard input ' + yyQuote(yymajor));
-      this.yy_destructor(yymajor, yyminor);
+      yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
     }
     return -1;
   }
@@ -465,55 +503,77 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
   }
 };
 
-/* Pops the top entry, running its destructor. */
-Parse.prototype.yyPop = function () {
+/* Pops the top entry, running its destructor.  yyheld and yyheldminor are
+** a token the parser owns that is on no entry (yyheld 0 for none). */
+Parse.prototype.yyPop = function (yyheld, yyheldminor) {
   const yyidx = this.yyidx--;
   const e = this.yystack[yyidx];
   const yymajor = yyEntryMajor(this.yystates[yyidx], e.yytoken);
   const yyminor = e.minor;
   e.minor = undefined;
   if (this.yytracer !== null) this.yyTrace('Pop ' + yyQuote(yymajor));
-  this.yy_destructor(yymajor, yyminor);
+  yyUserCall(this, this.yy_destructor, yymajor, yyminor, yyheld, yyheldminor);
 };
 
 /* Pops every entry above the bottom one. */
-Parse.prototype.yyPopAll = function () {
-  while (this.yyidx > 0) this.yyPop();
+Parse.prototype.yyPopAll = function (yyheld, yyheldminor) {
+  while (this.yyidx > 0) this.yyPop(yyheld, yyheldminor);
 };
 
-/* The input is accepted: returns the start symbol's value. */
+/* The input is accepted: returns the start symbol's value.  When
+** %parse_accept throws, the value was not returned: a reset() destroys it. */
 Parse.prototype.yyAcceptInput = function () {
-  const yyresult = this.yystack[this.yyidx].minor;
+  const yytop = this.yyidx;
+  const yyresult = this.yystack[yytop].minor;
   if (this.yytracer !== null) this.yyTrace('Accept');
-  this.yystack[this.yyidx].minor = undefined;
+  this.yystack[yytop].minor = undefined;
   this.yyidx = 0;
   this.yyerrcnt = 0;
-  this.yyAccept(yyresult);
+  this.yyguard = 3;
+  try {
+    this.yyAccept(yyresult);
+  } catch (yyerr) {
+    yyBreak(this, yyAcceptedSymbol(this.yystates[yytop - 1]), yyresult);
+    throw yyerr;
+  }
+  yyUpdateGuard(this);
   return yyresult;
 };
+
+/* The symbol whose goto from a state accepts the input. */
+function yyAcceptedSymbol(yystateno) {
+  for (let yysym = YYNTOKEN; yysym < YYNOCODE; yysym++) {
+    if (yyAction[yyReduceOfst[yystateno] + yysym] === YY_ACCEPT_ACTION) return yysym;
+  }
+  return 0;
+}
 
 /* No recovery is possible: the partial parse is dropped and, unless this
 ** was the end of the input, further tokens are dropped until it. */
 Parse.prototype.yyFail = function (yymajor, yyminor) {
   if (this.yytracer !== null) this.yyTrace('Fail');
-  this.yyPopAll();
-  if (yymajor !== 0) this.yy_destructor(yymajor, yyminor);
+  this.yyPopAll(yymajor, yyminor);
+  if (yymajor !== 0) yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   this.yyidx = yymajor === 0 ? 0 : -1;
   this.yyerrcnt = 0;
   yyUpdateGuard(this);
-  this.yyParseFailed();
+  yyUserCall(this, this.yyParseFailed, undefined, undefined, 0, undefined);
 };
 
 /* The stack is full: everything is dropped and the parse fails.  The
-** lookahead is dropped too when it still belongs to the parser. */
+** lookahead is dropped too when it still belongs to the parser.  Without
+** %stack_overflow the caller then gets a RangeError. */
 Parse.prototype.yyOverflow = function (yymajor, yyminor, yyowned) {
   if (this.yytracer !== null) this.yyTrace('Stack overflow');
-  this.yyPopAll();
-  this.yyStackOverflow();
-  if (yyowned && yymajor !== 0) this.yy_destructor(yymajor, yyminor);
+  const yyheld = yyowned ? yymajor : 0;
+  const yydepth = this.yyidx;
+  this.yyPopAll(yyheld, yyminor);
+  if (YYOVERFLOWCODE) yyUserCall(this, this.yyStackOverflow, undefined, undefined, yyheld, yyminor);
+  if (yyheld !== 0) yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   this.yyidx = yymajor === 0 ? 0 : -1;
   this.yyerrcnt = 0;
   yyUpdateGuard(this);
+  if (!YYOVERFLOWCODE) yyOverflowError(yydepth);
   return undefined;
 };
 
@@ -523,17 +583,27 @@ Parse.prototype.yyDiscardFailed = function (yymajor, yyminor) {
     this.yyidx = 0;
   } else {
     if (this.yytracer !== null) this.yyTrace('Discard input ' + yyQuote(yymajor));
-    this.yy_destructor(yymajor, yyminor);
+    yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   }
   return undefined;
 };
 
 /* Drops a partial parse, running the destructors of the values on the
-** stack, and a text being read; the parser is then ready for a new input. */
+** stack (and of a token a broken parser holds) once each; the parser is
+** then ready for a new input.  A destructor that throws leaves the parser
+** broken with the values not yet destroyed: reset() again goes on. */
 Parse.prototype.reset = function () {
+  if (this.yyguard === 2 || this.yyguard === 3) yyRefuse(this, 'reset');
   this.yylexer = null;
+  if (this.yyheldmajor !== 0) {
+    const yymajor = this.yyheldmajor;
+    const yyminor = this.yyheldminor;
+    this.yyheldmajor = 0;
+    this.yyheldminor = undefined;
+    yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
+  }
   if (this.yyidx < 0) this.yyidx = 0;
-  this.yyPopAll();
+  this.yyPopAll(0, undefined);
   this.yyerrcnt = 0;
   yyUpdateGuard(this);
   for (let i = 0; i < this.yystack.length; i++) this.yystack[i].minor = undefined;
@@ -544,7 +614,8 @@ Parse.prototype.reset = function () {
 Parse.prototype.trace = function (fn, prefix) {
   this.yytracer = typeof fn === 'function' ? fn : null;
   this.yytraceprefix = prefix === undefined || prefix === null ? '' : String(prefix);
-  yyUpdateGuard(this);
+  /* Inside user code the guard is worked out again when it returns. */
+  if (this.yyguard < 2) yyUpdateGuard(this);
 };
 
 /* Ends error recovery at once (for the code of a rule that has recovered):
@@ -558,6 +629,7 @@ Parse.prototype.yyerrok = function () {
 ** listed when feeding it now would raise no syntax error.  After a failed
 ** parse every token is dropped without one until the end of the input. */
 Parse.prototype.expected = function () {
+  if (this.yyguard === 2 || this.yyguard === 4) yyRefuse(this, 'expected');
   const yynames = [];
   for (let yymajor = 0; yymajor < YYNTOKEN; yymajor++) {
     if (this.yyidx < 0 || yyWouldUse(this.yystates, this.yyidx, yymajor)) yynames.push(yyName(yymajor));
@@ -602,34 +674,37 @@ function yyLhsSpan(yyp, yysize) {
 ** one row of 128 per state; longest match, then the rule the parse state
 ** prefers (note [lexer contexts]).
 */
-const YYLEXER = yyK.yyLexStart !== undefined;
+const YYLEXER = yyLexK !== null;
 /* The code fed to the syntax-error path for text that no pattern matches:
 ** no state has an action on it. */
 const YYLEXERROR = YYNOCODE;
-const yyLexStart = YYLEXER ? Int32Array.from(yyK.yyLexStart) : null;
-const yyLexAccept = YYLEXER ? Int32Array.from(yyK.yyLexAccept) : null;
+const yyLexStart = YYLEXER ? Int32Array.from(yyLexK.yyLexStart) : null;
+const yyLexAccept = YYLEXER ? Int32Array.from(yyLexK.yyLexAccept) : null;
 const yyLexMove = (function () {
   if (!YYLEXER) return null;
-  const n = yyK.yyLexAccept.length;
-  const k = yyK.yyLexAsciiMove.length / n;
+  const n = yyLexK.yyLexAccept.length;
+  const k = yyLexK.yyLexAsciiMove.length / n;
   const a = new Int32Array(n * 128);
   for (let s = 0; s < n; s++) {
-    for (let c = 0; c < 128; c++) a[s * 128 + c] = yyK.yyLexAsciiMove[s * k + yyK.yyLexAsciiClass[c]];
+    for (let c = 0; c < 128; c++) a[s * 128 + c] = yyLexK.yyLexAsciiMove[s * k + yyLexK.yyLexAsciiClass[c]];
   }
   return a;
 })();
-const yyLexRangeAt = YYLEXER ? Int32Array.from(yyK.yyLexRangeAt) : null;
-const yyLexRangeLo = YYLEXER ? Int32Array.from(yyK.yyLexRangeLo) : null;
-const yyLexRangeHi = YYLEXER ? Int32Array.from(yyK.yyLexRangeHi) : null;
-const yyLexRangeTo = YYLEXER ? Int32Array.from(yyK.yyLexRangeTo) : null;
-const yyLexRuleToken = YYLEXER ? Int32Array.from(yyK.yyLexRuleToken) : null;
-const yyLexRuleCode = YYLEXER ? Uint8Array.from(yyK.yyLexRuleCode) : null;
-const yyLexContext = YYLEXER ? Int32Array.from(yyK.yyLexContext) : null;
-const yyLexChoice = YYLEXER ? Int32Array.from(yyK.yyLexChoice) : null;
+const yyLexRangeAt = YYLEXER ? Int32Array.from(yyLexK.yyLexRangeAt) : null;
+const yyLexRangeLo = YYLEXER ? Int32Array.from(yyLexK.yyLexRangeLo) : null;
+const yyLexRangeHi = YYLEXER ? Int32Array.from(yyLexK.yyLexRangeHi) : null;
+const yyLexRangeTo = YYLEXER ? Int32Array.from(yyLexK.yyLexRangeTo) : null;
+const yyLexRuleToken = YYLEXER ? Int32Array.from(yyLexK.yyLexRuleToken) : null;
+const yyLexRuleCode = YYLEXER ? Uint8Array.from(yyLexK.yyLexRuleCode) : null;
+const yyLexContext = YYLEXER ? Int32Array.from(yyLexK.yyLexContext) : null;
+const yyLexChoice = YYLEXER ? Int32Array.from(yyLexK.yyLexChoice) : null;
 const YYLEXAMBIGUOUS = YYLEXER ? yyLexAccept.reduce(function (m, a) { return Math.max(m, -a); }, 0) : 0;
-const yyLexModes = YYLEXER ? yyK.yyLexModes : [];
+const yyLexModes = YYLEXER ? yyLexK.yyLexModes : [];
 /* The grammar's external tokenizer (%lexer's "external"), or null. */
-const yyLexExternal = YYLEXER && yyK.yyLexExternal !== undefined ? yyK.yyLexExternal : null;
+const yyLexExternal = YYLEXER && yyLexK.yyLexExternal !== undefined ? yyLexK.yyLexExternal : null;
+/* The rules' value code (yyLexAction of the tables). */
+const yyLexAction = YYLEXER ? yyLexK.yyLexAction : null;
+yyLexK = null;
 
 /* The move of DFA state yys on a code point above ASCII (0: none). */
 function yyLexRange(yys, yyc) {
@@ -690,7 +765,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
       /* The external tokenizer first: undefined leaves the place to the
       ** patterns, null (before the end) waits for more text, else it is
       ** { token, length, value? }. */
-      const x = yyLexExternal.call(yyp, yybuf, yypos, yyfinal, yyl.column);
+      const x = yyLexUserCall(yyp, yyLexExternal, yybuf, yypos, yyfinal, yyl.column);
       if (x === null && !yyfinal) break;
       if (x !== null && x !== undefined) {
         yypos = yyLexDeliver(yyp, yyl, yybuf, yypos, yypos + (x.length | 0), x.token, 'value' in x, x.value);
@@ -745,7 +820,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
       if (yyl.sink !== null) {
         yyl.sink(YYLEXERROR, yyp.yytext, yyp.yytext, yyp.yylloc);
       } else {
-        yyParseGuarded(yyp, YYLEXERROR, yyp.yytext);
+        yyParseGuarded(yyp, YYLEXERROR, yyp.yytext, yyl.extra);
       }
       continue;
     }
@@ -763,7 +838,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
     let yyvalue = yytext;
     if (yyLexRuleCode[yyrule] === 1) {
       yyl.pos = yypos;
-      const v = yyK.yyLexAction.call(yyp, yyrule, yytext);
+      const v = yyLexUserCall(yyp, yyLexAction, yyrule, yytext, undefined, undefined);
       if (v !== undefined) yyvalue = v;
     }
     const yytoken = yyLexRuleToken[yyrule];
@@ -775,6 +850,22 @@ function yyLexScan(yyp, yyl, yyfinal) {
     }
   }
   yyl.pos = yypos;
+}
+
+/* Runs the lexer's user code (value code, the external tokenizer) as the
+** parser runs its own (yyUserCall): calls of the parser's own are refused
+** meanwhile, and an exception leaves the parser broken.  Returns its result. */
+function yyLexUserCall(yyp, yyfn, yya, yyb, yyc, yyd) {
+  yyp.yyguard = 3;
+  let yyresult;
+  try {
+    yyresult = yyfn.call(yyp, yya, yyb, yyc, yyd);
+  } catch (yyerr) {
+    yyBreak(yyp, 0, undefined);
+    throw yyerr;
+  }
+  yyUpdateGuard(yyp);
+  return yyresult;
 }
 
 /* Hands on a token that the external tokenizer found at buf[from..to);
@@ -871,8 +962,18 @@ Parse.parseText = function (yysrc, yyextra) {
   return new Parse().parseText(yysrc, yyextra);
 };
 
+/* The tracing function is user code too: while it runs the parser refuses
+** calls of its own, and an exception from it leaves the parser broken. */
 Parse.prototype.yyTrace = function (yyline) {
-  this.yytracer(this.yytraceprefix + yyline);
+  const yyguard = this.yyguard;
+  this.yyguard = 3;
+  try {
+    this.yytracer(this.yytraceprefix + yyline);
+  } catch (yyerr) {
+    yyBreak(this, 0, undefined);
+    throw yyerr;
+  }
+  this.yyguard = yyguard;
 };
 Parse.prototype.yyTraceShift = function (yymajor, yyact) {
   this.yyTrace('Shift ' + yyQuote(yymajor) + (yyact <= YY_MAX_SHIFT ? ', go to state ' + yyact : ''));
@@ -889,7 +990,59 @@ function yyBadToken(yymajor) {
   throw new RangeError('not a token code of this parser: ' + String(yymajor));
 }
 
-/* Marks a rule in the generated code (used by coverage tools). */
+/* ---------------------------------------------------------------------
+** User code under exceptions and misuse.
+**
+** While user code runs (yyguard 2 for a rule's code, 3 for the rest) the
+** parser refuses parse() and reset(), and expected() inside a rule's code,
+** where the stack is half-way through a reduction.  An exception from user
+** code reaches the caller and leaves the parser broken (yyguard 4): the
+** stack keeps every value not yet destroyed, and a token the parser owns
+** that is on no entry (the lookahead of a reduction, the offending token of
+** %syntax_error, the value %parse_accept was given) is held apart.  A
+** broken parser refuses parse() and expected(); reset() destroys what it
+** holds, once each, and gives a fresh parser. */
+function yyUserCall(yyp, yyfn, yya, yyb, yyheld, yyheldminor) {
+  yyp.yyguard = 3;
+  try {
+    yyfn.call(yyp, yya, yyb);
+  } catch (yyerr) {
+    yyBreak(yyp, yyheld, yyheldminor);
+    throw yyerr;
+  }
+  yyUpdateGuard(yyp);
+}
+
+/* Marks the parser broken, holding the token yymajor (none when undefined
+** or 0, the end of the input, whose value is never destroyed). */
+function yyBreak(yyp, yymajor, yyminor) {
+  yyp.yyguard = 4;
+  if (yymajor !== undefined && yymajor !== 0) {
+    yyp.yyheldmajor = yymajor;
+    yyp.yyheldminor = yyminor;
+  }
+}
+
+function yyRefuse(yyp, yywhat) {
+  if (yyp.yyguard === 4) {
+    throw new Error(yywhat + '(): the parser must be reset: an exception from its own code ' +
+      '(an action, a destructor or a code declaration) left a parse unfinished; call reset() first');
+  }
+  throw new Error(yywhat + '(): called from the parser\'s own code (' +
+    (yyp.yyguard === 2 ? 'a rule\'s action' : 'a destructor or a code declaration') +
+    ') while it runs: a parser cannot take that call there');
+}
+
+/* Without %stack_overflow, a stack overflow is an error of the caller's. */
+function yyOverflowError(yydepth) {
+  throw new RangeError('parser stack overflow: the stack is full at ' + (yydepth + 1) +
+    ' entries, the limit that %stack_size ' + YYSTACKLIMIT + ' sets (100 without it); declare ' +
+    'a larger %stack_size, %stack_size 0 to let the stack grow as needed, or %stack_overflow ' +
+    'to handle an overflow');
+}
+
+/* Marks each rule of the reduce switch's default label: coverage tools may
+** hook it, and yyLearnRule reads through it which rules have no code. */
 Parse.prototype.yytestcase = function (yycond) {};
 
 /* Runs the destructor of a symbol's value. */
@@ -940,9 +1093,13 @@ Parse.prototype.yyAccept = function (yyresult) {
 };
 
 /* Finds out, the first time a rule is reduced, whether it has code, and
-** returns that.  The reduce switch lists the rules without code under its
+** returns that.  The generator knows it, but the sections it fills in are
+** fixed and none of them is a table of the rules with code; what it does
+** write is the reduce switch, which lists every rule without code under its
 ** default label, each reduced one with a call this.yytestcase(yyruleno==N)
-** (and each rule that is never reduced with an assert(yyruleno!=N)).  The
+** (and each rule that is never reduced with an assert(yyruleno!=N)): the
+** generator keeps that list complete and exact (note [reduce cases] in
+** codegen/cases.cc), and this is where the parser reads it.  The
 ** switch is run with a key that matches no case label, so only the default
 ** label runs (no rule's code), on a stand-in whose yytestcase sees each
 ** comparison's result; the key's valueOf gives the number each comparison
@@ -1008,9 +1165,14 @@ for (const yyname of yyTokenNames) {
 }
 return Parse;
 })();
-})();
+/* The exports: this file is a CommonJS module (module.exports is the
+** constructor, also reachable as the property Parse of the exports) and,
+** loaded as a plain script, defines the global Parse. */
 if (typeof module === 'object' && module !== null && typeof module.exports === 'object') {
   module.exports = Parse;
   module.exports.Parse = Parse;
 }
+/* The %code. */
 %%
+return Parse;
+})();
