@@ -11,6 +11,7 @@
 #include "codegen/cases.h"
 #include "codegen/codegen.h"
 #include "codegen/line_writer.h"
+#include "codegen/repair_values.h"
 #include "codegen/source_map.h"
 #include "codegen/template.h"
 #include "core/support.h"
@@ -234,6 +235,7 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   }
   if (g->errSym && g->errSym->useCnt) write_constant(out, "YYERRORSYMBOL = ", g->errSym->index);
   write_constant(out, "YYFALLBACK = ", g->hasFallback ? "true" : "false");
+  write_repair_constants(out, g);
   write_layout_constants(out, g);
 
   tplt_xfer(name, in, out);
