@@ -199,7 +199,7 @@ function Parse() {
   this.yyextra = undefined;
   this.yytracer = null;
   this.yytraceprefix = '';
-  this.yyguard = 0;        /* 1 while tokens must take the careful path */
+  this.yyguard = YYREPAIR_DECLARED ? 1 : 0;  /* 1 while tokens must take the careful path */
 }
 
 /* Feeds one token to the parser: its code (0 ends the input), its value and
@@ -250,7 +250,8 @@ function yyParseGuarded(yyp, yymajor, yyminor) {
 
 function yyUpdateGuard(yyp) {
   yyp.yyguard = yyp.yytracer !== null || yyp.yyerrcnt > 0 || yyp.yyidx < 0 ? 1 : 0;
-  if (yyp.yyrepairOn !== 0 && (yyp.yyidx === 0 || yyp.yyheld !== null)) yyp.yyguard = 1;
+  /* A parser with repair on checks each token before reducing for it. */
+  if (yyp.yyrepairOn !== 0) yyp.yyguard = 1;
 }
 
 /* The careful path of a parser with repair on: a token that comes while
@@ -262,7 +263,7 @@ function yyParseRepairing(yyp, yymajor, yyminor) {
     yyresult = yyRepairHold(yyp, yyRepairToken(yyp, yymajor, yyminor));
   } else {
     if (yyp.yyidx === 0 && yyp.repairs.length !== 0) yyp.repairs = [];
-    yyresult = yyParseCarefully(yyp, yymajor, yyminor);
+    yyresult = yyRepairStep(yyp, yymajor, yyminor);
   }
   yyUpdateGuard(yyp);
   return yyresult;
@@ -288,10 +289,6 @@ function yyParseCarefully(yyp, yymajor, yyminor) {
     } else {
       /* A syntax error: either the token is used up, or the error symbol
       ** was shifted and the token is tried again. */
-      if (yyp.yyrepairOn !== 0) {
-        const yyrepaired = yyRepairAt(yyp, yymajor, yyminor);
-        if (yyrepaired !== YYNOREPAIR) return yyrepaired;
-      }
       yyact = yyp.yySyntaxErrorAt(yymajor, yyminor);
       if (yyact < 0) return undefined;
       if (yyact <= YY_MAX_SHIFT) continue;
@@ -494,7 +491,6 @@ Parse.prototype.yyAcceptInput = function () {
   this.yystack[this.yyidx].minor = undefined;
   this.yyidx = 0;
   this.yyerrcnt = 0;
-  if (this.yyrepairOn !== 0) this.yyguard = 1;
   this.yyAccept(yyresult);
   return yyresult;
 };
@@ -605,8 +601,6 @@ const YYREPAIR_SHIFTS = 3;
 const YYREPAIR_AHEAD = 8;
 const YYREPAIR_STEPS = 3000;
 const YYREPAIR_DECLARED = yyK.YYREPAIR === 1;
-/* yyRepairAt's answer when the error is not the repair's to handle. */
-const YYNOREPAIR = {};
 /* yyRepairFeed's answer when the token makes the parser accept. */
 const YYREPAIR_ACCEPT = {};
 
@@ -774,17 +768,18 @@ function yyRepairValue(yyp, yymajor) {
   return typeof yyK.yyRepairValue === 'function' ? yyK.yyRepairValue.call(yyp, yymajor) : undefined;
 }
 
-/* The syntax error on a token that arrived while repair is on: the token
-** is held (see note [repair search]) and the result of the call is
-** returned, or YYNOREPAIR when the error takes the usual path. */
-function yyRepairAt(yyp, yymajor, yyminor) {
-  if (yyp.yyrepairSkip !== 0) {
-    yyp.yyrepairSkip = 0;
-    return YYNOREPAIR;
+/* One token for a parser with repair on.  A token that would raise a
+** syntax error is held (note [repair search]) before the parser reduces
+** anything for it: a reduction made for a token that is then refused would
+** leave a stack that fits the token's own context, not the edits that
+** should come before it.  While an error recovery through the error rules
+** is under way, the token takes the usual path. */
+function yyRepairStep(yyp, yymajor, yyminor) {
+  if (yyp.yyidx < 0 || yyp.yyerrcnt > 0 || yyWouldUse(yyp.yystates, yyp.yyidx, yymajor)) {
+    return yyParseCarefully(yyp, yymajor, yyminor);
   }
-  if (yyp.yyerrcnt > 0) return YYNOREPAIR;
   if (yyp.yytracer !== null) {
-    yyp.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + yyp.yystates[yyp.yyidx] + ', holding it for repair');
+    yyp.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + yyp.yystates[yyp.yyidx] + ', held for repair');
   }
   yyp.yyheld = [];
   return yyRepairHold(yyp, yyRepairToken(yyp, yymajor, yyminor));
@@ -792,7 +787,7 @@ function yyRepairAt(yyp, yymajor, yyminor) {
 
 /* A token as it arrived: its code, value, extra argument, location and text. */
 function yyRepairToken(yyp, yymajor, yyminor) {
-  return { major: yymajor, minor: yyminor, extra: yyp.yyextra, loc: yyp.yylloc, text: yyp.yytext, skip: false };
+  return { major: yymajor, minor: yyminor, extra: yyp.yyextra, loc: yyp.yylloc, text: yyp.yytext, skip: false, del: false };
 }
 
 /* Holds one more token; with enough of them, or at the end of the input,
@@ -816,6 +811,7 @@ function yyRepairApply(yyp, yyheld) {
     yyp.lastRepair = [];
     return yyheld;
   }
+  if (yyp.yytracer !== null) yyp.yyTrace('Repair found in ' + yyfound.steps + ' steps');
   const yyfeed = [];
   const yyrecords = [];
   let yytop = null;
@@ -836,7 +832,7 @@ function yyRepairApply(yyp, yyheld) {
     } else {
       const yyvalue = yyRepairValue(yyp, o.t);
       yyrecords.push({ kind: 'insert', token: yyName(o.t), code: o.t, value: yyvalue, location: yyat.loc, expected: yyexpected });
-      yyfeed.push({ major: o.t, minor: yyvalue, extra: yyat.extra, loc: yyat.loc, text: undefined, skip: false });
+      yyfeed.push({ major: o.t, minor: yyvalue, extra: yyat.extra, loc: yyat.loc, text: undefined, skip: false, del: false });
       yytop = yyRepairFeed(yytop, o.t);
     }
   }
@@ -885,9 +881,9 @@ function yyRepairFeedAll(yyp, yyfeed) {
       yyresult = yyRepairHold(yyp, yytok);
       continue;
     }
-    if (yytok.skip) yyp.yyrepairSkip = 1;
-    yyresult = yyRepairWithToken(yyp, yytok, function () { return yyParseCarefully(yyp, yytok.major, yytok.minor); });
-    yyp.yyrepairSkip = 0;
+    yyresult = yyRepairWithToken(yyp, yytok, function () {
+      return yytok.skip ? yyParseCarefully(yyp, yytok.major, yytok.minor) : yyRepairStep(yyp, yytok.major, yytok.minor);
+    });
   }
   return yyresult;
 }
@@ -902,7 +898,6 @@ function yyRepairDrop(yyp) {
 Parse.prototype.yyrepairOn = YYREPAIR_DECLARED ? 1 : 0;
 Parse.prototype.yyrepairSteps = YYREPAIR_STEPS;
 Parse.prototype.yyrepairFn = null;
-Parse.prototype.yyrepairSkip = 0;
 Parse.prototype.yyheld = null;     /* the tokens held for a repair, or null */
 Parse.prototype.lastRepair = null; /* the edits of the error being reported */
 Parse.prototype.repairs = Object.freeze([]);
