@@ -581,12 +581,13 @@ Parse.prototype.expected = function () {
 ** state stack (linked nodes that share the parser's own entries below
 ** them), runs no user code, and goes through the costs level by level, each
 ** level first in, first out, insertions in token code order before the
-** deletion: so the result
-** depends on the tables and the tokens alone.  A sequence counts as a
+** deletion, and ties are broken by a fixed order: so the result depends on
+** the tables and the tokens alone.  A sequence counts as a
 ** repair when YYREPAIR_SHIFTS held tokens shift after its last edit, or when
 ** it reaches the accept at the end of the input.  Of the repairs of the
 ** lowest cost, the one whose stack then shifts the most of the other held
-** tokens wins, the first found among equals.  The search examines at most
+** tokens wins; among equals, the one whose edits come first in the order of
+** yyRepairBefore.  The search examines at most
 ** the parser's step bound of configurations (p.repair's option steps).
 **
 ** The repair is then applied on the real parser: its inserted tokens are
@@ -741,9 +742,10 @@ function yyRepairSearch(yyp, yyheld, yylimit) {
 }
 
 /* Whether one list of edits comes before another: at the first edit where
-** they differ, the one at the earlier held token, then an insertion before
-** a deletion, then the lower code; a list that is a prefix of the other
-** comes first. */
+** they differ, the one at the earlier held token, then a deletion before an
+** insertion (a deleted token was the input's, an inserted one has only a
+** declared value), then the lower code; a list that is a prefix of the
+** other comes first. */
 function yyRepairBefore(yya, yyb) {
   const a = yyRepairEdits(yya);
   const b = yyRepairEdits(yyb);
@@ -756,7 +758,7 @@ function yyRepairEdits(yyops) {
   const yyedits = [];
   let yypos = 0;
   for (const o of yyops) {
-    if (o.k !== 's') yyedits.push(yypos * 2 * YYNTOKEN + (o.k === 'i' ? o.t : YYNTOKEN + o.t));
+    if (o.k !== 's') yyedits.push(yypos * 2 * YYNTOKEN + (o.k === 'd' ? 0 : YYNTOKEN + o.t));
     if (o.k !== 'i') yypos++;
   }
   return yyedits;
