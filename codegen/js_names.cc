@@ -70,7 +70,7 @@ const char* const kParserMembers[] = {
     "yyRuleAction", "yyParseFailed", "yySyntaxError", "yyAccept",
     // automatic repair
     "repair", "repairs", "lastRepair", "yyrepairOn", "yyrepairSteps", "yyrepairFn",
-    "yyheld",
+    "yyheld", "yyqueue", "yyqueueAt",
     // inherited from Object.prototype and Function.prototype
     "constructor", "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable",
     "toLocaleString", "toString", "valueOf", "__proto__", "__defineGetter__",

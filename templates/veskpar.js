@@ -797,9 +797,19 @@ function yyRepairToken(yyp, yymajor, yyminor) {
 function yyRepairHold(yyp, yytok) {
   yyp.yyheld.push(yytok);
   if (yytok.major !== 0 && yyp.yyheld.length < YYREPAIR_AHEAD) return undefined;
-  const yyheld = yyp.yyheld;
+  /* Until the repair is applied, the tokens stay held (and reset() drops
+  ** them, should %syntax_error or onrepair throw). */
+  const yyfeed = yyRepairApply(yyp, yyp.yyheld);
   yyp.yyheld = null;
-  return yyRepairFeedAll(yyp, yyRepairApply(yyp, yyheld));
+  if (yyp.yyqueue !== null) {
+    /* Held while the tokens of an earlier repair were fed: these go first. */
+    yyp.yyqueue = yyfeed.concat(yyp.yyqueue.slice(yyp.yyqueueAt));
+    yyp.yyqueueAt = 0;
+    return undefined;
+  }
+  yyp.yyqueue = yyfeed;
+  yyp.yyqueueAt = 0;
+  return yyRepairFeedAll(yyp);
 }
 
 /* Searches a repair for the held tokens, reports it, and returns what is
@@ -834,7 +844,7 @@ function yyRepairApply(yyp, yyheld) {
     } else {
       const yyvalue = yyRepairValue(yyp, o.t);
       yyrecords.push({ kind: 'insert', token: yyName(o.t), code: o.t, value: yyvalue, location: yyat.loc, expected: yyexpected });
-      yyfeed.push({ major: o.t, minor: yyvalue, extra: yyat.extra, loc: yyat.loc, text: undefined, skip: false, del: false });
+      yyfeed.push({ major: o.t, minor: yyvalue, extra: yyat.extra, loc: yyat.loc, text: undefined, skip: false, del: false, ins: true });
       yytop = yyRepairFeed(yytop, o.t);
     }
   }
@@ -847,8 +857,15 @@ function yyRepairApply(yyp, yyheld) {
   /* %syntax_error runs for the error, with the repair in this.lastRepair and
   ** the location and text of the token that raised it. */
   yyp.lastRepair = yyrecords;
-  yyRepairWithToken(yyp, yyfirst, function () { yyp.yySyntaxError(yyfirst.major, yyfirst.minor); });
-  if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyp.yyrepairFn.call(yyp, r);
+  try {
+    yyRepairWithToken(yyp, yyfirst, function () { yyp.yySyntaxError(yyfirst.major, yyfirst.minor); });
+    if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyp.yyrepairFn.call(yyp, r);
+  } catch (yyerr) {
+    /* The held tokens stay held for reset(); the values made for the
+    ** insertions belong to nobody else. */
+    for (const yytok of yyfeed) if (yytok.ins === true) yyp.yy_destructor(yytok.major, yytok.minor);
+    throw yyerr;
+  }
   return yyfeed;
 }
 
@@ -870,9 +887,10 @@ function yyRepairWithToken(yyp, yytok, fn) {
 
 /* Feeds the tokens of a repair in order; a token after a further error is
 ** held again.  Returns the result of the last one. */
-function yyRepairFeedAll(yyp, yyfeed) {
+function yyRepairFeedAll(yyp) {
   let yyresult;
-  for (const yytok of yyfeed) {
+  while (yyp.yyqueueAt < yyp.yyqueue.length) {
+    const yytok = yyp.yyqueue[yyp.yyqueueAt++];
     yyp.yyextra = yytok.extra;
     if (yytok.del === true) {
       if (yyp.yytracer !== null) yyp.yyTrace('Repair deletes ' + yyQuote(yytok.major));
@@ -887,20 +905,30 @@ function yyRepairFeedAll(yyp, yyfeed) {
       return yytok.skip ? yyParseCarefully(yyp, yytok.major, yytok.minor) : yyRepairStep(yyp, yytok.major, yytok.minor);
     });
   }
+  yyp.yyqueue = null;
   return yyresult;
 }
 
-/* The held tokens are dropped with the partial parse (reset). */
+/* The held tokens, and those of a repair still to be fed when user code
+** threw, are dropped with the partial parse (reset). */
 function yyRepairDrop(yyp) {
   const yyheld = yyp.yyheld;
+  const yyqueue = yyp.yyqueue;
+  const yyat = yyp.yyqueueAt;
   yyp.yyheld = null;
+  yyp.yyqueue = null;
   if (yyheld !== null) for (const yytok of yyheld) if (yytok.major !== 0) yyp.yy_destructor(yytok.major, yytok.minor);
+  if (yyqueue !== null) {
+    for (let i = yyat; i < yyqueue.length; i++) if (yyqueue[i].major !== 0) yyp.yy_destructor(yyqueue[i].major, yyqueue[i].minor);
+  }
 }
 
 Parse.prototype.yyrepairOn = YYREPAIR_DECLARED ? 1 : 0;
 Parse.prototype.yyrepairSteps = YYREPAIR_STEPS;
 Parse.prototype.yyrepairFn = null;
 Parse.prototype.yyheld = null;     /* the tokens held for a repair, or null */
+Parse.prototype.yyqueue = null;    /* the tokens of a repair being fed, or null */
+Parse.prototype.yyqueueAt = 0;     /* the next of them */
 Parse.prototype.lastRepair = null; /* the edits of the error being reported */
 Parse.prototype.repairs = Object.freeze([]);
 

@@ -8,7 +8,8 @@
 //     parser without repair (the tokens up to three after the last edit
 //     shift, or the input is accepted);
 //   - every value (token, inserted token, action result) is taken over by
-//     one action or destroyed once, or is the result;
+//     one action or destroyed once, or is the result, also when user code
+//     throws during a repair and the parser is reset;
 //   - the step bound holds.
 'use strict';
 
@@ -148,6 +149,28 @@ test('a repaired input is in the language, and every value is taken over once', 
     }
   }
   assert.ok(replayed > 100, `only ${replayed} repaired inputs replayed`);
+});
+
+test('when onrepair throws, reset() destroys every value the parser held', () => {
+  let thrown = 0;
+  for (const { seed, P, inputs } of GRAMMARS) {
+    for (const names of inputs) {
+      const p = new P();
+      p.repair(true, { onrepair() { throw new Error('stop'); } });
+      const s = session();
+      try {
+        for (const name of names) p.parse(name === '$' ? 0 : P[name], name === '$' ? undefined : s.leaf(), s);
+        continue;
+      } catch (e) {
+        assert.equal(e.message, 'stop');
+        thrown++;
+      }
+      p.reset();
+      assert.deepEqual(s.faults, [], `seed ${seed}: ${names.join(' ')}`);
+      assert.deepEqual([...s.live], [], `seed ${seed}: ${names.join(' ')}: values left over`);
+    }
+  }
+  assert.ok(thrown > 50, `only ${thrown} inputs threw`);
 });
 
 test('the first repair costs what a brute-force search finds', () => {
