@@ -81,7 +81,29 @@ void ReportDeclarations(Grammar* g) {
               "  static tokenName(code: number): string;\n"
               "  /** The names of the tokens that may come next. */\n"
               "  expected(): string[];\n");
+  text.append("  /** Turns automatic repair of syntax errors on or off; onrepair is called\n"
+              "   *  with each edit, steps bounds the search per error. */\n");
+  text.append("  repair(on: boolean, options?: { onrepair?: (this: ").append(name)
+      .append(", edit: ").append(name).append(".RepairRecord) => void; steps?: number }): this;\n");
+  text.append("  /** The edits of the repairs of the current or last input, in order. */\n");
+  text.append("  readonly repairs: ").append(name).append(".RepairRecord[];\n");
+  text.append("  /** In %syntax_error: the edits of the repair of this error (empty when\n"
+              "   *  none was found); null before any. */\n");
+  text.append("  readonly lastRepair: ").append(name).append(".RepairRecord[] | null;\n");
   text.append("}\n");
+  text.append("declare namespace ").append(name).append(" {\n");
+  text.append("  /** One edit of an automatic repair: a token inserted before the token at\n"
+              "   *  location, or that token deleted; expected lists what could come there. */\n");
+  text.append("  interface RepairRecord {\n"
+              "    kind: 'insert' | 'delete';\n"
+              "    token: string;\n"
+              "    code: number;\n");
+  text.append("    value: ").append(value).append(" | undefined;\n");
+  text.append("    location: { start: Position; end: Position } | undefined;\n"
+              "    expected: string[];\n"
+              "  }\n"
+              "  interface Position { offset: number; line: number; column: number }\n"
+              "}\n");
   if (g->esModule) {
     text.append("export default ").append(name).append(";\n");
     text.append("export { ").append(name).append(" };\n");

@@ -70,7 +70,10 @@ const char* const kParserOwnMembers[] = {
     "yy_destructor", "yyChainEnd", "yyPush", "yyGrow", "yyReduceChain", "yyReduceRules",
     "yySyntaxErrorAt", "yyPop", "yyPopAll", "yyAcceptInput", "yyFail", "yyOverflow",
     "yyDiscardFailed", "yyTrace", "yyTraceShift", "yyTraceReduce", "yyStackOverflow",
-    "yyRuleAction", "yyParseFailed", "yySyntaxError", "yyAccept"};
+    "yyRuleAction", "yyParseFailed", "yySyntaxError", "yyAccept",
+    // automatic repair
+    "repair", "repairs", "lastRepair", "yyrepairOn", "yyrepairSteps", "yyrepairFn",
+    "yyheld", "yyqueue", "yyqueueAt"};
 
 // The members of the constructor: its own (a function's and the template's
 // static tokenName) and those it inherits from Function.prototype and

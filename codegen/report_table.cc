@@ -11,6 +11,7 @@
 #include "codegen/cases.h"
 #include "codegen/codegen.h"
 #include "codegen/line_writer.h"
+#include "codegen/repair_values.h"
 #include "codegen/source_map.h"
 #include "codegen/template.h"
 #include "core/support.h"
@@ -238,6 +239,7 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   // Without %stack_overflow code an overflow throws (the template's
   // yyOverflow).
   if (g->stackOverflow) write_constant(out, "YYSTACKOVERFLOW = ", "true");
+  write_repair_constants(out, g);
   write_layout_constants(out, g);
 
   tplt_xfer(name, in, out);

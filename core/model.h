@@ -75,6 +75,7 @@ struct Symbol {
   int dtNum = 0;                 // data-type number: equal value types share one (print_stack_union)
   int nSubsym = 0;               // COMPOUND only: number of members
   Symbol** subsym = nullptr;     // COMPOUND only: the members in written order
+  const char* repairValue = nullptr;  // %repair_value: its value when a repair inserts it, or null
 };
 
 /// One production. Its rhs and rhsAlias arrays come with the record.
@@ -240,6 +241,7 @@ struct Grammar {
   const char* filename = nullptr;    // the grammar file as named on the command line
   char* outname = nullptr;       // the output file opened last (malloc, replaced at each open)
   const char* tokenPrefix = nullptr; // %token_prefix
+  const char* repair = nullptr;      // %repair: the parser repairs syntax errors; the default inserted value
   int nConflict = 0;             // parsing conflicts (FindActions)
   int nActionTab = 0;            // entries of the packed action table (PackTables)
   // Printed by the statistics as the total table size; no stage sets it, so

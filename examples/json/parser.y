@@ -20,9 +20,12 @@ function setMember(object, key, value) {
 %stack_size 0
 
 // The lexer makes the message: the token found and the tokens the parser
-// could have used in its place.
+// could have used in its place.  A parser with repair on (lint in json.js)
+// goes on after an error that it repaired: this.lastRepair holds the edits,
+// which the parser also lists in its repairs.
 %syntax_error {
-  throw this.yyextra.unexpected(yymajor, this.expected());
+  if (this.lastRepair !== null && this.lastRepair.length > 0) return;
+  throw this.yyextra.unexpected(yymajor, this.expected(), this.yylloc);
 }
 
 document(D) ::= value(V).                      { D = V; }

@@ -50,7 +50,10 @@ p.trace((line: string) => { void line; }, '> ');
 p.trace();
 const name: string = Calc.tokenName(plus) + p.tokenName(2);
 p.reset();
-export { r, next, name };
+p.repair(true, { steps: 100, onrepair(edit) { void edit.expected.join(); } });
+const edits: Calc.RepairRecord[] = p.repairs;
+const kind: 'insert' | 'delete' | undefined = edits.length > 0 ? edits[0].kind : p.lastRepair?.[0]?.kind;
+export { r, next, name, kind };
 `;
 const MISUSES = {
   'bad_token.ts': ['p.parse(Calc.NUMBER, 2);', 'TS2339'],
@@ -60,6 +63,7 @@ const MISUSES = {
   'bad_method.ts': ['p.parse(Calc.NUM, 1, 2, 3);', 'TS2554'],
   // The codes are 0 (the end), PLUS and NUM: 1 and 2.
   'bad_number.ts': ['p.parse(3, 2);', 'TS2345'],
+  'bad_repair.ts': ["p.repair(true, { steps: 'many' });", 'TS2322'],
 };
 
 function programs(importLine) {
