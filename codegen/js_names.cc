@@ -68,6 +68,7 @@ const char* const kParserMembers[] = {
     "yySyntaxErrorAt", "yyPop", "yyPopAll", "yyAcceptInput", "yyFail", "yyOverflow",
     "yyDiscardFailed", "yyTrace", "yyTraceShift", "yyTraceReduce", "yyStackOverflow",
     "yyRuleAction", "yyParseFailed", "yySyntaxError", "yyAccept",
+    "errorMessage", "yySyntaxErrorObject",
     // inherited from Object.prototype and Function.prototype
     "constructor", "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable",
     "toLocaleString", "toString", "valueOf", "__proto__", "__defineGetter__",

@@ -188,6 +188,17 @@ void write_rule_info(LineWriter* out, Grammar* g) {
   lw_write(out, text.data(), text.size());
 }
 
+// The %syntax_error text; without one, the parser throws the template's
+// SyntaxError (yySyntaxErrorObject) at the first error, so that bad input is
+// never dropped unnoticed. An empty %syntax_error keeps the silent recovery.
+void write_syntax_error(LineWriter* out, Grammar* g) {
+  if (g->syntaxError) {
+    tplt_print(out, g, g->syntaxError);
+  } else {
+    lw_puts(out, "  throw this.yySyntaxErrorObject(yymajor, yyminor);\n");
+  }
+}
+
 }  // namespace
 
 // note [parser file layout]
@@ -266,7 +277,7 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   tplt_print(out, g, g->parseFailure);
 
   tplt_xfer(name, in, out);
-  tplt_print(out, g, g->syntaxError);
+  write_syntax_error(out, g);
 
   tplt_xfer(name, in, out);
   tplt_print(out, g, g->parseAccept);

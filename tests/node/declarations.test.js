@@ -50,7 +50,14 @@ p.trace((line: string) => { void line; }, '> ');
 p.trace();
 const name: string = Calc.tokenName(plus) + p.tokenName(2);
 p.reset();
-export { r, next, name };
+const message: string = p.errorMessage();
+function report(e: unknown): string {
+  const err = e as Calc.SyntaxError;
+  const at: number | undefined = err.location?.start.column;
+  const value: number | undefined = err.value;
+  return err.message + err.token + err.expected.join() + String(at) + String(value);
+}
+export { r, next, name, message, report };
 `;
 const MISUSES = {
   'bad_token.ts': ['p.parse(Calc.NUMBER, 2);', 'TS2339'],
@@ -58,6 +65,7 @@ const MISUSES = {
   'bad_result.ts': ['const r: number = p.parse(0); void r;', 'TS2322'],
   'bad_code.ts': ['const c: 1 = Calc.NUM; void c;', 'TS2322'],
   'bad_method.ts': ['p.parse(Calc.NUM, 1, 2, 3);', 'TS2554'],
+  'bad_error.ts': ['const e = new SyntaxError() as Calc.SyntaxError; const t: number = e.token; void t; void p;', 'TS2322'],
 };
 
 function programs(importLine) {
