@@ -11,14 +11,19 @@
 ** the input was accepted and undefined otherwise.  Action code runs with
 ** `this` bound to the parser; the extra argument of the current call is
 ** this.yyextra.  p.trace(console.log, 'prefix ') traces, p.trace() stops
-** tracing, p.reset() drops a partial parse (running destructors).
+** tracing, p.reset() drops a partial parse (running destructors), and
+** p.expected() (also this.expected() in %syntax_error) names the tokens
+** that may come next.
 **
 ** This file is a CommonJS module (module.exports is the constructor, also
 ** reachable as the property Parse of the exports) and, loaded as a plain
 ** script, defines the global Parse.
+** The %include code runs in the module's own scope: its names are never
+** globals.
 */
-%%
 var Parse = (function () {
+%%
+return (function () {
 'use strict';
 
 /* Token codes: evaluated once, then copied onto the constructor and its
@@ -83,7 +88,9 @@ const YY_ERROR_ACTION = yyK.YY_ERROR_ACTION;
 const YY_ACCEPT_ACTION = yyK.YY_ACCEPT_ACTION;
 const YY_NO_ACTION = yyK.YY_NO_ACTION;
 
-/* The smallest typed array that holds values 0..max. */
+/* The smallest typed array that holds values 0..max.  The tables that
+** every token reads are Int32Arrays whatever their values: V8 runs the
+** lookups in them a little faster than in narrower arrays. */
 function yyUnsigned(yylen, yymax) {
   if (yymax < 256) return new Uint8Array(yylen);
   if (yymax < 65536) return new Uint16Array(yylen);
@@ -111,40 +118,66 @@ const yyAction = (function () {
     yymaxOfst = Math.max(yymaxOfst, yyShiftOfst[s], yyReduceOfst[s]);
   }
   const yylen = Math.max(yymaxOfst, yyBias + yyK.yy_action.length) + YYNOCODE + 1;
-  const a = yyUnsigned(yylen, YY_NO_ACTION).fill(YY_ERROR_ACTION);
+  const a = new Int32Array(yylen).fill(YY_ERROR_ACTION);
   for (let i = 0; i < yyK.yy_action.length; i++) a[yyBias + i] = yyK.yy_action[i];
   return a;
 })();
 const yyLookahead = (function () {
-  const a = yyUnsigned(yyAction.length, YYNOCODE).fill(YYNOCODE);
+  const a = new Int32Array(yyAction.length).fill(YYNOCODE);
   for (let i = 0; i < yyK.yy_lookahead.length; i++) a[yyBias + i] = yyK.yy_lookahead[i];
   return a;
 })();
-const yyDefault = yyUnsigned(YYNSTATE, YY_NO_ACTION);
+const yyDefault = new Int32Array(YYNSTATE);
 yyDefault.set(yyK.yy_default);
 const yyFallback = yyUnsigned(yyK.yy_fallback.length, YYNOCODE);
 yyFallback.set(yyK.yy_fallback);
 const YYFALLBACK = yyK.YYFALLBACK === true && yyFallback.length > 0;
 const yyRuleInfoList = yyRuleInfo();
-const yyRuleLhs = yyUnsigned(YYNRULE, YYNOCODE);
-const yyRuleNrhs = yyUnsigned(YYNRULE, 1000);
+const yyRuleLhs = new Int32Array(YYNRULE);
+const yyRuleNrhs = new Int32Array(YYNRULE);
 for (let r = 0; r < YYNRULE; r++) {
   yyRuleLhs[r] = yyRuleInfoList[r].lhs;
   yyRuleNrhs[r] = yyRuleInfoList[r].nrhs;
 }
-/* 1 for the rules whose reduce runs code; cleared below for the rules that
-** the generator listed as having none. */
-const yyRuleHasCode = new Uint8Array(YYNRULE).fill(1);
+/* For each rule whether its reduce runs code: 1 yes, 0 no, 2 not known
+** yet (see yyLearnRule). */
+const yyRuleHasCode = new Uint8Array(YYNRULE).fill(2);
 /* 1 for every valid token code. */
 const yyTokenOk = new Uint8Array(YYNTOKEN).fill(1);
 const yySymbolName = yyK.yyTokenName;
 const yyRuleText = yyK.yyRuleName;
 
 /* One entry of the value stack; its state is in the parser's yystates, at
-** the same index. */
-function YYStackEntry() {
-  this.major = 0;        /* the symbol code */
-  this.minor = undefined; /* the symbol's value */
+** the same index.  The entry's symbol code (major, as rules read it with @X)
+** follows from that state: a state that a goto leads to stands for that
+** nonterminal, and a shifted token leaves its code in yytoken.  So a
+** reduction stores no code. */
+function YYStackEntry(yyowner, yyslot) {
+  this.minor = undefined;  /* the symbol's value */
+  this.yytoken = 0;        /* the code of the token shifted into the entry */
+  this.yyowner = yyowner;  /* the parser */
+  this.yyslot = yyslot;    /* the entry's index */
+}
+Object.defineProperty(YYStackEntry.prototype, 'major', {
+  get: function () {
+    return yyEntryMajor(this.yyowner.yystates[this.yyslot], this.yytoken);
+  },
+});
+
+/* For each state and shift-reduce action number, the nonterminal whose goto
+** leads to it, or 0 where a token's shift does: the table slots of the
+** gotos are those whose lookahead is a nonterminal.  Made on first use. */
+let yyGotoSymbol = null;
+function yyEntryMajor(yystateno, yytoken) {
+  if (yyGotoSymbol === null) {
+    yyGotoSymbol = yyUnsigned(YY_NO_ACTION + 1, YYNOCODE);
+    for (let i = 0; i < yyLookahead.length; i++) {
+      const yysym = yyLookahead[i];
+      if (yysym >= YYNTOKEN && yysym < YYNOCODE - 1 && yyAction[i] < YY_MIN_REDUCE) yyGotoSymbol[yyAction[i]] = yysym;
+    }
+  }
+  const yysym = yyGotoSymbol[yystateno];
+  return yysym !== 0 ? yysym : yytoken;
 }
 
 function yyName(yycode) {
@@ -157,7 +190,7 @@ function yyName(yycode) {
 function Parse() {
   const n = YYSTACKLIMIT > 0 ? Math.min(YYSTACKLIMIT, 64) : 64;
   this.yystack = [];
-  for (let i = 0; i < n; i++) this.yystack.push(new YYStackEntry());
+  for (let i = 0; i < n; i++) this.yystack.push(new YYStackEntry(this, i));
   /* The state of each entry (or, while reducing, the goto's action number):
   ** apart from the entries, so that the table lookups read a typed array. */
   this.yystates = new Int32Array(n);
@@ -166,41 +199,88 @@ function Parse() {
   this.yyextra = undefined;
   this.yytracer = null;
   this.yytraceprefix = '';
+  this.yyguard = 0;        /* 1 while tokens must take the careful path */
+  this.yyerrstate = -1;    /* the state where the last syntax error was found */
+  this.yyerrmajor = 0;     /* the code of the token it was found on */
 }
 
 /* Feeds one token to the parser: its code (0 ends the input), its value and
 ** an extra value for the action code (this.yyextra).  Returns the start
-** symbol's value when the input is accepted, else undefined. */
+** symbol's value when the input is accepted, else undefined.
+**
+** This is the path of valid input: shifts, reduces and the accept.  A parser
+** that is tracing, recovering from an error or failed takes the careful path
+** instead (yyguard), and so does a syntax error. */
 Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
   if ((yymajor | 0) !== yymajor || yyTokenOk[yymajor] !== 1) yyBadToken(yymajor);
-  this.yyextra = yyextra;
-  if (this.yyidx < 0) return this.yyDiscardFailed(yymajor, yyminor);
+  /* Most callers pass the same extra value with every token: a test is
+  ** cheaper than storing an object again. */
+  if (this.yyextra !== yyextra) this.yyextra = yyextra;
+  if (this.yyguard !== 0) return yyParseGuarded(this, yymajor, yyminor);
   for (;;) {
     const yystateno = this.yystates[this.yyidx];
     const yyi = yyShiftOfst[yystateno] + yymajor;
-    let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : this.yyFindSlow(yystateno, yymajor);
+    let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
+    if (yyact >= YY_MIN_REDUCE) {
+      if (yyact >= YY_ERROR_ACTION) return yyParseGuarded(this, yymajor, yyminor);
+      yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE);
+      if (yyact > YY_MAX_SHIFT) return this.yyChainEnd(yyact, yymajor, yyminor, true);
+      continue;
+    }
+    /* Shift, or shift and reduce. */
+    const yyidx = this.yyidx + 1;
+    if (yyidx >= this.yystates.length && !this.yyGrow()) return this.yyOverflow(yymajor, yyminor, true);
+    this.yystates[yyidx] = yyact;
+    const e = this.yystack[yyidx];
+    e.yytoken = yymajor;
+    e.minor = yyminor;
+    this.yyidx = yyidx;
+    if (yyact <= YY_MAX_SHIFT) return undefined;
+    yyact = this.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
+    return yyact <= YY_MAX_SHIFT ? undefined : this.yyChainEnd(yyact, yymajor, yyminor, false);
+  }
+};
+
+/* The careful path: one token with tracing, error recovery and the state
+** after a failure; then whether the next token needs it too. */
+function yyParseGuarded(yyp, yymajor, yyminor) {
+  const yyresult = yyParseCarefully(yyp, yymajor, yyminor);
+  yyUpdateGuard(yyp);
+  return yyresult;
+}
+
+function yyUpdateGuard(yyp) {
+  yyp.yyguard = yyp.yytracer !== null || yyp.yyerrcnt > 0 || yyp.yyidx < 0 ? 1 : 0;
+}
+
+function yyParseCarefully(yyp, yymajor, yyminor) {
+  if (yyp.yyidx < 0) return yyp.yyDiscardFailed(yymajor, yyminor);
+  for (;;) {
+    const yystateno = yyp.yystates[yyp.yyidx];
+    const yyi = yyShiftOfst[yystateno] + yymajor;
+    let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, yyp.yytracer !== null ? yyp : null);
     if (yyact < YY_MIN_REDUCE) {
       /* Shift, or shift and reduce. */
-      if (!this.yyPush(yyact, yymajor, yyminor)) return this.yyOverflow(yymajor, yyminor, true);
-      if (this.yyerrcnt > 0) this.yyerrcnt--;
-      if (this.yytracer !== null) this.yyTraceShift(yymajor, yyact);
+      if (!yyp.yyPush(yyact, yymajor, yyminor)) return yyp.yyOverflow(yymajor, yyminor, true);
+      if (yyp.yyerrcnt > 0) yyp.yyerrcnt--;
+      if (yyp.yytracer !== null) yyp.yyTraceShift(yymajor, yyact);
       if (yyact <= YY_MAX_SHIFT) return undefined;
-      yyact = this.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
-      return yyact <= YY_MAX_SHIFT ? undefined : this.yyChainEnd(yyact, yymajor, yyminor, false);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
+      return yyact <= YY_MAX_SHIFT ? undefined : yyp.yyChainEnd(yyact, yymajor, yyminor, false);
     }
     if (yyact < YY_ERROR_ACTION) {
-      yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_REDUCE);
     } else {
       /* A syntax error: either the token is used up, or the error symbol
       ** was shifted and the token is tried again. */
-      yyact = this.yySyntaxErrorAt(yymajor, yyminor);
+      yyact = yyp.yySyntaxErrorAt(yymajor, yyminor);
       if (yyact < 0) return undefined;
       if (yyact <= YY_MAX_SHIFT) continue;
-      yyact = this.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
     }
-    if (yyact > YY_MAX_SHIFT) return this.yyChainEnd(yyact, yymajor, yyminor, true);
+    if (yyact > YY_MAX_SHIFT) return yyp.yyChainEnd(yyact, yymajor, yyminor, true);
   }
-};
+}
 
 /* A reduce chain ended in the accept action or in a stack overflow.  The
 ** lookahead still belongs to the parser when yyowned is true. */
@@ -209,6 +289,7 @@ Parse.prototype.yyChainEnd = function (yyact, yymajor, yyminor, yyowned) {
     if (yyowned && yymajor !== 0) this.yy_destructor(yymajor, yyminor);
     return this.yyAcceptInput();
   }
+  assert(yyact === YY_NO_ACTION, 'no goto in the parser tables');
   return this.yyOverflow(yymajor, yyminor, yyowned);
 };
 
@@ -218,7 +299,7 @@ Parse.prototype.yyPush = function (yystateno, yymajor, yyminor) {
   if (yyidx >= this.yystack.length && !this.yyGrow()) return false;
   const e = this.yystack[yyidx];
   this.yystates[yyidx] = yystateno;
-  e.major = yymajor;
+  e.yytoken = yymajor;
   e.minor = yyminor;
   this.yyidx = yyidx;
   return true;
@@ -232,7 +313,7 @@ Parse.prototype.yyGrow = function () {
     if (n >= YYSTACKLIMIT) return false;
     if (m > YYSTACKLIMIT) m = YYSTACKLIMIT;
   }
-  for (let i = n; i < m; i++) this.yystack.push(new YYStackEntry());
+  for (let i = n; i < m; i++) this.yystack.push(new YYStackEntry(this, i));
   const yystates = new Int32Array(m);
   yystates.set(this.yystates);
   this.yystates = yystates;
@@ -250,27 +331,23 @@ Parse.prototype.yyReduceChain = function (yyruleno) {
       if (this.yyidx + 1 >= this.yystack.length && !this.yyGrow()) return YY_NO_ACTION;
       this.yystack[this.yyidx + 1].minor = undefined;
     }
-    if (yyRuleHasCode[yyruleno] === 1) this.yyRuleAction(yyruleno);
-    const yygoto = yyRuleLhs[yyruleno];
+    const yyhas = yyRuleHasCode[yyruleno];
+    if (yyhas === 1 || (yyhas === 2 && yyLearnRule(yyruleno))) this.yyRuleAction(yyruleno);
     const yyidx = this.yyidx - yysize + 1;
-    const yyact = yyAction[yyReduceOfst[this.yystates[yyidx - 1]] + yygoto];
+    const yyact = yyAction[yyReduceOfst[this.yystates[yyidx - 1]] + yyRuleLhs[yyruleno]];
     this.yystates[yyidx] = yyact;
-    this.yystack[yyidx].major = yygoto;
     this.yyidx = yyidx;
     if (this.yytracer !== null) this.yyTraceReduce(yyruleno, yyact);
-    if (yyact <= YY_MAX_SHIFT) return yyact;
-    if (yyact < YY_MIN_REDUCE) {
-      yyruleno = yyact - YY_MIN_SHIFTREDUCE;
-      continue;
-    }
-    assert(yyact === YY_ACCEPT_ACTION, 'no goto in the parser tables');
-    return yyact;
+    if (yyact <= YY_MAX_SHIFT || yyact >= YY_MIN_REDUCE) return yyact;
+    yyruleno = yyact - YY_MIN_SHIFTREDUCE;
   }
 };
 
 /* The action for a lookahead without an entry of its own: the fallback
-** tokens, then the wildcard, then the state's default. */
-Parse.prototype.yyFindSlow = function (yystateno, yymajor) {
+** tokens, then the wildcard, then the state's default.  yytraced is the
+** parser whose trace gets the line, or null.  yyFind is this function, or
+** for a grammar without fallback and wildcard the default alone. */
+function yyFindSlow(yystateno, yymajor, yytraced) {
   const yyofst = yyShiftOfst[yystateno];
   if (YYFALLBACK) {
     let yyla = yymajor;
@@ -279,22 +356,67 @@ Parse.prototype.yyFindSlow = function (yystateno, yymajor) {
       if (yynext === 0 || yynext === yyla) break;
       yyla = yynext;
       if (yyLookahead[yyofst + yyla] === yyla) {
-        if (this.yytracer !== null) this.yyTrace('Fallback ' + yyQuote(yymajor) + ' => ' + yyQuote(yyla));
+        if (yytraced !== null) yytraced.yyTrace('Fallback ' + yyQuote(yymajor) + ' => ' + yyQuote(yyla));
         return yyAction[yyofst + yyla];
       }
     }
   }
   if (YYWILDCARD >= 0 && yymajor !== 0 && yyLookahead[yyofst + YYWILDCARD] === YYWILDCARD) {
-    if (this.yytracer !== null) this.yyTrace('Wildcard ' + yyQuote(yymajor) + ' => ' + yyQuote(YYWILDCARD));
+    if (yytraced !== null) yytraced.yyTrace('Wildcard ' + yyQuote(yymajor) + ' => ' + yyQuote(YYWILDCARD));
     return yyAction[yyofst + YYWILDCARD];
   }
   return yyDefault[yystateno];
-};
+}
+
+function yyFindDefault(yystateno, yymajor, yytraced) {
+  return yyDefault[yystateno];
+}
+const yyFind = YYFALLBACK || YYWILDCARD >= 0 ? yyFindSlow : yyFindDefault;
+
+/* The action of a state on a terminal, as the parser finds it, untraced. */
+function yyFindAction(yystateno, yymajor) {
+  const yyi = yyShiftOfst[yystateno] + yymajor;
+  return yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
+}
+
+/* Whether a terminal fed on a stack of states (yystates[0..yytop]) would be
+** used without a syntax error: the reduce chains it causes are followed on
+** a copy of the entries they change, up to the shift or the accept.  A
+** chain that fills the stack ends in an overflow, not in a syntax error;
+** without a depth limit, a chain that keeps growing the stack (a grammar
+** can make the parser reduce empty rules without end) counts as one. */
+function yyWouldUse(yystates, yytop, yymajor) {
+  let yykeep = yytop;       /* entries 0..yykeep are still the parser's own */
+  const yyover = [];        /* the simulated entries above yykeep */
+  const yylimit = YYSTACKLIMIT > 0 ? YYSTACKLIMIT : yytop + 64 * YYNSTATE + 1024;
+  let yyidx = yytop;
+  for (;;) {
+    const yystateno = yyidx <= yykeep ? yystates[yyidx] : yyover[yyidx];
+    let yyact = yyFindAction(yystateno, yymajor);
+    if (yyact < YY_MIN_REDUCE || yyact === YY_ACCEPT_ACTION) return true;
+    if (yyact >= YY_ERROR_ACTION) return false;
+    let yyruleno = yyact - YY_MIN_REDUCE;
+    for (;;) {
+      const yysize = yyRuleNrhs[yyruleno];
+      if (yysize === 0 && yyidx + 1 >= yylimit) return true;
+      yyidx = yyidx - yysize + 1;
+      const yybelow = yyidx - 1 <= yykeep ? yystates[yyidx - 1] : yyover[yyidx - 1];
+      yyact = yyAction[yyReduceOfst[yybelow] + yyRuleLhs[yyruleno]];
+      if (yyact === YY_ACCEPT_ACTION) return true;
+      if (yyidx <= yykeep) yykeep = yyidx - 1;
+      yyover[yyidx] = yyact;
+      if (yyact <= YY_MAX_SHIFT) break;
+      yyruleno = yyact - YY_MIN_SHIFTREDUCE;
+    }
+  }
+}
 
 /* A syntax error on the lookahead.  Returns -1 when the token is used up
 ** (discarded, or the parse failed), else the action by which the error
 ** symbol was shifted; the token is then tried again. */
 Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
+  this.yyerrstate = this.yystates[this.yyidx];
+  this.yyerrmajor = yymajor;
   if (this.yytracer !== null) {
     this.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + this.yystates[this.yyidx]);
   }
@@ -334,8 +456,9 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
 
 /* Pops the top entry, running its destructor. */
 Parse.prototype.yyPop = function () {
-  const e = this.yystack[this.yyidx--];
-  const yymajor = e.major;
+  const yyidx = this.yyidx--;
+  const e = this.yystack[yyidx];
+  const yymajor = yyEntryMajor(this.yystates[yyidx], e.yytoken);
   const yyminor = e.minor;
   e.minor = undefined;
   if (this.yytracer !== null) this.yyTrace('Pop ' + yyQuote(yymajor));
@@ -366,6 +489,7 @@ Parse.prototype.yyFail = function (yymajor, yyminor) {
   if (yymajor !== 0) this.yy_destructor(yymajor, yyminor);
   this.yyidx = yymajor === 0 ? 0 : -1;
   this.yyerrcnt = 0;
+  yyUpdateGuard(this);
   this.yyParseFailed();
 };
 
@@ -378,6 +502,7 @@ Parse.prototype.yyOverflow = function (yymajor, yyminor, yyowned) {
   if (yyowned && yymajor !== 0) this.yy_destructor(yymajor, yyminor);
   this.yyidx = yymajor === 0 ? 0 : -1;
   this.yyerrcnt = 0;
+  yyUpdateGuard(this);
   return undefined;
 };
 
@@ -398,6 +523,7 @@ Parse.prototype.reset = function () {
   if (this.yyidx < 0) this.yyidx = 0;
   this.yyPopAll();
   this.yyerrcnt = 0;
+  yyUpdateGuard(this);
   for (let i = 0; i < this.yystack.length; i++) this.yystack[i].minor = undefined;
 };
 
@@ -406,6 +532,7 @@ Parse.prototype.reset = function () {
 Parse.prototype.trace = function (fn, prefix) {
   this.yytracer = typeof fn === 'function' ? fn : null;
   this.yytraceprefix = prefix === undefined || prefix === null ? '' : String(prefix);
+  yyUpdateGuard(this);
 };
 
 /* Ends error recovery at once (for the code of a rule that has recovered):
@@ -413,6 +540,82 @@ Parse.prototype.trace = function (fn, prefix) {
 ** shifted since the last one. */
 Parse.prototype.yyerrok = function () {
   this.yyerrcnt = 0;
+};
+
+/* The names of the terminals that may come next, in code order: each is
+** listed when feeding it now would raise no syntax error.  After a failed
+** parse every token is dropped without one until the end of the input. */
+Parse.prototype.expected = function () {
+  const yynames = [];
+  for (let yymajor = 0; yymajor < YYNTOKEN; yymajor++) {
+    if (this.yyidx < 0 || yyWouldUse(this.yystates, this.yyidx, yymajor)) yynames.push(yyName(yymajor));
+  }
+  return yynames;
+};
+
+/* ---------------------------------------------------------------------
+** Syntax error messages.
+**
+** The messages file that the grammar names (%error_messages) gives each
+** state where the parser can find an error its own message; the generator
+** puts them in yyK.yyErrorMessages, with yyK.yyErrorMessageOf[state] the
+** index of a state's message (-1 for none).  A state without one gets the
+** message below.  {token} in a message stands for the offending token and
+** {expected} for the tokens that could have come instead.
+*/
+const YYDEFAULTMESSAGE = 'unexpected {token}, expected {expected}';
+const yyErrorMessages = yyK.yyErrorMessages === undefined ? [] : yyK.yyErrorMessages;
+const yyErrorMessageOf = yyK.yyErrorMessageOf === undefined ? [] : yyK.yyErrorMessageOf;
+
+/* A token as a message names it: the end of the input, else its name and,
+** when the built-in lexer read it, its text. */
+function yyDescribeToken(yyp, yymajor) {
+  if (yymajor === 0) return 'end of input';
+  const yytext = yyp.yytext;
+  return typeof yytext === 'string' ? yyName(yymajor) + ' ' + JSON.stringify(yytext) : yyName(yymajor);
+}
+
+/* "A", "A or B", "A, B or C". */
+function yyDescribeExpected(yynames) {
+  const yywords = yynames.map(function (n) { return n === '$' ? 'end of input' : n; });
+  if (yywords.length === 0) return 'nothing';
+  if (yywords.length === 1) return yywords[0];
+  return yywords.slice(0, -1).join(', ') + ' or ' + yywords[yywords.length - 1];
+}
+
+function yyFillMessage(yyp, yytext, yyexpected) {
+  return yytext.replace(/\{(token|expected)\}/g, function (m, yyword) {
+    return yyword === 'token' ? yyDescribeToken(yyp, yyp.yyerrmajor) : yyDescribeExpected(yyexpected);
+  });
+}
+
+/* The message of the state where the last syntax error was found, its
+** placeholders filled in; in %syntax_error, that of the error being
+** reported. */
+Parse.prototype.errorMessage = function () {
+  return yyFillMessage(this, yyStateMessage(this.yyerrstate), this.expected());
+};
+
+function yyStateMessage(yystateno) {
+  const yyat = yystateno >= 0 && yystateno < yyErrorMessageOf.length ? yyErrorMessageOf[yystateno] : -1;
+  return yyat >= 0 ? yyErrorMessages[yyat] : YYDEFAULTMESSAGE;
+}
+
+/* The SyntaxError that a grammar without %syntax_error throws: its message
+** is the state's message after the location ("3:7: ") when one is known, and
+** it carries the token's name, its value, what was expected and the
+** location. */
+Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
+  const yyexpected = this.expected();
+  const yyloc = this.yylloc;
+  let yymsg = yyFillMessage(this, yyStateMessage(this.yyerrstate), yyexpected);
+  if (yyloc !== undefined && yyloc !== null && yyloc.start) yymsg = yyloc.start.line + ':' + yyloc.start.column + ': ' + yymsg;
+  const yyerr = new SyntaxError(yymsg);
+  yyerr.token = yyName(yymajor);
+  yyerr.value = yyminor;
+  yyerr.expected = yyexpected;
+  yyerr.location = yyloc === null ? undefined : yyloc;
+  return yyerr;
 };
 
 /* The name of a symbol code, as written in the grammar. */
@@ -489,25 +692,75 @@ Parse.prototype.yyAccept = function (yyresult) {
 %%
 };
 
-/* Rules listed without code in the reduce switch need not run it. */
-(function () {
-  const yysrc = String(Parse.prototype.yyRuleAction);
-  const yyat = yysrc.lastIndexOf('\n      default:\n');
-  if (yyat < 0) return;
-  const yyre = /\/\* \((\d+)\) /g;
-  yyre.lastIndex = yyat;
-  let m;
-  while ((m = yyre.exec(yysrc)) !== null) {
-    const r = Number(m[1]);
-    if (r < YYNRULE) yyRuleHasCode[r] = 0;
+/* Finds out, the first time a rule is reduced, whether it has code, and
+** returns that.  The reduce switch lists the rules without code under its
+** default label, each reduced one with a call this.yytestcase(yyruleno==N)
+** (and each rule that is never reduced with an assert(yyruleno!=N)).  The
+** switch is run with a key that matches no case label, so only the default
+** label runs (no rule's code), on a stand-in whose yytestcase sees each
+** comparison's result; the key's valueOf gives the number each comparison
+** tests.
+**
+** Asking about one rule at a time costs the whole default label each time,
+** which is quadratic in the number of rules without code.  So the first call
+** asks about all of them at once: the generator numbers the rules with code
+** first, so the default label usually lists the last rules, in order.  A
+** first pass counts the comparisons and notes which ones a yytestcase call
+** follows; a second pass tests, at each such comparison, the number that
+** place would have if the list were the last rules in order.  Every true
+** comparison proves its rule is without code.  When every guess holds, every
+** other rule that is reduced has code; otherwise the rules not settled are
+** asked about one at a time. */
+let yyLearned = false;
+
+function yyRunDefaultLabel(yyvalue, yyseen) {
+  const yystandin = { yytestcase: yyseen };
+  const yykey = { valueOf: yyvalue };
+  Parse.prototype.yyRuleAction.call(yystandin, yykey);
+}
+
+function yyLearnAllRules() {
+  yyLearned = true;
+  /* Pass 1: the comparisons, and which of them a yytestcase call follows. */
+  const yytested = [];
+  let yycount = 0;
+  yyRunDefaultLabel(function () { yycount++; return NaN; },
+                    function () { yytested.push(yycount - 1); });
+  /* Pass 2: the guessed number at each place that reports its result. */
+  const yyfirst = YYNRULE - yycount;
+  const yyguess = new Int32Array(yycount).fill(-1);
+  for (const yyat of yytested) yyguess[yyat] = yyfirst + yyat;
+  let yyplace = 0;
+  let yyheld = 0;
+  yyRunDefaultLabel(function () { const g = yyguess[yyplace++]; return g < 0 ? NaN : g; },
+                    function (yycond) {
+                      if (yycond === true) {
+                        yyRuleHasCode[yyguess[yyplace - 1]] = 0;
+                        yyheld++;
+                      }
+                    });
+  if (yyheld === yytested.length) {
+    for (let r = 0; r < YYNRULE; r++) if (yyRuleHasCode[r] === 2) yyRuleHasCode[r] = 1;
   }
-})();
+}
+
+function yyLearnRule(yyruleno) {
+  if (!yyLearned) yyLearnAllRules();
+  if (yyRuleHasCode[yyruleno] === 2) {
+    let yylisted = false;
+    yyRunDefaultLabel(function () { return yyruleno; },
+                      function (yycond) { if (yycond === true) yylisted = true; });
+    yyRuleHasCode[yyruleno] = yylisted ? 0 : 1;
+  }
+  return yyRuleHasCode[yyruleno] === 1;
+}
 
 for (const yyname of yyTokenNames) {
   Parse[yyname] = yyTok[yyname];
   Parse.prototype[yyname] = yyTok[yyname];
 }
 return Parse;
+})();
 })();
 if (typeof module === 'object' && module !== null && typeof module.exports === 'object') {
   module.exports = Parse;
