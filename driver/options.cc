@@ -44,6 +44,8 @@ std::vector<Option> option_table(RunOptions* o) {
       {FLAG, "t", &o->declarationsflag, "Write TypeScript declarations (.d.ts)."},
       {FLAG, "M", &o->sourcemapflag, "Write a source map (.js.map)."},
       {FLAG, "e", &o->explainflag, "Explain each conflict with an example input."},
+      {FLAG, "-list-errors", &o->listErrors, "List the error states as a messages file."},
+      {FLAG, "-update-errors", &o->updateErrors, "Update the messages file for the grammar."},
       {FLAG, nullptr, nullptr, nullptr},
   };
 }

@@ -2,6 +2,8 @@
 // token, then its fallbacks, the wildcard and the state's default reduce.
 #include "explain/simulate.h"
 
+#include "explain/explain.h"
+
 namespace vesk {
 
 namespace {
@@ -31,6 +33,11 @@ const Action* findAction(const Grammar* g, const State* stp, int tok) {
 }
 
 }  // namespace
+
+const Action* FinalAction(const Grammar* g, const State* stp, int sym) {
+  const Action* ap = sym < g->nTerminal ? findAction(g, stp, sym) : actionOn(stp, sym);
+  return ap && ap->type != ERROR ? ap : nullptr;
+}
 
 SimResult Simulate(const Grammar* g, const std::vector<int>& tokens) {
   SimResult r;
