@@ -232,6 +232,7 @@ void OptPrint() {
   int width = 0;
   for (const Option* row = rec.op; row->label; row++) {
     int len = static_cast<int>(strlen(row->label));
+    if (row->label[0] == '-') continue;  // a long option's row is laid out on its own
     switch (row->kind) {
       case FLAG:
       case FLAG_CALL: len += 1; break;
@@ -249,7 +250,7 @@ void OptPrint() {
     switch (row->kind) {
       case FLAG:
       case FLAG_CALL:
-        fprintf(rec.errstream, "  -%-*s  %s\n", width, row->label, row->help);
+        fprintf(rec.errstream, "  -%-*s  %s\n", row->label[0] == '-' ? 0 : width, row->label, row->help);
         break;
       case INT_VALUE:
       case INT_CALL:
