@@ -29,7 +29,7 @@ std::string stale_reason(const Grammar* g, const StoredInput& in, const InputVer
   if (!in.unknown.empty()) return "\"" + in.unknown + "\" is not a terminal of the grammar";
   if (in.tokens.empty()) return "it has no tokens";
   std::string r = "the input no longer leads to a syntax error at its last token: ";
-  if (v.accepted) return r + "it is accepted before its end";
+  if (v.accepted) return r + "it is accepted";
   if (v.errorAt >= 0) {
     return r + "its token " + std::to_string(v.errorAt + 1) + " (" + g->symbols[in.tokens[v.errorAt]]->name +
            ") meets one first";
@@ -193,7 +193,7 @@ std::string UpdateMessages(const Grammar* g, const ErrorStates& found, const std
     }
     if (reasons.empty()) continue;  // every input joined an earlier entry with the same message
     OutEntry dead;
-    dead.verbatim.push_back("# stale entry (no input of it leads to its own state now; " + reasons[0] + "):");
+    dead.verbatim.push_back("# stale entry (" + reasons[0] + "):");
     for (const StoredInput& in : se.inputs) dead.verbatim.push_back("#~ input: " + in.text);
     for (const std::string& l : se.keptInside) dead.verbatim.push_back(l);
     for (const std::string& l : se.message) dead.verbatim.push_back("#~ " + l);

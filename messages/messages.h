@@ -37,7 +37,7 @@ struct InputVerdict {
   bool errorAtEnd = false;  // every token but the last is taken; the last meets an error
   int state = -1;           // then the state where it is found
   int errorAt = -1;         // else the index of the token that met an error, or -1
-  bool accepted = false;    // the input was accepted before its last token
+  bool accepted = false;    // the input was accepted (at its last token or before)
   std::vector<int> expected;  // errorAtEnd: what the parser would have taken instead
 };
 InputVerdict RunInput(const Grammar* g, const std::vector<int>& input);
