@@ -279,10 +279,6 @@ CompiledMessages CompileMessages(Grammar* g, const ErrorStates& found) {
              "note: vesk --update-errors %s comments out the stale inputs and adds an entry for each state without one.",
              g->filename);
   }
-  if (found.budgetHit) {
-    ErrorMsg(g->filename, declLine,
-             "note: the search for error states stopped at its budget; the states it did not reach are not checked.");
-  }
   c.ofState.assign(g->nxState, -1);
   for (const auto& o : owner) c.ofState[o.first] = o.second.text;
   return c;

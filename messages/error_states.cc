@@ -74,8 +74,6 @@ bool can_fail(const Grammar* g, int state) {
   return false;
 }
 
-}  // namespace
-
 // note [error state search]
 // The state where the parser finds an error depends on the whole stack: a
 // default reduce runs on any lookahead, so the error on a token is found
@@ -90,7 +88,7 @@ bool can_fail(const Grammar* g, int state) {
 // tokens fed (a state that only a goto enters may never see a bad token).
 // Inputs with the error token are left out: the parser reports no error
 // while it recovers.
-ErrorStates FindErrorStates(const Grammar* g, long budget) {
+ErrorStates search_stacks(const Grammar* g, long budget) {
   ErrorStates out;
   int candidates = 0;
   for (int s = 0; s < g->nxState; s++) candidates += can_fail(g, s) ? 1 : 0;
@@ -128,6 +126,124 @@ ErrorStates FindErrorStates(const Grammar* g, long budget) {
       } else if (st.kind == TAKEN && t != 0 && seen.insert(stack).second) {
         nodes.push_back({std::move(stack), int(n), t});
       }
+    }
+  }
+  return out;
+}
+
+// A shortest string of terminals for each nonterminal: the rule that gives
+// the shortest, a class standing for its first member (found by repeating
+// passes over the rules until nothing shortens). `known` is 0 for a
+// nonterminal that derives no string of terminals.
+struct Yields {
+  std::vector<std::vector<int>> of;  // by symbol index
+  std::vector<char> known;
+};
+
+Yields shortest_yields(const Grammar* g) {
+  Yields y;
+  y.of.assign(g->nSymbol, {});
+  y.known.assign(g->nSymbol, 0);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const Rule* rp = g->rule; rp; rp = rp->next) {
+      std::vector<int> w;
+      bool ok = true;
+      for (int i = 0; i < rp->nrhs && ok; i++) {
+        const Symbol* sp = rp->rhs[i];
+        if (sp->type == COMPOUND) {
+          w.push_back(sp->subsym[0]->index);
+        } else if (sp->index < g->nTerminal) {
+          w.push_back(sp->index);
+        } else if (y.known[sp->index]) {
+          w.insert(w.end(), y.of[sp->index].begin(), y.of[sp->index].end());
+        } else {
+          ok = false;
+        }
+      }
+      const int lhs = rp->lhs->index;
+      if (ok && (!y.known[lhs] || w.size() < y.of[lhs].size())) {
+        y.of[lhs] = w;
+        y.known[lhs] = 1;
+        changed = true;
+      }
+    }
+  }
+  return y;
+}
+
+// For each table state the terminals of a path from state 0 through the
+// SHIFT actions (terminals and gotos, each goto standing for its symbol's
+// shortest string) that is shortest in terminals: a Dijkstra search.
+std::vector<std::vector<int>> state_paths(const Grammar* g, const Yields& y) {
+  const int n = g->nxState;
+  std::vector<long> dist(n, -1);
+  std::vector<int> from(n, -1), via(n, -1);
+  std::set<std::pair<long, int>> queue{{0, 0}};
+  dist[0] = 0;
+  while (!queue.empty()) {
+    auto [d, s] = *queue.begin();
+    queue.erase(queue.begin());
+    for (const Action* ap = g->sorted[s]->ap; ap; ap = ap->next) {
+      if (ap->type != SHIFT || ap->sp->index >= g->nSymbol || ap->sp == g->errSym) continue;
+      const int sym = ap->sp->index;
+      if (sym >= g->nTerminal && !y.known[sym]) continue;
+      const long w = sym < g->nTerminal ? 1 : long(y.of[sym].size());
+      const int t = ap->x.stp->statenum;
+      if (t >= n || (dist[t] >= 0 && dist[t] <= d + w)) continue;
+      if (dist[t] >= 0) queue.erase({dist[t], t});
+      dist[t] = d + w;
+      from[t] = s;
+      via[t] = sym;
+      queue.insert({dist[t], t});
+    }
+  }
+  std::vector<std::vector<int>> paths(n);
+  for (int s = 1; s < n; s++) {
+    if (dist[s] < 0) continue;
+    std::vector<int> syms;
+    for (int x = s; x != 0; x = from[x]) syms.push_back(via[x]);
+    for (auto it = syms.rbegin(); it != syms.rend(); ++it) {
+      if (*it < g->nTerminal) {
+        paths[s].push_back(*it);
+      } else {
+        paths[s].insert(paths[s].end(), y.of[*it].begin(), y.of[*it].end());
+      }
+    }
+  }
+  return paths;
+}
+
+}  // namespace
+
+// A search that stops at its budget leaves out the states whose shortest
+// inputs are long. For those the second pass tries, for each state, the
+// terminals of a shortest path of actions to it, each terminal after them:
+// the parser need not follow that path (a default reduce or precedence can
+// lead it elsewhere), so each input is run, and kept for the state where it
+// finds its error when that state has none yet. Those inputs are short, not
+// always shortest.
+ErrorStates FindErrorStates(const Grammar* g, long budget) {
+  ErrorStates out = search_stacks(g, budget);
+  if (!out.budgetHit) return out;
+  std::vector<char> found(g->nxState, 0);
+  for (const ErrorState& e : out.states) found[e.state] = 1;
+  const std::vector<std::vector<int>> paths = state_paths(g, shortest_yields(g));
+  for (int s = 1; s < g->nxState; s++) {
+    if (found[s] || !can_fail(g, s) || paths[s].empty()) continue;
+    std::vector<int> stack{0};
+    bool taken = true;
+    for (int t : paths[s]) taken = taken && feed(g, &stack, t).kind == TAKEN;
+    if (!taken) continue;
+    for (int t = 0; t < g->nTerminal; t++) {
+      if (!is_input_terminal(g, t)) continue;
+      std::vector<int> copy = stack;
+      Step st = feed(g, &copy, t);
+      if (st.kind != FAILED || found[st.state]) continue;
+      found[st.state] = 1;
+      std::vector<int> input = paths[s];
+      input.push_back(t);
+      out.states.push_back({st.state, input, expected_at(g, stack), StateItems(g, st.state)});
     }
   }
   return out;

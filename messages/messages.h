@@ -29,8 +29,10 @@ struct ErrorStates {
 /// Finds the error states of the analysed grammar `g` (after the final
 /// state order, while the states still hold their configurations) by a
 /// breadth-first search over the parser's stacks, driven by the final
-/// actions: at most `budget` tokens fed.
-ErrorStates FindErrorStates(const Grammar* g, long budget = 4000000);
+/// actions, of at most `budget` tokens fed; when that runs out, the states
+/// not found yet get the inputs of their shortest paths that prove to fail
+/// there (note [error state search]).
+ErrorStates FindErrorStates(const Grammar* g, long budget = 200000);
 
 /// How one input goes through the final actions of `g`.
 struct InputVerdict {

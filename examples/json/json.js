@@ -39,26 +39,6 @@ function skipDigits(text, i) {
   return i;
 }
 
-// How a message names each token, by the token's name in the grammar.
-const TOKEN_TEXT = {
-  $: 'end of input', LBRACE: "'{'", RBRACE: "'}'", LBRACKET: "'['", RBRACKET: "']'",
-  COLON: "':'", COMMA: "','", STRING: 'a string', NUMBER: 'a number',
-  TRUE: "'true'", FALSE: "'false'", NULL: "'null'",
-};
-// The tokens that begin a value, which a message calls "a value".
-const VALUE_START = ['LBRACE', 'LBRACKET', 'STRING', 'NUMBER', 'TRUE', 'FALSE', 'NULL'];
-
-// "a value", "',' or ']'", "a value or ']'": the expected tokens in words.
-function describeExpected(names) {
-  let words = names;
-  if (VALUE_START.every((n) => names.includes(n))) {
-    words = names.filter((n) => !VALUE_START.includes(n));
-    words.unshift('value');
-  }
-  const texts = words.map((n) => (n === 'value' ? 'a value' : TOKEN_TEXT[n] || n));
-  return texts.length <= 1 ? texts.join('') : `${texts.slice(0, -1).join(', ')} or ${texts[texts.length - 1]}`;
-}
-
 class Lexer {
   constructor(text) {
     this.text = text;
@@ -89,11 +69,12 @@ class Lexer {
     return `'${this.text.slice(this.start, Math.max(this.pos, this.start + 1))}'`;
   }
 
-  // The SyntaxError for a token (code) that the parser cannot use here; the
-  // parser names the tokens it could have used instead.
-  unexpected(code, expectedNames) {
+  // The SyntaxError for a token (code) that the parser cannot use here: the
+  // token found, then the message of the parser's state (parser.messages),
+  // which says what could have come instead.
+  unexpected(code, message) {
     const found = code === 0 ? 'end of input' : this.describe();
-    return this.error(`Unexpected ${found}, expected ${describeExpected(expectedNames)}`);
+    return this.error(`Unexpected ${found}, ${message}`);
   }
 
   // Ends the current token before `end`: returns its code and keeps its value.
