@@ -30,6 +30,7 @@ std::string stale_reason(const Grammar* g, const StoredInput& in, const InputVer
   if (in.tokens.empty()) return "it has no tokens";
   std::string r = "the input no longer leads to a syntax error at its last token: ";
   if (v.accepted) return r + "it is accepted";
+  if (v.overflowed) return r + "the parser's stack overflows";
   if (v.errorAt >= 0) {
     return r + "its token " + std::to_string(v.errorAt + 1) + " (" + g->symbols[in.tokens[v.errorAt]]->name +
            ") meets one first";

@@ -11,7 +11,7 @@ namespace vesk {
 
 namespace {
 
-enum StepKind { TAKEN, ACCEPTED, FAILED };
+enum StepKind { TAKEN, ACCEPTED, FAILED, OVERFLOWED };
 
 struct Step {
   StepKind kind = TAKEN;
@@ -20,9 +20,14 @@ struct Step {
 
 // Feeds terminal `tok` to `stack` (state numbers, bottom first) as the
 // generated parser does: reduces, then the shift, or the accept, or the
-// error. The stack is left as the parser would leave it after a shift.
+// error. The stack is left as the parser leaves it after the shift, or as
+// it is when the error is found. A grammar can make the parser reduce empty
+// rules without end: a chain that grows the stack as far as the parser's
+// expected() lets it is an overflow, as there.
 Step feed(const Grammar* g, std::vector<int>* stack, int tok) {
+  const size_t limit = stack->size() + 64 * size_t(g->nxState) + 1024;
   for (;;) {
+    if (stack->size() > limit) return {OVERFLOWED, -1};
     const Action* ap = FinalAction(g, g->sorted[stack->back()], tok);
     if (!ap) return {FAILED, stack->back()};
     if (ap->type == ACCEPT) return {ACCEPTED, -1};
@@ -120,7 +125,7 @@ ErrorStates search_stacks(const Grammar* g, long budget) {
         ErrorState e;
         e.state = st.state;
         e.input = input_of(int(n), t);
-        e.expected = expected_at(g, nodes[n].stack);
+        e.expected = expected_at(g, stack);  // as the parser is when it finds the error
         e.items = StateItems(g, st.state);
         out.states.push_back(std::move(e));
       } else if (st.kind == TAKEN && t != 0 && seen.insert(stack).second) {
@@ -243,7 +248,7 @@ ErrorStates FindErrorStates(const Grammar* g, long budget) {
       found[st.state] = 1;
       std::vector<int> input = paths[s];
       input.push_back(t);
-      out.states.push_back({st.state, input, expected_at(g, stack), StateItems(g, st.state)});
+      out.states.push_back({st.state, input, expected_at(g, copy), StateItems(g, st.state)});
     }
   }
   return out;
@@ -263,20 +268,20 @@ InputVerdict RunInput(const Grammar* g, const std::vector<int>& input) {
   InputVerdict v;
   std::vector<int> stack{0};
   for (size_t i = 0; i < input.size(); i++) {
-    std::vector<int> before = stack;
     Step st = feed(g, &stack, input[i]);
     if (st.kind == FAILED) {
       if (i + 1 == input.size()) {
         v.errorAtEnd = true;
         v.state = st.state;
-        v.expected = expected_at(g, before);
+        v.expected = expected_at(g, stack);
       } else {
         v.errorAt = int(i);
       }
       return v;
     }
-    if (st.kind == ACCEPTED) {
-      v.accepted = true;
+    if (st.kind == ACCEPTED || st.kind == OVERFLOWED) {
+      v.accepted = st.kind == ACCEPTED;
+      v.overflowed = st.kind == OVERFLOWED;
       return v;
     }
   }

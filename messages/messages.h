@@ -40,6 +40,7 @@ struct InputVerdict {
   int state = -1;           // then the state where it is found
   int errorAt = -1;         // else the index of the token that met an error, or -1
   bool accepted = false;    // the input was accepted (at its last token or before)
+  bool overflowed = false;  // empty rules reduced without end filled the stack
   std::vector<int> expected;  // errorAtEnd: what the parser would have taken instead
 };
 InputVerdict RunInput(const Grammar* g, const std::vector<int>& input);
