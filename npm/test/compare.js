@@ -26,6 +26,11 @@ const ROOT = path.join(__dirname, '..', '..');
 // template found without -T, and the further output files.
 function commandLineCases() {
   const calc = [[path.join(ROOT, 'examples', 'calc', 'parser.y'), 'calc.y']];
+  const jsonDir = path.join(ROOT, 'examples', 'json');
+  const json = [[path.join(jsonDir, 'parser.y'), 'parser.y'], [path.join(jsonDir, 'parser.messages'), 'parser.messages']];
+  const changed = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-npm-json-')), 'parser.y');
+  fs.writeFileSync(changed, fs.readFileSync(json[0][0], 'utf8').replace(/^value\(A\) ::= NULL\..*$/m, 'value(A) ::= NULL COLON. { A = null; }'));
+  const jsonChanged = [[changed, 'parser.y'], json[1]];
   return [
     { name: 'cli -x', files: [], args: ['-x'] },
     { name: 'cli no file', files: [], args: [] },
@@ -37,6 +42,11 @@ function commandLineCases() {
     // program has them (else the same option error on both sides).
     { name: 'cli -m -t -M', files: calc, args: ['-m', '-t', '-M', 'calc.y'] },
     { name: 'cli -t -M -l -q', files: calc, args: ['-t', '-M', '-l', '-q', 'calc.y'] },
+    // The error states listed, and a messages file updated in place (after
+    // a grammar change: an entry commented out, one added).
+    { name: 'cli --list-errors', files: json, args: ['--list-errors', 'parser.y'] },
+    { name: 'cli --update-errors', files: json, args: ['--update-errors', 'parser.y'] },
+    { name: 'cli --update-errors, changed', files: jsonChanged, args: ['--update-errors', 'parser.y'] },
   ];
 }
 
