@@ -143,12 +143,6 @@ std::string UpdateMessages(const Grammar* g, const ErrorStates& found, const std
   std::vector<StoredEntry> stored = ReadMessagesText(g, text, &faults);
   std::vector<OutEntry> out;
   std::map<int, size_t> owner;  // state -> index in out
-  for (const auto& f : faults) {
-    OutEntry e;
-    e.verbatim.push_back("# stale line " + std::to_string(f.first) + " (a message line before any input):");
-    e.verbatim.push_back("#~ " + f.second);
-    out.push_back(e);
-  }
   for (const StoredEntry& se : stored) {
     if (!se.verbatim.empty()) {
       OutEntry e;
@@ -199,6 +193,12 @@ std::string UpdateMessages(const Grammar* g, const ErrorStates& found, const std
     for (const std::string& l : se.keptInside) dead.verbatim.push_back(l);
     for (const std::string& l : se.message) dead.verbatim.push_back("#~ " + l);
     out.push_back(dead);
+  }
+  for (const auto& f : faults) {
+    OutEntry e;
+    e.verbatim.push_back("# stale line " + std::to_string(f.first) + " (a message line before any input):");
+    e.verbatim.push_back("#~ " + f.second);
+    out.push_back(e);
   }
   for (const ErrorState& s : found.states) {
     if (!owner.count(s.state)) out.push_back(new_entry(g, s));

@@ -3,6 +3,7 @@
 // after a grammar change.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -198,6 +199,12 @@ TEST(Messages, ListingIsAFileThatCompiles) {
   auto update = RunVesk({"--update-errors", "gram.y"}, dir);
   EXPECT_EQ(0, update.status);
   EXPECT_EQ(list.out, ReadFile(dir + "/gram.messages")) << "an update of a fitting file changes nothing";
+
+  // Without the declaration there is no file to update.
+  WriteFile(dir + "/plain.y", std::string(kSum).substr(strlen("%error_messages \"gram.messages\"\n")));
+  auto plain = RunVesk({"--update-errors", "plain.y"}, dir);
+  EXPECT_EQ(1, plain.status);
+  EXPECT_NE(std::string::npos, plain.err.find("plain.y:0: The grammar names no messages file")) << plain.err;
 }
 
 }  // namespace
