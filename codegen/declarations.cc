@@ -64,6 +64,25 @@ void append_text_api(std::string* text, const Grammar* g, const char* name, cons
                "  static readonly lexError: number;\n");
 }
 
+// The error that the parser of a grammar without %syntax_error throws, as
+// the type Name.SyntaxError: the namespace merges with the class, so both
+// module kinds export it with the class.
+void append_error_type(std::string* text, const char* name, const std::string& value) {
+  text->append("declare namespace ").append(name).append(" {\n");
+  text->append("  /** Where a token is: offsets and columns in UTF-16 code units, from 0 and 1. */\n"
+               "  interface Position { offset: number; line: number; column: number; }\n"
+               "  /** The SyntaxError thrown at the first syntax error without %syntax_error. */\n"
+               "  interface SyntaxError extends globalThis.SyntaxError {\n"
+               "    /** The offending token's name ('$' at the end of the input). */\n"
+               "    token: string;\n");
+  text->append("    value: ").append(value).append(" | undefined;\n");
+  text->append("    /** The names of the tokens that could have come instead. */\n"
+               "    expected: string[];\n"
+               "    location: { start: Position; end: Position } | undefined;\n"
+               "  }\n"
+               "}\n");
+}
+
 }  // namespace
 
 // note [declarations]
@@ -112,8 +131,32 @@ void ReportDeclarations(Grammar* g) {
               "  tokenName(code: number): string;\n"
               "  static tokenName(code: number): string;\n"
               "  /** The names of the tokens that may come next. */\n"
-              "  expected(): string[];\n");
+              "  expected(): string[];\n"
+              "  /** The message of the state where the last syntax error was found. */\n"
+              "  errorMessage(): string;\n");
+  text.append("  /** Turns automatic repair of syntax errors on or off; onrepair is called\n"
+              "   *  with each edit, steps bounds the search per error. */\n");
+  text.append("  repair(on: boolean, options?: { onrepair?: (this: ").append(name)
+      .append(", edit: ").append(name).append(".RepairRecord) => void; steps?: number }): this;\n");
+  text.append("  /** The edits of the repairs of the current or last input, in order. */\n");
+  text.append("  readonly repairs: ").append(name).append(".RepairRecord[];\n");
+  text.append("  /** In %syntax_error: the edits of the repair of this error (empty when\n"
+              "   *  none was found); null before any. */\n");
+  text.append("  readonly lastRepair: ").append(name).append(".RepairRecord[] | null;\n");
   text.append("}\n");
+  text.append("declare namespace ").append(name).append(" {\n");
+  text.append("  /** One edit of an automatic repair: a token inserted before the token at\n"
+              "   *  location, or that token deleted; expected lists what could come there. */\n");
+  text.append("  interface RepairRecord {\n"
+              "    kind: 'insert' | 'delete';\n"
+              "    token: string;\n"
+              "    code: number;\n");
+  text.append("    value: ").append(value).append(" | undefined;\n");
+  text.append("    location: { start: Position; end: Position } | undefined;\n"
+              "    expected: string[];\n"
+              "  }\n"
+              "}\n");
+  append_error_type(&text, name, value);
   if (g->lexer) {
     text.append("declare namespace ").append(name).append(" {\n");
     text.append("  /** A place in the text: offset in UTF-16 code units from 0, line and column from 1. */\n"

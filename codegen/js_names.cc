@@ -73,7 +73,12 @@ const char* const kParserOwnMembers[] = {
     "yyDiscardFailed", "yyTrace", "yyTraceShift", "yyTraceReduce", "yyStackOverflow",
     "yyRuleAction", "yyParseFailed", "yySyntaxError", "yyAccept",
     // the text methods
-    "parseText", "write", "end", "begin", "tokenize", "lexError"};
+    "parseText", "write", "end", "begin", "tokenize", "lexError",
+    // automatic repair
+    "repair", "repairs", "lastRepair", "yyrepairOn", "yyrepairSteps", "yyrepairFn",
+    "yyheld", "yyqueue", "yyqueueAt",
+    // syntax errors
+    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor"};
 
 // The members of the constructor: its own (a function's and the template's
 // static tokenName) and those it inherits from Function.prototype and

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/ref.h"
@@ -76,6 +77,7 @@ struct Symbol {
   int dtNum = 0;                 // data-type number: equal value types share one (print_stack_union)
   int nSubsym = 0;               // COMPOUND only: number of members
   Symbol** subsym = nullptr;     // COMPOUND only: the members in written order
+  const char* repairValue = nullptr;  // %repair_value: its value when a repair inserts it, or null
 };
 
 /// One production. Its rhs and rhsAlias arrays come with the record.
@@ -232,6 +234,11 @@ struct Grammar {
   const char* stackSize = nullptr;   // %stack_size
   const char* include = nullptr;     // %include
   const char* syntaxError = nullptr; // %syntax_error
+  const char* messagesFile = nullptr;  // %error_messages: the messages file
+  // The compiled messages file, for the parser file: the texts, and per
+  // state the index of its text or -1; null without a messages file.
+  const std::vector<std::string>* errorTexts = nullptr;
+  const std::vector<int>* errorTextOf = nullptr;
   const char* stackOverflow = nullptr;  // %stack_overflow
   const char* parseFailure = nullptr;   // %parse_failure
   const char* parseAccept = nullptr;    // %parse_accept
@@ -241,6 +248,7 @@ struct Grammar {
   const char* filename = nullptr;    // the grammar file as named on the command line
   char* outname = nullptr;       // the output file opened last (malloc, replaced at each open)
   const char* tokenPrefix = nullptr; // %token_prefix
+  const char* repair = nullptr;      // %repair: the parser repairs syntax errors; the default inserted value
   int nConflict = 0;             // parsing conflicts (FindActions)
   int nActionTab = 0;            // entries of the packed action table (PackTables)
   // Printed by the statistics as the total table size; no stage sets it, so

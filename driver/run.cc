@@ -13,6 +13,7 @@
 #include "driver/options.h"
 #include "explain/explain.h"
 #include "lexer/lexer.h"
+#include "messages/messages.h"
 #include "reader/reader.h"
 
 namespace vesk {
@@ -82,11 +83,22 @@ int run_steps(Grammar* g, const RunOptions& opts) {
   if (opts.rpflag) {
     Reprint(g);                                      // -g: no analysis
     ReprintLexer(g);                                 // and the %lexer block
+  } else if (opts.listErrors || opts.updateErrors) {
+    RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
+    ErrorStates found = FindErrorStates(g);          // where the parser finds errors
+    if (opts.listErrors) fputs(ListErrorStates(g, found).c_str(), stdout);  // --list-errors
+    if (opts.updateErrors) UpdateMessagesFile(g, found);                     // --update-errors
   } else {
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort}, LexerRows(g));
     FindLexerContexts(g);                            // overlaps, contexts
     if (opts.explainflag) ExplainConflicts(g, opts.showPrecedenceConflict, stderr);  // -e
     if (opts.explainflag) ExplainOverlaps(g, stderr);  // -e, the lexer's overlaps
+    CompiledMessages messages;                       // %error_messages, checked
+    if (g->messagesFile) {
+      messages = CompileMessages(g, FindErrorStates(g));
+      g->errorTexts = &messages.texts;               // compiled into gram.js
+      g->errorTextOf = &messages.ofState;
+    }
     if (!opts.quiet) ReportOutput(g);                // gram.out
     if (!opts.quiet && g->lexer) AppendLexerReport(g);  // its lexer section
     ReleaseConfigurations(g);                        // read no more

@@ -4,6 +4,8 @@
 //
 //   node examples/calc/calc.js "2*(3+4)"          prints 14
 //   node examples/calc/calc.js "x = 2^10" "x - 24"  prints 1024 and 1000
+//   node examples/calc/calc.js --repair "2*(3+4"   mends the line: prints 14
+//                                                  and says what it inserted
 //
 // The parser comes from parser.y:  vesk examples/calc/parser.y
 'use strict';
@@ -25,8 +27,10 @@ const Calc = loadParser();
 
 // One run of the calculator over a text.  Returns one entry per result
 // or error, in input order: { value } or { error }.  The text gets a final
-// line break when it has none.
-function evaluate(text, vars = new Map()) {
+// line break when it has none.  With repair, a syntax error is mended by
+// inserting or deleting tokens, the error says how, and the mended line gives
+// its result too.
+function evaluate(text, vars = new Map(), { repair = false } = {}) {
   const output = [];
   let badLine = 0;
   const fail = (line, message) => {
@@ -36,7 +40,8 @@ function evaluate(text, vars = new Map()) {
   const session = {
     vars,
     result(value, at) {
-      if (badLine !== at.start.line) output.push({ value });
+      // A line end that a repair inserted has no location.
+      if (at === undefined || badLine !== at.start.line) output.push({ value });
     },
     lookup(name, at) {
       if (!vars.has(name)) fail(at.start.line, `line ${at.start.line}: unknown variable ${name}`);
@@ -44,25 +49,40 @@ function evaluate(text, vars = new Map()) {
     },
     syntaxError(code, found, at) {
       const where = `line ${at.start.line}, column ${at.start.column}`;
+      const what = code === Calc.NEWLINE || code === 0 ? 'end of line' : `'${found}'`;
       if (code === Calc.lexError) {
         fail(at.start.line, `${where}: unexpected character '${found}'`);
+      } else if (parser.lastRepair !== null && parser.lastRepair.length > 0) {
+        // this.yylloc and this.yytext are those of the token the repair
+        // mended, though the parser has read a few tokens further.
+        const edits = parser.lastRepair.map((e) => `${e.kind === 'insert' ? 'inserted' : 'deleted'} ${NAMES[e.token]}`);
+        output.push({ error: `${where}: syntax error at ${what}, ${edits.join(', ')}` });
       } else {
-        const what = code === Calc.NEWLINE ? 'end of line' : `'${found}'`;
         fail(at.start.line, `${where}: syntax error at ${what}`);
       }
     },
   };
-  new Calc().parseText(text.endsWith('\n') ? text : text + '\n', session);
+  const parser = new Calc();
+  if (repair) parser.repair(true);
+  parser.parseText(text.endsWith('\n') ? text : text + '\n', session);
   return output;
 }
+
+// How a repair message names each token.
+const NAMES = {
+  PLUS: "'+'", MINUS: "'-'", TIMES: "'*'", DIVIDE: "'/'", MOD: "'%'", POW: "'^'",
+  LPAREN: "'('", RPAREN: "')'", ASSIGN: "'='", NEWLINE: 'a line end', NUMBER: 'a number', NAME: 'a name',
+};
 
 module.exports = { evaluate };
 
 if (require.main === module) {
-  const args = process.argv.slice(2);
+  let args = process.argv.slice(2);
+  const repair = args[0] === '--repair';
+  if (repair) args = args.slice(1);
   const text = args.length > 0 ? args.join('\n') : require('fs').readFileSync(0, 'utf8');
   let failed = false;
-  for (const entry of evaluate(text)) {
+  for (const entry of evaluate(text, new Map(), { repair })) {
     if (entry.error === undefined) {
       console.log(String(entry.value));
     } else {

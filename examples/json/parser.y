@@ -32,11 +32,18 @@ function setMember(object, key, value) {
   }
 }
 
-// The lexer makes the message: the token found and the tokens the parser
-// could have used in its place (this.yytext and this.yylloc are the token's
-// text and location when the parser's own lexer read it).
+// The message of each state where the parser finds an error is in
+// parser.messages; the lexer in use puts the token found and the position
+// around it (this.yytext and this.yylloc are the token's text and location
+// when the parser's own lexer read it).  After a change to the rules:
+// vesk --update-errors parser.y
+// A parser with repair on (lint in json.js) goes on after an error that it
+// repaired: this.lastRepair holds the edits, which the parser also lists in
+// its repairs.
+%error_messages "parser.messages"
 %syntax_error {
-  throw this.yyextra.unexpected(yymajor, this.expected(), this.yytext, this.yylloc);
+  if (this.lastRepair !== null && this.lastRepair.length > 0) return;
+  throw this.yyextra.unexpected(yymajor, this.errorMessage(), this.yylloc, this.yytext);
 }
 
 document(D) ::= value(V).                      { D = V; }

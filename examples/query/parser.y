@@ -52,9 +52,12 @@
 %left AND.
 %right NOT.
 
+// The message of each state where the parser finds an error is in
+// parser.messages.  After a change to the rules: vesk --update-errors parser.y
 // this.yytext and this.yylloc are the offending token's text and location.
+%error_messages "parser.messages"
 %syntax_error {
-  this.yyextra.syntaxError(yymajor, this.yytext, this.yylloc);
+  this.yyextra.syntaxError(yymajor, this.yytext, this.yylloc, this.errorMessage());
 }
 
 // Partial results thrown away by error recovery are noted, so that the

@@ -22,11 +22,13 @@ function run(text) {
     notes: [],
     note(message) { this.notes.push(message); },
     comparison(code) { return COMPARISONS.get(code); },
-    syntaxError(code, text, at) {
+    // The message of the parser's state (parser.messages) says what could
+    // have come instead.
+    syntaxError(code, text, at, message) {
       const where = `line ${at.start.line}, column ${at.start.column}`;
-      if (code === 0) this.errors.push(`syntax error at the end of the input (${where})`);
+      if (code === 0) this.errors.push(`syntax error at the end of the input (${where}): ${message}`);
       else if (code === Query.lexError) this.errors.push(`${where}: unexpected character '${text}'`);
-      else this.errors.push(`syntax error at ${where}: unexpected '${text}'`);
+      else this.errors.push(`syntax error at ${where}: unexpected '${text}', ${message}`);
     },
   };
   new Query().parseText(text, session);
