@@ -43,8 +43,8 @@ struct AnalysisOptions {
 /// counted in g->errorCnt and conflicts in g->nConflict; neither stops it.
 /// What the stages keep between calls and hand on to each other is in
 /// g->analysis (analysis/context.h), which RunAnalysis makes anew, so that
-/// each analysis starts as in a fresh process. `rows` is told each state's
-/// action row (FindActions).
+/// each analysis starts as in a fresh process.
+/// `rows` is told each state's action row (FindActions).
 void RunAnalysis(Grammar* g, const AnalysisOptions& opts = {}, const ActionRowSink& rows = {});
 
 /// Gives each rule without a precedence mark the precedence symbol of its

@@ -35,6 +35,25 @@ const Symbol* start_symbol(const Grammar* g) {
   return g->startRule ? g->startRule->lhs : nullptr;
 }
 
+// The error that the parser of a grammar without %syntax_error throws, as
+// the type Name.SyntaxError: the namespace merges with the class, so both
+// module kinds export it with the class.
+void append_error_type(std::string* text, const char* name, const std::string& value) {
+  text->append("declare namespace ").append(name).append(" {\n");
+  text->append("  /** Where a token is: offsets and columns in UTF-16 code units, from 0 and 1. */\n"
+               "  interface Position { offset: number; line: number; column: number; }\n"
+               "  /** The SyntaxError thrown at the first syntax error without %syntax_error. */\n"
+               "  interface SyntaxError extends globalThis.SyntaxError {\n"
+               "    /** The offending token's name ('$' at the end of the input). */\n"
+               "    token: string;\n");
+  text->append("    value: ").append(value).append(" | undefined;\n");
+  text->append("    /** The names of the tokens that could have come instead. */\n"
+               "    expected: string[];\n"
+               "    location: { start: Position; end: Position } | undefined;\n"
+               "  }\n"
+               "}\n");
+}
+
 // The text API of a parser with a %lexer block: its methods, the fields
 // that action code reads, and the modes by name.
 void append_text_api(std::string* text, const Grammar* g, const char* name, const std::string& result) {
@@ -62,25 +81,6 @@ void append_text_api(std::string* text, const Grammar* g, const char* name, cons
                "  /** The code %syntax_error sees for text that no token matches. */\n"
                "  readonly lexError: number;\n"
                "  static readonly lexError: number;\n");
-}
-
-// The error that the parser of a grammar without %syntax_error throws, as
-// the type Name.SyntaxError: the namespace merges with the class, so both
-// module kinds export it with the class.
-void append_error_type(std::string* text, const char* name, const std::string& value) {
-  text->append("declare namespace ").append(name).append(" {\n");
-  text->append("  /** Where a token is: offsets and columns in UTF-16 code units, from 0 and 1. */\n"
-               "  interface Position { offset: number; line: number; column: number; }\n"
-               "  /** The SyntaxError thrown at the first syntax error without %syntax_error. */\n"
-               "  interface SyntaxError extends globalThis.SyntaxError {\n"
-               "    /** The offending token's name ('$' at the end of the input). */\n"
-               "    token: string;\n");
-  text->append("    value: ").append(value).append(" | undefined;\n");
-  text->append("    /** The names of the tokens that could have come instead. */\n"
-               "    expected: string[];\n"
-               "    location: { start: Position; end: Position } | undefined;\n"
-               "  }\n"
-               "}\n");
 }
 
 }  // namespace
@@ -159,9 +159,7 @@ void ReportDeclarations(Grammar* g) {
   append_error_type(&text, name, value);
   if (g->lexer) {
     text.append("declare namespace ").append(name).append(" {\n");
-    text.append("  /** A place in the text: offset in UTF-16 code units from 0, line and column from 1. */\n"
-                "  interface Position { offset: number; line: number; column: number; }\n"
-                "  /** A token's or a symbol's span; end is the place just after it. */\n"
+    text.append("  /** A token's or a symbol's span; end is the place just after it. */\n"
                 "  interface Location { start: Position; end: Position; }\n"
                 "  interface Token { token: string | null; code: number; value: unknown; text: string; loc: Location; }\n"
                 "}\n");

@@ -64,21 +64,20 @@ bool is_blank(const char* s) {
 const char* const kParserOwnMembers[] = {
     // fields of every parser
     "yystack", "yystates", "yyidx", "yyerrcnt", "yyextra", "yytracer", "yytraceprefix",
-    "yyguard", "yyheldmajor", "yyheldminor",
-    "yylloc", "yytext", "yylhsloc", "yylexer",
+    "yyguard", "yyheldmajor", "yyheldminor", "yylloc", "yytext", "yylhsloc", "yylexer",
     // methods of the prototype
     "parse", "reset", "trace", "tokenName", "expected", "yyerrok", "yytestcase",
     "yy_destructor", "yyChainEnd", "yyPush", "yyGrow", "yyReduceChain", "yyReduceRules",
     "yySyntaxErrorAt", "yyPop", "yyPopAll", "yyAcceptInput", "yyFail", "yyOverflow",
     "yyDiscardFailed", "yyTrace", "yyTraceShift", "yyTraceReduce", "yyStackOverflow",
     "yyRuleAction", "yyParseFailed", "yySyntaxError", "yyAccept",
-    // the text methods
-    "parseText", "write", "end", "begin", "tokenize", "lexError",
     // automatic repair
     "repair", "repairs", "lastRepair", "yyrepairOn", "yyrepairSteps", "yyrepairFn",
     "yyheld", "yyqueue", "yyqueueAt",
     // syntax errors
-    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor"};
+    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor",
+    // the text methods (of the prototype and the constructor)
+    "parseText", "write", "end", "begin", "tokenize", "lexError"};
 
 // The members of the constructor: its own (a function's and the template's
 // static tokenName) and those it inherits from Function.prototype and

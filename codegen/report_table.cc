@@ -298,8 +298,8 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
 
   tplt_xfer(name, in, out);
   write_packed_tables(out, g, *pk);
-  if (g->lexer) write_lexer_tables(out, g);
   write_error_messages(out, g);
+  if (g->lexer) write_lexer_tables(out, g);
   acttab_free(pk->tab);
   pk->tab = nullptr;
 

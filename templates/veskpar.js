@@ -162,12 +162,6 @@ const yyRepairValueOf = typeof yyK.yyRepairValue === 'function' ? yyK.yyRepairVa
 /* The messages of the error states (see yyStateMessage). */
 const yyErrorMessages = yyK.yyErrorMessages === undefined ? [] : yyK.yyErrorMessages;
 const yyErrorMessageOf = yyK.yyErrorMessageOf === undefined ? [] : yyK.yyErrorMessageOf;
-/* The built-in lexer's tables, for its own set-up further down (null for a
-** grammar without %lexer). */
-let yyLexK = yyK.yyLexStart === undefined ? null : yyK;
-/* Set-up is done: every table the parser reads has been converted, and the
-** functions below keep this scope alive, so the texts would stay too. */
-yyK = null;
 
 /* One entry of the value stack; its state is in the parser's yystates, at
 ** the same index.  The entry's symbol code (major, as rules read it with @X)
@@ -244,12 +238,11 @@ function Parse() {
 ** This is the path of valid input: shifts, reduces and the accept.  A parser
 ** that is tracing, recovering from an error or failed takes the careful path
 ** instead (yyguard), and so does a syntax error.  The optional fourth
-** argument is the token's location, this.yylloc while it is parsed (without
-** it, this.yylloc is left as the caller set it). */
+** argument is the token's location, this.yylloc while it is parsed. */
 Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
   if ((yymajor | 0) !== yymajor || yyTokenOk[yymajor] !== 1) yyBadToken(yymajor);
-  if (yylocation !== undefined) this.yylloc = yylocation;
-  if (this.yyguard !== 0) return yyParseGuarded(this, yymajor, yyminor, yyextra);
+  if (this.yyguard !== 0) return yyParseGuarded(this, yymajor, yyminor, yyextra, yylocation);
+  this.yylloc = yylocation;
   /* Most callers pass the same extra value with every token: a test is
   ** cheaper than storing an object again. */
   if (this.yyextra !== yyextra) this.yyextra = yyextra;
@@ -258,7 +251,7 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
     const yyi = yyShiftOfst[yystateno] + yymajor;
     let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
     if (yyact >= YY_MIN_REDUCE) {
-      if (yyact >= YY_ERROR_ACTION) return yyParseGuarded(this, yymajor, yyminor, yyextra);
+      if (yyact >= YY_ERROR_ACTION) return yyParseGuarded(this, yymajor, yyminor, yyextra, yylocation);
       yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE, yymajor, yyminor);
       if (yyact > YY_MAX_SHIFT) return this.yyChainEnd(yyact, yymajor, yyminor, true);
       continue;
@@ -281,8 +274,9 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
 ** after a failure; then whether the next token needs it too.  A call made
 ** while the parser runs user code, or after user code left it broken, is
 ** refused here. */
-function yyParseGuarded(yyp, yymajor, yyminor, yyextra) {
+function yyParseGuarded(yyp, yymajor, yyminor, yyextra, yylocation) {
   if (yyp.yyguard >= 2) yyRefuse(yyp, 'parse');
+  yyp.yylloc = yylocation;
   if (yyp.yyextra !== yyextra) yyp.yyextra = yyextra;
   if (yyp.yyrepairOn !== 0) return yyParseRepairing(yyp, yymajor, yyminor);
   const yyresult = yyParseCarefully(yyp, yymajor, yyminor);
@@ -624,7 +618,6 @@ Parse.prototype.yyDiscardFailed = function (yymajor, yyminor) {
 ** broken with the values not yet destroyed: reset() again goes on. */
 Parse.prototype.reset = function () {
   if (this.yyguard === 2 || this.yyguard === 3) yyRefuse(this, 'reset');
-  this.yylexer = null;
   if (this.yyheldmajor !== 0) {
     const yymajor = this.yyheldmajor;
     const yyminor = this.yyheldminor;
@@ -633,6 +626,7 @@ Parse.prototype.reset = function () {
     yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   }
   yyRepairDrop(this);
+  this.yylexer = null;
   if (this.yyidx < 0) this.yyidx = 0;
   this.yyPopAll(0, undefined);
   this.yyerrcnt = 0;
@@ -1145,37 +1139,36 @@ function yyLhsSpan(yyp, yysize) {
 ** one row of 128 per state; longest match, then the rule the parse state
 ** prefers (note [lexer contexts]).
 */
-const YYLEXER = yyLexK !== null;
+const YYLEXER = yyK.yyLexStart !== undefined;
 /* The code fed to the syntax-error path for text that no pattern matches:
 ** no state has an action on it. */
 const YYLEXERROR = YYNOCODE;
-const yyLexStart = YYLEXER ? Int32Array.from(yyLexK.yyLexStart) : null;
-const yyLexAccept = YYLEXER ? Int32Array.from(yyLexK.yyLexAccept) : null;
+const yyLexStart = YYLEXER ? Int32Array.from(yyK.yyLexStart) : null;
+const yyLexAccept = YYLEXER ? Int32Array.from(yyK.yyLexAccept) : null;
 const yyLexMove = (function () {
   if (!YYLEXER) return null;
-  const n = yyLexK.yyLexAccept.length;
-  const k = yyLexK.yyLexAsciiMove.length / n;
+  const n = yyK.yyLexAccept.length;
+  const k = yyK.yyLexAsciiMove.length / n;
   const a = new Int32Array(n * 128);
   for (let s = 0; s < n; s++) {
-    for (let c = 0; c < 128; c++) a[s * 128 + c] = yyLexK.yyLexAsciiMove[s * k + yyLexK.yyLexAsciiClass[c]];
+    for (let c = 0; c < 128; c++) a[s * 128 + c] = yyK.yyLexAsciiMove[s * k + yyK.yyLexAsciiClass[c]];
   }
   return a;
 })();
-const yyLexRangeAt = YYLEXER ? Int32Array.from(yyLexK.yyLexRangeAt) : null;
-const yyLexRangeLo = YYLEXER ? Int32Array.from(yyLexK.yyLexRangeLo) : null;
-const yyLexRangeHi = YYLEXER ? Int32Array.from(yyLexK.yyLexRangeHi) : null;
-const yyLexRangeTo = YYLEXER ? Int32Array.from(yyLexK.yyLexRangeTo) : null;
-const yyLexRuleToken = YYLEXER ? Int32Array.from(yyLexK.yyLexRuleToken) : null;
-const yyLexRuleCode = YYLEXER ? Uint8Array.from(yyLexK.yyLexRuleCode) : null;
-const yyLexContext = YYLEXER ? Int32Array.from(yyLexK.yyLexContext) : null;
-const yyLexChoice = YYLEXER ? Int32Array.from(yyLexK.yyLexChoice) : null;
+const yyLexRangeAt = YYLEXER ? Int32Array.from(yyK.yyLexRangeAt) : null;
+const yyLexRangeLo = YYLEXER ? Int32Array.from(yyK.yyLexRangeLo) : null;
+const yyLexRangeHi = YYLEXER ? Int32Array.from(yyK.yyLexRangeHi) : null;
+const yyLexRangeTo = YYLEXER ? Int32Array.from(yyK.yyLexRangeTo) : null;
+const yyLexRuleToken = YYLEXER ? Int32Array.from(yyK.yyLexRuleToken) : null;
+const yyLexRuleCode = YYLEXER ? Uint8Array.from(yyK.yyLexRuleCode) : null;
+const yyLexContext = YYLEXER ? Int32Array.from(yyK.yyLexContext) : null;
+const yyLexChoice = YYLEXER ? Int32Array.from(yyK.yyLexChoice) : null;
 const YYLEXAMBIGUOUS = YYLEXER ? yyLexAccept.reduce(function (m, a) { return Math.max(m, -a); }, 0) : 0;
-const yyLexModes = YYLEXER ? yyLexK.yyLexModes : [];
+const yyLexModes = YYLEXER ? yyK.yyLexModes : [];
 /* The grammar's external tokenizer (%lexer's "external"), or null. */
-const yyLexExternal = YYLEXER && yyLexK.yyLexExternal !== undefined ? yyLexK.yyLexExternal : null;
-/* The rules' value code (yyLexAction of the tables). */
-const yyLexAction = YYLEXER ? yyLexK.yyLexAction : null;
-yyLexK = null;
+const yyLexExternal = YYLEXER && yyK.yyLexExternal !== undefined ? yyK.yyLexExternal : null;
+/* The rules' value code, called with the rule's index and the text. */
+const yyLexAction = YYLEXER && typeof yyK.yyLexAction === 'function' ? yyK.yyLexAction : null;
 
 /* The move of DFA state yys on a code point above ASCII (0: none). */
 function yyLexRange(yys, yyc) {
@@ -1236,7 +1229,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
       /* The external tokenizer first: undefined leaves the place to the
       ** patterns, null (before the end) waits for more text, else it is
       ** { token, length, value? }. */
-      const x = yyLexUserCall(yyp, yyLexExternal, yybuf, yypos, yyfinal, yyl.column);
+      const x = yyLexExternal.call(yyp, yybuf, yypos, yyfinal, yyl.column);
       if (x === null && !yyfinal) break;
       if (x !== null && x !== undefined) {
         yypos = yyLexDeliver(yyp, yyl, yybuf, yypos, yypos + (x.length | 0), x.token, 'value' in x, x.value);
@@ -1291,7 +1284,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
       if (yyl.sink !== null) {
         yyl.sink(YYLEXERROR, yyp.yytext, yyp.yytext, yyp.yylloc);
       } else {
-        yyParseGuarded(yyp, YYLEXERROR, yyp.yytext, yyl.extra);
+        yyParseGuarded(yyp, YYLEXERROR, yyp.yytext, yyl.extra, yyp.yylloc);
       }
       continue;
     }
@@ -1309,7 +1302,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
     let yyvalue = yytext;
     if (yyLexRuleCode[yyrule] === 1) {
       yyl.pos = yypos;
-      const v = yyLexUserCall(yyp, yyLexAction, yyrule, yytext, undefined, undefined);
+      const v = yyLexAction.call(yyp, yyrule, yytext);
       if (v !== undefined) yyvalue = v;
     }
     const yytoken = yyLexRuleToken[yyrule];
@@ -1321,22 +1314,6 @@ function yyLexScan(yyp, yyl, yyfinal) {
     }
   }
   yyl.pos = yypos;
-}
-
-/* Runs the lexer's user code (value code, the external tokenizer) as the
-** parser runs its own (yyUserCall): calls of the parser's own are refused
-** meanwhile, and an exception leaves the parser broken.  Returns its result. */
-function yyLexUserCall(yyp, yyfn, yya, yyb, yyc, yyd) {
-  yyp.yyguard = 3;
-  let yyresult;
-  try {
-    yyresult = yyfn.call(yyp, yya, yyb, yyc, yyd);
-  } catch (yyerr) {
-    yyBreak(yyp, 0, undefined);
-    throw yyerr;
-  }
-  yyUpdateGuard(yyp);
-  return yyresult;
 }
 
 /* Hands on a token that the external tokenizer found at buf[from..to);
@@ -1432,6 +1409,7 @@ Parse.tokenize = function (yysrc, yyfn, yymode) {
 Parse.parseText = function (yysrc, yyextra) {
   return new Parse().parseText(yysrc, yyextra);
 };
+
 
 /* The tracing function is user code too: while it runs the parser refuses
 ** calls of its own, and an exception from it leaves the parser broken. */
@@ -1629,6 +1607,10 @@ function yyLearnRule(yyruleno) {
   }
   return yyRuleHasCode[yyruleno] === 1;
 }
+
+/* Set-up is done: every table the parser reads has been converted, and the
+** functions above keep this scope alive, so the texts would stay too. */
+yyK = null;
 
 for (const yyname of yyTokenNames) {
   Parse[yyname] = yyTok[yyname];

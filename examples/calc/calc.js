@@ -28,8 +28,8 @@ const Calc = loadParser();
 // One run of the calculator over a text.  Returns one entry per result
 // or error, in input order: { value } or { error }.  The text gets a final
 // line break when it has none.  With repair, a syntax error is mended by
-// inserting or deleting tokens, the error says how, and the mended line gives
-// its result too.
+// inserting or deleting tokens, the error says how, and the mended line
+// gives its result too.
 function evaluate(text, vars = new Map(), { repair = false } = {}) {
   const output = [];
   let badLine = 0;
@@ -40,8 +40,7 @@ function evaluate(text, vars = new Map(), { repair = false } = {}) {
   const session = {
     vars,
     result(value, at) {
-      // A line end that a repair inserted has no location.
-      if (at === undefined || badLine !== at.start.line) output.push({ value });
+      if (badLine !== at.start.line) output.push({ value });
     },
     lookup(name, at) {
       if (!vars.has(name)) fail(at.start.line, `line ${at.start.line}: unknown variable ${name}`);
@@ -49,17 +48,17 @@ function evaluate(text, vars = new Map(), { repair = false } = {}) {
     },
     syntaxError(code, found, at) {
       const where = `line ${at.start.line}, column ${at.start.column}`;
-      const what = code === Calc.NEWLINE || code === 0 ? 'end of line' : `'${found}'`;
       if (code === Calc.lexError) {
         fail(at.start.line, `${where}: unexpected character '${found}'`);
-      } else if (parser.lastRepair !== null && parser.lastRepair.length > 0) {
-        // this.yylloc and this.yytext are those of the token the repair
-        // mended, though the parser has read a few tokens further.
+        return;
+      }
+      const what = code === Calc.NEWLINE || code === 0 ? 'end of line' : `'${found}'`;
+      if (parser.lastRepair !== null && parser.lastRepair.length > 0) {
         const edits = parser.lastRepair.map((e) => `${e.kind === 'insert' ? 'inserted' : 'deleted'} ${NAMES[e.token]}`);
         output.push({ error: `${where}: syntax error at ${what}, ${edits.join(', ')}` });
-      } else {
-        fail(at.start.line, `${where}: syntax error at ${what}`);
+        return;
       }
+      fail(at.start.line, `${where}: syntax error at ${what}`);
     },
   };
   const parser = new Calc();

@@ -219,6 +219,31 @@ function parse(text) {
   }
 }
 
+// Checks a JSON text the way an editor does: the parser repairs each syntax
+// error with the fewest inserted and deleted tokens and goes on, so one
+// pass finds every error.  Returns the value of the repaired text and one
+// message per edit; throws on a lexical error, and on a syntax error that
+// has no repair within the parser's bound.
+function lint(text) {
+  const lexer = new Lexer(String(text));
+  const linter = new JsonParser().repair(true);
+  let value;
+  for (;;) {
+    const code = lexer.next();
+    const location = lexer.location();
+    linter.yylloc = location;
+    value = linter.parse(code, lexer.value, lexer, location);
+    if (code === 0) break;
+  }
+  const problems = linter.repairs.map((edit) => {
+    const what = edit.kind === 'insert' ? `Missing ${TOKEN_TEXT[edit.token]}, inserted`
+      : `Unexpected ${edit.code === JsonParser.STRING || edit.code === JsonParser.NUMBER ? lexer.describe(edit.location) : TOKEN_TEXT[edit.token]}, deleted`;
+    return lexer.error(`${what}; expected ${describeExpected(edit.expected)}`, edit.location.start.offset).message;
+  });
+  return { value, problems };
+}
+
+
 // The messages of parseText: the token's text and location come from the
 // parser's own lexer; a character that no pattern matches comes as the code
 // JsonParser.lexError.
@@ -242,31 +267,6 @@ function parseText(text) {
     parser.reset();
     throw e;
   }
-}
-
-
-// Checks a JSON text the way an editor does: the parser repairs each syntax
-// error with the fewest inserted and deleted tokens and goes on, so one
-// pass finds every error.  Returns the value of the repaired text and one
-// message per edit; throws on a lexical error, and on a syntax error that
-// has no repair within the parser's bound.
-function lint(text) {
-  const lexer = new Lexer(String(text));
-  const linter = new JsonParser().repair(true);
-  let value;
-  for (;;) {
-    const code = lexer.next();
-    const location = lexer.location();
-    linter.yylloc = location;
-    value = linter.parse(code, lexer.value, lexer, location);
-    if (code === 0) break;
-  }
-  const problems = linter.repairs.map((edit) => {
-    const what = edit.kind === 'insert' ? `Missing ${TOKEN_TEXT[edit.token]}, inserted`
-      : `Unexpected ${edit.code === JsonParser.STRING || edit.code === JsonParser.NUMBER ? lexer.describe(edit.location) : TOKEN_TEXT[edit.token]}, deleted`;
-    return lexer.error(`${what}; expected ${describeExpected(edit.expected)}`, edit.location.start.offset).message;
-  });
-  return { value, problems };
 }
 
 module.exports = { parse, parseText, lint, Lexer };

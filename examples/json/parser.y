@@ -33,9 +33,9 @@ function setMember(object, key, value) {
 }
 
 // The message of each state where the parser finds an error is in
-// parser.messages; the lexer in use puts the token found and the position
-// around it (this.yytext and this.yylloc are the token's text and location
-// when the parser's own lexer read it).  After a change to the rules:
+// parser.messages; the lexer puts the token found and the position around
+// it (this.yytext and this.yylloc are the token's text and location when
+// the parser's own lexer read it).  After a change to the rules:
 // vesk --update-errors parser.y
 // A parser with repair on (lint in json.js) goes on after an error that it
 // repaired: this.lastRepair holds the edits, which the parser also lists in
