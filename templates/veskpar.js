@@ -1229,7 +1229,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
       /* The external tokenizer first: undefined leaves the place to the
       ** patterns, null (before the end) waits for more text, else it is
       ** { token, length, value? }. */
-      const x = yyLexExternal.call(yyp, yybuf, yypos, yyfinal, yyl.column);
+      const x = yyLexUserCall(yyp, yyLexExternal, yybuf, yypos, yyfinal, yyl.column);
       if (x === null && !yyfinal) break;
       if (x !== null && x !== undefined) {
         yypos = yyLexDeliver(yyp, yyl, yybuf, yypos, yypos + (x.length | 0), x.token, 'value' in x, x.value);
@@ -1302,7 +1302,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
     let yyvalue = yytext;
     if (yyLexRuleCode[yyrule] === 1) {
       yyl.pos = yypos;
-      const v = yyLexAction.call(yyp, yyrule, yytext);
+      const v = yyLexUserCall(yyp, yyLexAction, yyrule, yytext, undefined, undefined);
       if (v !== undefined) yyvalue = v;
     }
     const yytoken = yyLexRuleToken[yyrule];
@@ -1346,6 +1346,7 @@ function yyLexBegin(yyp, yyextra) {
 /* Reads one more chunk of the input text.  The first chunk starts an input
 ** (with the extra value for the action code, this.yyextra). */
 Parse.prototype.write = function (yychunk, yyextra) {
+  if (this.yyguard >= 2) yyRefuse(this, 'write');
   const yyl = this.yylexer === null ? yyLexBegin(this, yyextra) : this.yylexer;
   const yytext = String(yychunk);
   yyl.base += yyl.pos;
@@ -1357,6 +1358,7 @@ Parse.prototype.write = function (yychunk, yyextra) {
 /* Ends the input text: reads what is left, then the end of the input.
 ** Returns the start symbol's value when the input was accepted. */
 Parse.prototype.end = function () {
+  if (this.yyguard >= 2) yyRefuse(this, 'end');
   const yyl = this.yylexer === null ? yyLexBegin(this, undefined) : this.yylexer;
   yyLexScan(this, yyl, true);
   const yyat = { offset: yyl.base + yyl.buf.length, line: yyl.line, column: yyl.column };
@@ -1368,6 +1370,7 @@ Parse.prototype.end = function () {
 
 /* Parses a whole text: write, then end. */
 Parse.prototype.parseText = function (yysrc, yyextra) {
+  if (this.yyguard >= 2) yyRefuse(this, 'parseText');
   yyLexBegin(this, yyextra);
   this.write(yysrc);
   return this.end();
@@ -1460,6 +1463,22 @@ function yyUserCall(yyp, yyfn, yya, yyb, yyheld, yyheldminor) {
     throw yyerr;
   }
   yyUpdateGuard(yyp);
+}
+
+/* Runs the lexer's user code (value code, the external tokenizer) as
+** yyUserCall runs the rest: the parser refuses calls of its own meanwhile,
+** and an exception leaves it broken until reset().  Returns the result. */
+function yyLexUserCall(yyp, yyfn, yya, yyb, yyc, yyd) {
+  yyp.yyguard = 3;
+  let yyresult;
+  try {
+    yyresult = yyfn.call(yyp, yya, yyb, yyc, yyd);
+  } catch (yyerr) {
+    yyBreak(yyp, 0, undefined);
+    throw yyerr;
+  }
+  yyUpdateGuard(yyp);
+  return yyresult;
 }
 
 /* Marks the parser broken, holding the token yymajor (none when undefined

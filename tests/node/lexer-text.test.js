@@ -275,3 +275,23 @@ stmt(A) ::= NAME(B) NL INDENT stmts(C) DEDENT. { A = [B, C]; }
     assert.deepEqual(p.end(), want, `split at ${k}`);
   }
 });
+
+test('value code runs as user code: the parser refuses calls from it, and a throw breaks it until reset', () => {
+  const P = build(String.raw`
+%lexer {
+  skip "\s+"
+  NUM "\d+" { if (text === '7') throw new Error('seven'); if (text === '8') this.parse(this.NUM, 1); }
+}
+prog ::= nums.
+nums ::= .
+nums ::= nums NUM.
+`, { tag: 'usercode' });
+  const p = new P();
+  assert.throws(() => p.parseText('1 7 2'), /seven/);
+  assert.throws(() => p.parseText('1 2'), /must be reset/);
+  p.reset();
+  assert.equal(p.parseText('1 2'), undefined);
+  assert.throws(() => p.parseText('8'), /called from the parser's own code/);
+  p.reset();
+  assert.doesNotThrow(() => p.parseText('1 2 3'));
+});
