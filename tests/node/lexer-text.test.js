@@ -123,6 +123,25 @@ test('a character no pattern matches is a syntax error at its place, and recover
   assert.deepEqual(q.errors, ['1:27-1:28 "d" [NUM]']);
 });
 
+test('without %syntax_error a character no pattern matches throws a located SyntaxError', () => {
+  const P = build(String.raw`
+%lexer {
+  skip "\s+"
+  NUM "[0-9]+" { return Number(text); }
+  PLUS '+'
+}
+%left PLUS.
+total(T) ::= expr(E). { T = E; }
+expr(A) ::= expr(B) PLUS expr(C). { A = B + C; }
+expr(A) ::= NUM(N). { A = N; }
+`, { tag: 'throw' });
+  assert.equal(new P().parseText('2 + 40'), 42);
+  assert.throws(() => new P().parseText('2\n $ 3'), (e) => e instanceof SyntaxError &&
+    e.message === '2:2: unexpected character "$", expected end of input or PLUS' && e.token === 'character' &&
+    e.location.start.offset === 3);
+  assert.throws(() => new P().parseText('2 + + 3'), { message: '1:5: unexpected PLUS "+", expected NUM' });
+});
+
 test('start conditions: a string mode switched from value code', () => {
   const P = build(String.raw`
 %token_type { any }
