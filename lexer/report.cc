@@ -17,7 +17,7 @@ void print_rule(const LexRule& r, FILE* fp, const char* indent) {
 }  // namespace
 
 void ReportLexer(Grammar* g, FILE* fp) {
-  const LexerSpec* lx = g->lexer;
+  const Lexer* lx = g->lexer;
   if (!lx) return;
   fprintf(fp, "\nLexer rules:\n");
   for (size_t m = 0; m < lx->modes.size(); m++) {
@@ -44,7 +44,7 @@ void ReportLexer(Grammar* g, FILE* fp) {
 }
 
 void ExplainOverlaps(Grammar* g, FILE* fp) {
-  const LexerSpec* lx = g->lexer;
+  const Lexer* lx = g->lexer;
   if (!lx) return;
   for (const Overlap& ov : lx->overlaps) {
     const LexRule& wr = lx->rules[ov.winner];
@@ -67,7 +67,7 @@ void ExplainOverlaps(Grammar* g, FILE* fp) {
 }
 
 void ReprintLexer(Grammar* g) {
-  const LexerSpec* lx = g->lexer;
+  const Lexer* lx = g->lexer;
   if (!lx) return;
   printf("%%lexer {\n");
   if (!lx->external.empty()) printf("  external {%s}\n", lx->external.c_str());
