@@ -29,7 +29,7 @@ const QUERY = String.raw`
 prog(A) ::= stmts(B). { A = B; }
 stmts(A) ::= . { A = []; }
 stmts(A) ::= stmts(B) stmt(C). { A = B; A.push(C); }
-stmt(A) ::= SELECT names(B) FROM NAME(C) where(D) SEMI(E). { A = { names: B, from: C, where: D, at: span(@@A), semi: span(@@E) }; }
+stmt(A) ::= SELECT names(B) FROM NAME(C) where(D) SEMI(E). { A = { names: B, from: C, where: D, at: span(@@A), semi: span(@@E), offsets: [@@A.start.offset, @@A.end.offset] }; }
 stmt(A) ::= error SEMI. { A = 'error'; }
 names(A) ::= NAME(B). { A = [B]; }
 names(A) ::= names(B) COMMA NAME(C). { A = B.concat([C]); }
