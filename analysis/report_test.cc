@@ -7,6 +7,7 @@
 #include "analysis/analysis.h"
 #include "analysis/test_probe.h"
 #include "core/model.h"
+#include "core/support.h"
 #include "core/text_out.h"
 #include "tests/fixture/grammar_fixture.h"
 
@@ -18,9 +19,8 @@ const char* kExpressions = "s ::= e.\ne ::= e PLUS t.\ne ::= t.\nt ::= ID.\n";
 // Writes the report of an analysed grammar and returns its text.
 std::string Report(Grammar* g) {
   ReportOutput(g);
-  std::string name = g->outname;
-  free(g->outname);
-  g->outname = nullptr;
+  std::string name = g->outputs.lastName;
+  OutputFiles_finish(g, true);
   return testing::ReadFile(name);
 }
 

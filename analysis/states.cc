@@ -334,12 +334,11 @@ void FindStates(Grammar* g) {
     if (!sp) {
       // The text stands as users know it: "is not in a nonterminal" and the
       // two spaces before the second sentence included.
-      ErrorMsg(g->filename, 0,
+      Diag_designError(g, 0,
                "The specified start symbol \"%s\" is not in a nonterminal of "
                "the grammar.  \"%s\" will be used as the start symbol "
                "instead.",
                g->startSymbol, g->startRule->lhs->name);
-      g->errorCnt++;
       sp = g->startRule->lhs;
     }
   } else {
@@ -349,12 +348,11 @@ void FindStates(Grammar* g) {
   for (Rule* rp = g->rule; rp; rp = rp->next) {
     for (int i = 0; i < rp->nrhs; i++) {
       if (rp->rhs[i] == sp) {
-        ErrorMsg(g->filename, 0,
+        Diag_designError(g, 0,
                  "The start symbol \"%s\" occurs on the right-hand side of a "
                  "rule. This will result in a parser which does not work "
                  "properly.",
                  sp->name);
-        g->errorCnt++;
       }
     }
   }

@@ -70,7 +70,7 @@ TEST(DataTypeNumbers, CollidingTypesStayApartAndTheDefaultTypeCoversTheRest) {
 TEST(DestructorCode, DollarsNameTheValueBeingDestroyed) {
   Grammar* g = testing::ReadGrammar("%destructor x { free($$); $ a $$$ }\na ::= x.\n");
   print_stack_union(g);
-  g->outname = strdup("out.js");
+  g->outputs.parserName = "out.js";
   {
     MemoryOutput m;
     emit_destructor_code(m.out(), Sym("x"), g);
@@ -91,8 +91,7 @@ TEST(DestructorCode, DollarsNameTheValueBeingDestroyed) {
     emit_destructor_code(m.out(), Sym("a"), g);
     EXPECT_EQ("", m.text());
   }
-  free(g->outname);
-  g->outname = nullptr;
+  g->outputs.parserName.clear();
 }
 
 TEST(DestructorCases, TokenDefaultAndOwnGroups) {
@@ -157,7 +156,7 @@ TEST(DestructorCases, EmptyDefaultGroupWritesNoStrayBreak) {
 TEST(ReduceCode, PrefixCodeSuffixAndDirectivesThatNameTheirNextLine) {
   Grammar g;
   g.filename = "g.y";
-  g.outname = strdup("g.js");
+  g.outputs.parserName = "g.js";
   Symbol lhs;
   lhs.name = "a";
   Rule r;
@@ -186,7 +185,6 @@ TEST(ReduceCode, PrefixCodeSuffixAndDirectivesThatNameTheirNextLine) {
     emit_code(m.out(), &r, &g);
     EXPECT_EQ("{ c;\n more }\n", m.text());
   }
-  free(g.outname);
 }
 
 TEST(ReduceCases, IdenticalCodeSharesACaseAndRulesWithoutCodeAreListed) {

@@ -279,7 +279,7 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
     file_close(g, fp);
     return;
   }
-  const std::string jsName = g->outname;
+  const std::string jsName = g->outputs.parserName;
   const size_t slash = jsName.rfind('/');
   if (w.last != '\n') lw_puts(out, "\n");
   lw_puts(out, "//# sourceMappingURL=");

@@ -8,6 +8,7 @@
 
 #include "codegen/codegen.h"
 #include "core/model.h"
+#include "core/support.h"
 #include "tests/fixture/grammar_fixture.h"
 
 namespace vesk {
@@ -31,11 +32,11 @@ std::string Generate(Grammar* g, const std::string& tmpl, std::string* outname =
     ReportTable(g, &files, &tables, &origins);
   }
   g->templateName = nullptr;
-  if (!g->outname) return "(no file)";
-  std::string name = g->outname;
+  if (g->outputs.pending.empty()) return "(no file)";
+  std::string name = g->outputs.lastName;
   if (outname) *outname = name;
-  free(g->outname);
-  g->outname = nullptr;
+  OutputFiles_finish(g, true);
+  g->outputs = OutputFiles{};
   return testing::ReadFile(name);
 }
 

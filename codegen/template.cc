@@ -199,7 +199,7 @@ void tplt_print(LineWriter* out, Grammar* g, const char* text) {
   if (!text || !*text) return;
   write_declaration_text(out, g, text, 0, strlen(text));
   if (text[strlen(text) - 1] != '\n') lw_puts(out, "\n");
-  if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
+  if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outputs.parserName.c_str());
 }
 
 }  // namespace vesk

@@ -82,7 +82,7 @@ TEST(LineDirective, DoublesBackslashesInTheFileName) {
 
 TEST(DeclarationText, EndsWithALineBreakAndADirectiveNamingTheNextLine) {
   Grammar g;
-  g.outname = const_cast<char*>("gram.js");
+  g.outputs.parserName = "gram.js";
   struct Case {
     const char* text;
     int noLineNos;
@@ -100,7 +100,6 @@ TEST(DeclarationText, EndsWithALineBreakAndADirectiveNamingTheNextLine) {
     tplt_print(m.out(), &g, c.text);
     EXPECT_EQ(c.want, m.text()) << (c.text ? c.text : "(none)");
   }
-  g.outname = nullptr;
 }
 
 // Runs a test body in a fresh directory with PATH set, restoring both.

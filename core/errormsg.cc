@@ -1,4 +1,5 @@
-// Located diagnostics: "file:line: message" on standard error.
+// The run's diagnostics: located messages "file:line: message" and their
+// notes on standard error, each error counted where it is printed.
 #include <cstdarg>
 #include <cstdio>
 
@@ -17,6 +18,40 @@ void ErrorMsg(const char* filename, int line, const char* format, ...) {
   va_start(ap, format);
   ErrorMsgV(filename, line, format, ap);
   va_end(ap);
+}
+
+void Diag_error(Grammar* g, int line, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  ErrorMsgV(g->filename, line, format, ap);
+  va_end(ap);
+  g->errorCnt++;
+}
+
+void Diag_designError(Grammar* g, int line, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  ErrorMsgV(g->filename, line, format, ap);
+  va_end(ap);
+  g->errorCnt++;
+  g->designErrorCnt++;
+}
+
+void Diag_note(Grammar* g, int line, const char* format, ...) {
+  fprintf(stderr, "%s:%d: note: ", g->filename, line);
+  va_list ap;
+  va_start(ap, format);
+  vfprintf(stderr, format, ap);
+  va_end(ap);
+  fprintf(stderr, "\n");
+}
+
+void Diag_message(Grammar* g, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  vfprintf(stderr, format, ap);
+  va_end(ap);
+  g->errorCnt++;
 }
 
 }  // namespace vesk

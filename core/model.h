@@ -6,7 +6,9 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/ref.h"
@@ -190,6 +192,23 @@ struct TextOrigin {
   TextOrigin* next = nullptr;
 };
 
+/// One output file written under a temporary name in its own folder, which
+/// takes the real name when the run ends without errors (OutputFiles_finish).
+struct PendingOutput {
+  std::string name;        // the real name, as messages give it
+  std::string target;      // where it goes: the name, or the file a link names
+  std::string temp;        // the temporary file; empty: written in place
+  FILE* fp = nullptr;      // open until file_close
+};
+
+/// The output files of one run: the parser file's name, which the others
+/// are named from, and the files written so far.
+struct OutputFiles {
+  std::string parserName;  // option -o, else the grammar file's name with ".js"; empty: the latter
+  std::string lastName;    // the file opened last
+  std::vector<PendingOutput> pending;
+};
+
 /// One per run: the grammar as read, the automaton and the run's counts.
 /// The declaration texts (name to defaultDest, tokenPrefix) are null until
 /// their declaration is seen; a repeated one adds to the text.
@@ -208,6 +227,7 @@ struct Grammar {
   int nTerminal = 0;             // terminals, "$" included: a symbol is one when its index is below
   Symbol** symbols = nullptr;    // every symbol in its final order (NumberSymbols)
   int errorCnt = 0;              // errors reported: the reader's count, then one per later error
+  int designErrorCnt = 0;        // of those, the ones that leave the output files sound (Diag_designError)
   Symbol* errSym = nullptr;      // the symbol "error"
   Symbol* wildcard = nullptr;    // the %wildcard token, or null
   const char* name = nullptr;    // %name
@@ -225,7 +245,7 @@ struct Grammar {
   const char* tokenDest = nullptr;   // %token_destructor
   const char* defaultDest = nullptr; // %default_destructor
   const char* filename = nullptr;    // the grammar file as named on the command line
-  char* outname = nullptr;       // the output file opened last (malloc, replaced at each open)
+  OutputFiles outputs;           // the output files' names and those waiting for the run's end
   const char* tokenPrefix = nullptr; // %token_prefix
   int nConflict = 0;             // parsing conflicts (FindActions)
   int nActionTab = 0;            // entries of the packed action table (PackTables)

@@ -82,9 +82,10 @@ int run_steps(Grammar* g, const RunOptions& opts) {
       TranslateRuleCode(g);                          // the rules' code
       std::vector<int> origins;                      // each line's grammar line, for -M
       ReportTable(g, &files, &tables, &origins);     // gram.js written
-      if (g->writeSourceMap) WriteSourceMap(g, origins, g->outname);  // gram.js.map
+      if (g->writeSourceMap) WriteSourceMap(g, origins, g->outputs.parserName);  // gram.js.map
     }
     if (g->writeDeclarations) ReportDeclarations(g); // gram.d.ts
+    OutputFiles_finish(g, g->errorCnt == g->designErrorCnt);  // all the files, or none
   }
   if (opts.statistics) PrintStatistics(g);
   // "1 parsing conflicts." too: the text does not change with the count.
@@ -106,7 +107,6 @@ int RunGrammar(const char* argv0, const char* filename, const RunOptions& opts) 
   g->writeDeclarations = opts.declarationsflag;
   g->writeSourceMap = opts.sourcemapflag;
   int status = run_steps(g, opts);
-  free(g->outname);
   return status;
 }
 

@@ -2,7 +2,11 @@
 // exit statuses and the statistics format.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -75,9 +79,73 @@ TEST(Run, FailedWriteOfAnOutputFileFailsTheRun) {
     auto r = RunVesk({"gram.y"}, dir);
     EXPECT_EQ(1, r.status) << name;
     EXPECT_EQ(std::string("Can't write file \"") + name + "\".\n", r.err);
+    // The run failed: the other file is not left either.
     const char* other = name[5] == 'j' ? "/gram.out" : "/gram.js";
-    EXPECT_NE("", ReadFile(dir + other)) << other;
+    EXPECT_NE(0, access((dir + other).c_str(), F_OK)) << other;
   }
+}
+
+// The entries of directory `dir`, sorted.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Run, ARunWithErrorsLeavesTheOutputsAsTheyWere) {
+  // Each grammar runs where a gram.js and a gram.out already stand. A run
+  // that counts an error replaces neither and leaves nothing beside them; a
+  // run with conflicts only, or with faults that still give a sound parser
+  // (a rule never reduced, the start symbol on a right-hand side), writes
+  // both, as a clean run does.
+  struct Case {
+    const char* why;
+    const char* text;
+    int status;
+    bool written;
+  } cases[] = {
+      {"clean", "s ::= A.\n", 0, true},
+      {"undefined nonterminal", "s ::= a B.\n", 1, false},
+      {"%name that is no JavaScript name", "%name 9lives\ns ::= A.\n", 1, false},
+      {"reserved %name", "%name function\ns ::= A.\n", 1, false},
+      {"label never used", "s ::= A(X). { }\n", 1, false},
+      {"shift/reduce conflict", "e ::= e P e.\ne ::= N.\n", 1, true},
+      {"reduce/reduce conflict, a rule never reduced",
+       "s ::= a.\ns ::= b.\na ::= A.\nb ::= A.\n", 1, true},
+      {"start symbol on a right-hand side", "s ::= s A.\ns ::= B.\n", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/gram.y", c.text);
+    WriteFile(dir + "/gram.js", "old parser\n");
+    WriteFile(dir + "/gram.out", "old report\n");
+    auto r = RunVesk({"gram.y"}, dir);
+    EXPECT_EQ(c.status, r.status) << r.err;
+    EXPECT_EQ(std::vector<std::string>({"gram.js", "gram.out", "gram.y"}), Entries(dir));
+    EXPECT_EQ(c.written, ReadFile(dir + "/gram.js") != "old parser\n");
+    EXPECT_EQ(c.written, ReadFile(dir + "/gram.out") != "old report\n");
+  }
+}
+
+TEST(Run, AnOutputThatIsALinkReplacesTheFileItNames) {
+  std::string dir = MakeTempDir();
+  ASSERT_EQ(0, mkdir((dir + "/real").c_str(), 0777));
+  WriteFile(dir + "/real/parser.js", "old parser\n");
+  ASSERT_EQ(0, symlink("real/parser.js", (dir + "/gram.js").c_str()));
+  WriteFile(dir + "/gram.y", "s ::= A.\n");
+  auto r = RunVesk({"-q", "gram.y"}, dir);
+  EXPECT_EQ(0, r.status) << r.err;
+  struct stat st;
+  ASSERT_EQ(0, lstat((dir + "/gram.js").c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_NE(std::string::npos, ReadFile(dir + "/real/parser.js").find("s ::= A"));
+  EXPECT_EQ(std::vector<std::string>({"parser.js"}), Entries(dir + "/real"));
 }
 
 TEST(Run, StatisticsFormat) {

@@ -113,7 +113,13 @@ struct Scanner {
           if (*cp == '\n') line++;
           cp++;
         }
-        if (*cp) cp++;
+        if (!*cp) {
+          // Dropping the rest silently would read a truncated grammar.
+          Error(tokenLine,
+                "Comment starting on this line is not terminated before the end of the file.");
+          return;
+        }
+        cp++;
       } else if (c == '"') {
         cp++;
         while (*cp && *cp != '"') {
@@ -151,7 +157,11 @@ struct Scanner {
         while (IsIdentTail(*cp)) cp++;
         Emit(start, cp, tokenLine);
       } else {
+        // One character: a byte of UTF-8 takes its continuation bytes along,
+        // so that a message quoting the token shows the whole character.
         cp++;
+        if (static_cast<unsigned char>(c) >= 0xC0)
+          while ((static_cast<unsigned char>(*cp) & 0xC0) == 0x80) cp++;
         Emit(start, cp, tokenLine);
       }
     }
