@@ -249,8 +249,8 @@ struct Grammar {
   const char* tokenPrefix = nullptr; // %token_prefix
   int nConflict = 0;             // parsing conflicts (FindActions)
   int nActionTab = 0;            // entries of the packed action table (PackTables)
-  // Printed by the statistics as the total table size; no stage sets it, so
-  // it is always 0, as the statistics have always shown.
+  // The statistics' total table size: the bytes that the five packed tables
+  // (yy_action to yy_default) take in the parser file; 0 without one.
   int tableSize = 0;
   int basisFlag = 0;             // option -b: the report shows basis configurations only
   int hasFallback = 0;           // some %fallback gave a token its fallback

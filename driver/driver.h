@@ -7,9 +7,9 @@
 
 namespace vesk {
 
-/// The whole program: options, then one run; never returns (every path
-/// ends the process).
-[[noreturn]] void vesk_main(int argc, char** argv);
+/// The whole program: options, then one run; returns the exit status. Only
+/// exhausted memory ends the process from inside.
+int vesk_main(int argc, char** argv);
 
 /// One run on the grammar file `filename` (as named on the command line)
 /// with the options `opts`, from reading the file to the statistics; returns

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vesk {
@@ -18,6 +19,7 @@ enum OptionKind {
   INT_CALL,      // L=value: the function is called with the int value
   REAL_CALL,     // L=value: the function is called with the double value
   STRING_CALL,   // -Ltext, +Ltext, L=text: the function is called with the text
+  NEXT_STRING_CALL,  // STRING_CALL, and -L alone takes the next argument as its text
 };
 
 /// What one option row acts on. Exactly one member is set, the one its kind
@@ -73,6 +75,8 @@ struct RunOptions {
   int declarationsflag = 0;        // -t: TypeScript declarations (.d.ts) too
   int sourcemapflag = 0;           // -M: a source map (.js.map) too
   int explainflag = 0;             // -e: explain each conflict on standard error
+  int help = 0;                    // -h, --help: the option listing on standard output
+  std::string outputName;          // -o: the parser file's name; empty: from the grammar's
 };
 
 /// The program's option table, its rows acting on `o`; the last row, with a
@@ -81,8 +85,8 @@ std::vector<Option> option_table(RunOptions* o);
 
 /// Records the command line, the table and the message stream; when argv,
 /// argv[0] and the table are all present, processes every option argument.
-/// Returns 0 when all were valid; otherwise reports each fault, lists the
-/// valid options and exits with status 1.
+/// Returns the number of faults: each is reported, and when there is one the
+/// valid options are listed after them.
 int OptInit(char** argv, Option* table, FILE* err);
 
 /// The number of file arguments: those after argv[0] that neither begin with
@@ -92,8 +96,9 @@ int OptNArgs();
 /// The position in argv of file argument number n (from 0), or -1.
 int argindex(int n);
 
-/// Writes the listing of the recorded table's options to the message stream.
-void OptPrint();
+/// Writes the listing of the recorded table's options to `out`, the message
+/// stream when null.
+void OptPrint(FILE* out = nullptr);
 
 /// Echoes the command line to err and marks character k of argument n.
 void errline(int n, int k, FILE* err);

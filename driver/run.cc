@@ -106,22 +106,36 @@ int RunGrammar(const char* argv0, const char* filename, const RunOptions& opts) 
   g->esModule = opts.esmodule;
   g->writeDeclarations = opts.declarationsflag;
   g->writeSourceMap = opts.sourcemapflag;
+  g->outputs.parserName = opts.outputName;
   int status = run_steps(g, opts);
   return status;
 }
 
-void vesk_main(int argc, char** argv) {
-  (void)argc;
+int vesk_main(int argc, char** argv) {
+  const char* usage = "Usage: vesk [options] grammar.y\n";
   RunOptions opts;
   std::vector<Option> options = option_table(&opts);
-  if (argv && argv[0]) OptInit(argv, options.data(), stderr);
+  if (argv && argv[0] && OptInit(argv, options.data(), stderr) > 0) return 1;
+  if (opts.help) {
+    printf("%s", usage);
+    printf("Writes the parser grammar.js and the report grammar.out. Options:\n");
+    OptPrint(stdout);
+    return 0;
+  }
   if (opts.version) {
     printf("Vesk version 1.0\n");
-    end_run(0);
+    return 0;
   }
-  if (OptNArgs() != 1) fatal_error("Exactly one filename argument is required.\n");
+  if (argc <= 1) {
+    fprintf(stderr, "%sRun \"vesk --help\" for the options.\n", usage);
+    return 1;
+  }
+  if (OptNArgs() != 1) {
+    fprintf(stderr, "Exactly one filename argument is required.\n");
+    return 1;
+  }
   int fileArg = argindex(0);
-  end_run(RunGrammar(argv[0], fileArg >= 0 ? argv[fileArg] : nullptr, opts));
+  return RunGrammar(argv[0], fileArg >= 0 ? argv[fileArg] : nullptr, opts);
 }
 
 }  // namespace vesk

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <regex>
 
 #include <string>
 #include <vector>
@@ -34,7 +36,9 @@ TEST(Run, VersionAndFileArguments) {
       {{"-x"}, 0, "Vesk version 1.0\n", ""},
       {{"-x", "a.y", "b.y"}, 0, "Vesk version 1.0\n", ""},
       {{"a.y", "-x"}, 0, "Vesk version 1.0\n", ""},
-      {{}, 1, "", one},
+      {{}, 1, "", "Usage: vesk [options] grammar.y\nRun \"vesk --help\" for the options.\n"},
+      {{"--version"}, 0, "Vesk version 1.0\n", ""},
+      {{"-q", "--version", "a.y"}, 0, "Vesk version 1.0\n", ""},
       {{"a.y", "b.y"}, 1, "", one},
       {{"-s"}, 1, "", one},
   };
@@ -44,6 +48,18 @@ TEST(Run, VersionAndFileArguments) {
     EXPECT_EQ(c.status, r.status);
     EXPECT_EQ(c.out, r.out);
     EXPECT_EQ(c.err, r.err);
+  }
+}
+
+TEST(Run, HelpGoesToStandardOutput) {
+  for (const char* help : {"-h", "--help", "-qh"}) {
+    SCOPED_TRACE(help);
+    auto r = RunVesk({help, "a.y"}, MakeTempDir());
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(0u, r.out.find("Usage: vesk [options] grammar.y\n"));
+    EXPECT_NE(std::string::npos, r.out.find("\n  -o<file>     Name the parser file"));
+    EXPECT_NE(std::string::npos, r.out.find("\n  --version    Print the version number.\n"));
   }
 }
 
@@ -133,6 +149,43 @@ TEST(Run, ARunWithErrorsLeavesTheOutputsAsTheyWere) {
   }
 }
 
+TEST(Run, OptionONamesTheParserFileAndTheOthersGoBesideIt) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> files;  // every file the run leaves, sorted
+    std::string mapSource;           // the grammar as the source map names it
+  } cases[] = {
+      {{"-o", "p.js", "sub/gram.y"}, {"p.js", "p.out", "sub/gram.y"}, ""},
+      {{"-qMtoout/p.mjs", "sub/gram.y"},
+       {"out/p.d.ts", "out/p.mjs", "out/p.mjs.map", "sub/gram.y"},
+       "../sub/gram.y"},
+      {{"-qM", "-o", "sub/deep/p.js", "sub/gram.y"},
+       {"sub/deep/p.js", "sub/deep/p.js.map", "sub/gram.y"},
+       "../gram.y"},
+      {{"-qM", "-o", "p.js", "sub/gram.y"}, {"p.js", "p.js.map", "sub/gram.y"}, "sub/gram.y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    std::string dir = MakeTempDir();
+    for (const char* sub : {"/sub", "/sub/deep", "/out"}) ASSERT_EQ(0, mkdir((dir + sub).c_str(), 0777));
+    WriteFile(dir + "/sub/gram.y", "s ::= A.\n");
+    auto r = RunVesk(c.args, dir);
+    EXPECT_EQ(0, r.status) << r.err;
+    std::vector<std::string> files;
+    for (const char* sub : {"", "sub/", "sub/deep/", "out/"})
+      for (const std::string& name : Entries(dir + "/" + sub))
+        if (name != "sub" && name != "out" && name != "deep") files.push_back(sub + name);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(c.files, files);
+    if (c.mapSource.empty()) continue;
+    const std::string map = c.files[c.files.size() - 2];
+    const std::string js = map.substr(0, map.size() - 4);
+    EXPECT_NE(std::string::npos, ReadFile(dir + "/" + map).find("\"sources\":[\"" + c.mapSource + "\"]"));
+    const std::string link = "//# sourceMappingURL=" + map.substr(map.rfind('/') + 1) + "\n";
+    EXPECT_NE(std::string::npos, ReadFile(dir + "/" + js).find(link));
+  }
+}
+
 TEST(Run, AnOutputThatIsALinkReplacesTheFileItNames) {
   std::string dir = MakeTempDir();
   ASSERT_EQ(0, mkdir((dir + "/real").c_str(), 0777));
@@ -156,6 +209,7 @@ TEST(Run, StatisticsFormat) {
   g.nxState = 3;
   g.nConflict = 12345;
   g.nActionTab = 7;
+  g.tableSize = 98765;
   ::testing::internal::CaptureStdout();
   PrintStatistics(&g);
   EXPECT_EQ(
@@ -167,8 +221,31 @@ TEST(Run, StatisticsFormat) {
       "  states.............................     3\n"
       "  conflicts.......................... 12345\n"
       "  action table entries...............     7\n"
-      "  total table size (bytes)...........     0\n",
+      "  total table size (bytes)........... 98765\n",
       ::testing::internal::GetCapturedStdout());
+}
+
+TEST(Run, TableSizeIsTheTablesTextInTheParserFile) {
+  // The five packed tables, each from "this.yy_... = [" to its "];" line,
+  // found in the parser file by a pattern of their own.
+  const std::regex table(R"(this\.yy_(action|lookahead|shift_ofst|reduce_ofst|default) = \[\n[^\]]*\];\n)");
+  for (const char* grammar : {"c99.y", "go.y"}) {
+    SCOPED_TRACE(grammar);
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/gram.y", ReadFile(std::string(VESK_SOURCE_DIR) + "/tests/grammars/" + grammar));
+    auto r = RunVesk({"-s", "-q", "gram.y"}, dir);
+    std::string js = ReadFile(dir + "/gram.js");
+    size_t bytes = 0;
+    int tables = 0;
+    for (auto it = std::sregex_iterator(js.begin(), js.end(), table); it != std::sregex_iterator(); ++it) {
+      bytes += it->length();
+      tables++;
+    }
+    EXPECT_EQ(5, tables);
+    char line[64];
+    snprintf(line, sizeof line, "  total table size (bytes)........... %5zu\n", bytes);
+    EXPECT_NE(std::string::npos, r.out.find(line)) << r.out;
+  }
 }
 
 TEST(Run, TokenClassWithoutMembersOnARightHandSide) {
