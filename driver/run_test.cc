@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <regex>
 
 #include <string>
 #include <vector>
@@ -226,9 +225,7 @@ TEST(Run, StatisticsFormat) {
 }
 
 TEST(Run, TableSizeIsTheTablesTextInTheParserFile) {
-  // The five packed tables, each from "this.yy_... = [" to its "];" line,
-  // found in the parser file by a pattern of their own.
-  const std::regex table(R"(this\.yy_(action|lookahead|shift_ofst|reduce_ofst|default) = \[\n[^\]]*\];\n)");
+  // The five packed tables, each from "this.yy_... = [" to its "];" line.
   for (const char* grammar : {"c99.y", "go.y"}) {
     SCOPED_TRACE(grammar);
     std::string dir = MakeTempDir();
@@ -237,8 +234,11 @@ TEST(Run, TableSizeIsTheTablesTextInTheParserFile) {
     std::string js = ReadFile(dir + "/gram.js");
     size_t bytes = 0;
     int tables = 0;
-    for (auto it = std::sregex_iterator(js.begin(), js.end(), table); it != std::sregex_iterator(); ++it) {
-      bytes += it->length();
+    for (const char* name : {"action", "lookahead", "shift_ofst", "reduce_ofst", "default"}) {
+      const size_t start = js.find(std::string("\nthis.yy_") + name + " = [\n");
+      const size_t end = js.find("\n];\n", start);
+      if (start == std::string::npos || end == std::string::npos) continue;
+      bytes += end + 4 - (start + 1);
       tables++;
     }
     EXPECT_EQ(5, tables);
