@@ -193,6 +193,13 @@ TEST_F(PathSearch, UnsetPathSearchesTheDefaultListAndEmptyPathGivesNothing) {
 
 using TemplateSearch = InTempDir;
 
+// The note after a template that was not found: the places searched after
+// the grammar's own template, in their order.
+std::string Looked(const std::string& places, const char* name = "veskpar.js") {
+  return std::string("note: looked for \"gram.lt\", then for \"") + name + "\" in the current folder" +
+         places + "; name a template with -T.\n";
+}
+
 TEST_F(TemplateSearch, OptionTNamesTheTemplateAndAMissingOneIsAnError) {
   Put("mine.js", "mine\n");
   Put("veskpar.js", "default\n");
@@ -221,7 +228,7 @@ TEST_F(TemplateSearch, OptionTNamesTheTemplateAndAMissingOneIsAnError) {
   g.templateName = nullptr;
   MakeDir("gram.lt");  // the grammar's own candidate is a directory
   EXPECT_EQ("(none)", Open(&err));
-  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n", err);
+  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n" + Looked(" and the folders of PATH"), err);
   EXPECT_EQ(4, g.errorCnt);
 }
 
@@ -251,7 +258,7 @@ TEST_F(TemplateSearch, ProgramWithASlashLooksOnlyInItsOwnDirectory) {
   g.argv0 = "./tools/gen";
   std::string err;
   EXPECT_EQ("(none)", Open(&err));
-  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n", err);
+  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n" + Looked(" and ./tools"), err);
   EXPECT_EQ(1, g.errorCnt);
 
   Put("tools/veskpar.js", "beside\n");
@@ -264,7 +271,7 @@ TEST_F(TemplateSearch, ProgramByBareNameSearchesPath) {
   setenv("PATH", "/x:/y", 1);
   std::string err;
   EXPECT_EQ("(none)", Open(&err));
-  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n", err);
+  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n" + Looked(" and the folders of PATH"), err);
 
   setenv("PATH", ("/x:" + dir + "/bin2").c_str(), 1);
   Put("bin2/veskpar.js", "on path\n");
@@ -273,7 +280,9 @@ TEST_F(TemplateSearch, ProgramByBareNameSearchesPath) {
 
   setenv("PATH", "", 1);
   EXPECT_EQ("(none)", Open(&err));
-  EXPECT_EQ("Can't find the parser driver template file \"veskpar.js\".\n", err);
+  EXPECT_EQ("Can't find the parser driver template file \"veskpar.js\".\n" +
+                Looked(" and the folders of PATH"),
+            err);
   EXPECT_EQ(2, g.errorCnt);
 }
 
@@ -306,7 +315,11 @@ TEST_F(TemplateSearch, EsModuleTemplateAndThePlacesOfAnInstalledProgram) {
   g.argv0 = "./links/vesk";
   g.esModule = 1;
   EXPECT_EQ("(none)", Open(&err));
-  EXPECT_EQ("Can't open the template file \"veskpar-esm.js\".\n", err);
+  // The link's folder, then the real program's and its data folder.
+  EXPECT_EQ("Can't open the template file \"veskpar-esm.js\".\n" +
+                Looked(", ./links, " + dir + "/pfx/bin and " + dir + "/pfx/bin/../share/vesk",
+                       "veskpar-esm.js"),
+            err);
   Put("pfx/share/vesk/veskpar-esm.js", "installed esm\n");
   EXPECT_EQ("installed esm", Open(&err));
   Put("pfx/bin/veskpar-esm.js", "beside the real program\n");

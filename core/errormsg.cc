@@ -37,13 +37,28 @@ void Diag_designError(Grammar* g, int line, const char* format, ...) {
   g->designErrorCnt++;
 }
 
-void Diag_note(Grammar* g, int line, const char* format, ...) {
-  fprintf(stderr, "%s:%d: note: ", g->filename, line);
+void NoteMsgV(const char* filename, int line, const char* format, va_list ap) {
+  if (line < 0) {
+    fprintf(stderr, "note: ");
+  } else {
+    fprintf(stderr, "%s:%d: note: ", filename, line);
+  }
+  vfprintf(stderr, format, ap);
+  fprintf(stderr, "\n");
+}
+
+void NoteMsg(const char* filename, int line, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  vfprintf(stderr, format, ap);
+  NoteMsgV(filename, line, format, ap);
   va_end(ap);
-  fprintf(stderr, "\n");
+}
+
+void Diag_note(Grammar* g, int line, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  NoteMsgV(g->filename, line, format, ap);
+  va_end(ap);
 }
 
 void Diag_message(Grammar* g, const char* format, ...) {
@@ -52,6 +67,13 @@ void Diag_message(Grammar* g, const char* format, ...) {
   vfprintf(stderr, format, ap);
   va_end(ap);
   g->errorCnt++;
+}
+
+int DeclLine(const Grammar* g, const char* const* slot) {
+  int line = 0;
+  for (const TextOrigin* o = g->textOrigins; o; o = o->next)
+    if (o->slot == slot) line = o->line;  // the list is newest first
+  return line;
 }
 
 }  // namespace vesk

@@ -75,6 +75,8 @@ struct Symbol {
   int dtNum = 0;                 // data-type number: equal value types share one (print_stack_union)
   int nSubsym = 0;               // COMPOUND only: number of members
   Symbol** subsym = nullptr;     // COMPOUND only: the members in written order
+  int line = 0;                  // the grammar line that first names it; 0 for "$" and made-up ones
+  int undefinedReported = 0;     // "has no rules" was reported: once per symbol
 };
 
 /// One production. Its rhs and rhsAlias arrays come with the record.

@@ -48,11 +48,16 @@ void Diag_error(Grammar* g, int line, const char* format, ...) __attribute__((fo
 /// as with conflicts. Counted in Grammar.designErrorCnt too.
 void Diag_designError(Grammar* g, int line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
-/// Writes "file:line: note: message\n"; not counted.
+/// Writes "file:line: note: message\n", or "note: message\n" for a
+/// negative line (a note on a message that names no line); not counted.
 void Diag_note(Grammar* g, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 /// Writes the printf-formatted text as it stands (it ends with its own line
 /// break) and counts an error: the run's messages that name no line.
 void Diag_message(Grammar* g, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+/// The grammar line of the first value given to the declaration text `slot`
+/// (&g->name, ...), or 0 when none was.
+int DeclLine(const Grammar* g, const char* const* slot);
 
 /// Writes "file:line: message\n" to standard error. Does not count the error.
 void ErrorMsg(const char* filename, int line, const char* format, ...)
@@ -60,6 +65,13 @@ void ErrorMsg(const char* filename, int line, const char* format, ...)
 
 /// ErrorMsg with the message's arguments already gathered.
 void ErrorMsgV(const char* filename, int line, const char* format, va_list ap);
+
+/// Writes the note "file:line: note: message\n" ("note: message\n" for a
+/// negative line) to standard error.
+void NoteMsg(const char* filename, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+/// NoteMsg with the arguments already gathered.
+void NoteMsgV(const char* filename, int line, const char* format, va_list ap);
 
 /// The grammar file name with its last extension replaced by `suffix`.
 char* file_makename(Grammar* g, const char* suffix);

@@ -89,7 +89,11 @@ int run_steps(Grammar* g, const RunOptions& opts) {
   }
   if (opts.statistics) PrintStatistics(g);
   // "1 parsing conflicts." too: the text does not change with the count.
-  if (g->nConflict > 0) fprintf(stderr, "%d parsing conflicts.\n", g->nConflict);
+  if (g->nConflict > 0) {
+    fprintf(stderr, "%d parsing conflicts.\n", g->nConflict);
+    if (!opts.explainflag && !opts.rpflag)
+      Diag_note(g, -1, "run vesk with -e to explain each conflict with an example input.");
+  }
   return g->errorCnt > 0 || g->nConflict > 0 ? 1 : 0;
 }
 }  // namespace

@@ -76,7 +76,7 @@ TEST(Run, ErrorCountIsTheStatusCappedAt255) {
   } cases[] = {{1, 2}, {128, 255}, {200, 255}};
   for (const Case& c : cases) {
     std::string text;
-    for (int i = 0; i < c.lines; i++) text += "X .\n";
+    for (int i = 0; i < c.lines; i++) text += "9 .\n";
     std::string dir = MakeTempDir();
     WriteFile(dir + "/gram.y", text);
     auto r = RunVesk({"gram.y"}, dir);

@@ -147,7 +147,11 @@ void TypeSymbolToken(ReaderState* rs, const char* token) {
     Symbol* s = Symbol_find(token);
     if (s && s->dataType) {
       ReaderError(rs, "Symbol %%type \"%s\" already defined", token);
-      rs->state = RS_RESYNC;
+      // Its type is read and dropped: skipping on to a period would take
+      // the next rule with it, and its code would then have no rule.
+      rs->declTarget = nullptr;
+      rs->declLineTarget = nullptr;
+      rs->state = RS_DECL_ARG;
       return;
     }
     if (!s) s = Symbol_new(token);

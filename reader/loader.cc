@@ -144,6 +144,7 @@ void Parse(Grammar* g) {
     if (open > 0) fatal_error("unterminated %%ifdef starting on line %d\n", open);
     int tokenErrors = Tokenize(text, g->filename, ReaderSink, rs.get());
     rs->errorCount += tokenErrors;
+    if (tokenErrors == 0) ReaderEnd(rs.get());
   }
   free(text);
   g->rule = rs->firstRule;

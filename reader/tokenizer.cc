@@ -141,6 +141,9 @@ struct Scanner {
           // messages] in rule_states.cc).
           Error(tokenLine,
                 "C code starting on this line is not terminated before the end of the file.");
+          NoteMsg(filename, tokenLine,
+                  "the code is JavaScript from \"{\" to its matching \"}\"; braces inside its "
+                  "strings and comments do not count.");
           Emit(start, cp, tokenLine);
           return;
         }

@@ -120,7 +120,13 @@ TEST(Tokenizer, UnterminatedTokensRunToTheEnd) {
     Scan s = Tokens(c.input);
     EXPECT_EQ(s.tokens, c.tokens) << "input: " << c.input;
     EXPECT_EQ(s.errors, 1) << "input: " << c.input;
-    EXPECT_EQ(s.err, "F:" + std::to_string(c.line) + ": " + c.err) << "input: " << c.input;
+    std::string want = "F:" + std::to_string(c.line) + ": " + c.err;
+    if (c.err == kCode) {
+      want += "F:" + std::to_string(c.line) +
+              ": note: the code is JavaScript from \"{\" to its matching \"}\"; braces inside "
+              "its strings and comments do not count.\n";
+    }
+    EXPECT_EQ(s.err, want) << "input: " << c.input;
   }
 }
 

@@ -35,7 +35,7 @@ function compileGrammar(text, file, opts = {}) {
   const warnings = [];
   // Conflicts alone fail the run, yet the parser is written and works (each
   // conflict resolved as the report shows): with allowConflicts they warn.
-  const conflictsOnly = r.parser !== null && /^\d+ parsing conflicts\.\n$/.test(r.stderr);
+  const conflictsOnly = r.parser !== null && /^\d+ parsing conflicts\.\n(note: .*\n)?$/.test(r.stderr);
   if (r.status !== 0 && conflictsOnly && opts.allowConflicts) {
     warnings.push({ message: r.stderr.trim(), file, line: undefined });
   } else if (r.status !== 0) {
