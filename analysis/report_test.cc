@@ -76,7 +76,7 @@ TEST(Report, ExpressionGrammar) {
 
 TEST(Report, BasisOnlyShowsTheKernelItems) {
   Grammar* g = testing::AnalyseGrammar(kExpressions);
-  g->basisFlag = 1;
+  g->opts.basisflag = 1;
   std::string report = Report(g);
   std::string states = report.substr(0, report.find("-----"));
   const std::string pad28(28, ' '), pad29(29, ' ');
@@ -209,7 +209,7 @@ TEST(Report, ConflictsAndPrecedenceResolutions) {
   EXPECT_EQ(0, g->nConflict);
   std::string report = Report(g);
   EXPECT_EQ("", LineWith(report, "dropped by precedence"));
-  g->showPrecedenceConflict = 1;
+  g->opts.showPrecedenceConflict = 1;
   report = Report(g);
   line = LineWith(report, "dropped by precedence");
   EXPECT_EQ(std::string(26, ' ') + "PLUS reduce 1       -- dropped by precedence", line);

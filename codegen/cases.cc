@@ -82,7 +82,7 @@ void emit_destructor_code(LineWriter* out, Symbol* sp, Grammar* g) {
   } else if (sp->destructor) {
     cp = sp->destructor;
     lw_puts(out, "{\n");
-    if (!g->noLineNosFlag) tplt_linedir(out, sp->destLine, g->filename);
+    if (!g->opts.nolinenosflag) tplt_linedir(out, sp->destLine, g->filename);
   } else if (g->defaultDest) {
     cp = g->defaultDest;
     lw_puts(out, "{\n");
@@ -102,7 +102,7 @@ void emit_destructor_code(LineWriter* out, Symbol* sp, Grammar* g) {
   }
   write_declaration_text(out, g, text, start - text, cp - text);
   lw_puts(out, "\n");
-  if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outputs.parserName.c_str());
+  if (!g->opts.nolinenosflag) tplt_linedir(out, out->lineno + 1, g->outputs.parserName.c_str());
   lw_puts(out, "}\n");
 }
 
@@ -112,11 +112,11 @@ void emit_code(LineWriter* out, Rule* rp, Grammar* g) {
     lw_puts(out, rp->codePrefix);
   }
   if (rp->code) {
-    if (!g->noLineNosFlag) tplt_linedir(out, rp->line, g->filename);
+    if (!g->opts.nolinenosflag) tplt_linedir(out, rp->line, g->filename);
     lw_puts(out, "{");
     lw_write_from(out, rp->code, strlen(rp->code), rp->line);
     lw_puts(out, "}\n");
-    if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outputs.parserName.c_str());
+    if (!g->opts.nolinenosflag) tplt_linedir(out, out->lineno + 1, g->outputs.parserName.c_str());
   }
   if (rp->codeSuffix && *rp->codeSuffix) lw_puts(out, rp->codeSuffix);
   if (rp->codePrefix) lw_puts(out, "}\n");

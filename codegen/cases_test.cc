@@ -79,7 +79,7 @@ TEST(DestructorCode, DollarsNameTheValueBeingDestroyed) {
               m.text());
     EXPECT_EQ(6, m.out()->lineno);
   }
-  g->noLineNosFlag = 1;
+  g->opts.nolinenosflag = 1;
   {
     MemoryOutput m;
     emit_destructor_code(m.out(), Sym("x"), g);
@@ -107,7 +107,7 @@ TEST(DestructorCases, TokenDefaultAndOwnGroups) {
       "%destructor z { own($$); }\n"
       "s ::= x y z w A B.\n");
   print_stack_union(g);
-  g->noLineNosFlag = 1;
+  g->opts.nolinenosflag = 1;
   MemoryOutput m;
   emit_destructor_cases(m.out(), g);
   auto at = [&](int line) {
@@ -145,7 +145,7 @@ TEST(DestructorCases, EmptyDefaultGroupWritesNoStrayBreak) {
       "%destructor error { e($$); }\n"
       "a ::= B error.\n");
   print_stack_union(g);
-  g->noLineNosFlag = 1;
+  g->opts.nolinenosflag = 1;
   MemoryOutput m;
   emit_destructor_cases(m.out(), g);
   EXPECT_EQ("    case 2: /* error */\n{\n e((yypminor)); \n}\n      break;\n"
@@ -177,7 +177,7 @@ TEST(ReduceCode, PrefixCodeSuffixAndDirectivesThatNameTheirNextLine) {
               "}\n",
               m.text());
   }
-  g.noLineNosFlag = 1;
+  g.opts.nolinenosflag = 1;
   r.codePrefix = nullptr;
   r.codeSuffix = "";
   {
@@ -195,7 +195,7 @@ TEST(ReduceCases, IdenticalCodeSharesACaseAndRulesWithoutCodeAreListed) {
       "c ::= C.\n"
       "c ::= D.\n");
   print_stack_union(g);
-  g->noLineNosFlag = 1;
+  g->opts.nolinenosflag = 1;
   for (Rule* rp = g->rule; rp; rp = rp->next) rp->doesReduce = rp->iRule != 4;
   TranslateRuleCode(g);
   MemoryOutput m;

@@ -75,9 +75,9 @@ void ReportDeclarations(Grammar* g) {
               "  static tokenName(code: number): string;\n"
               "  /** The names of the tokens that may come next. */\n"
               "  expected(): string[];\n");
-  if (!g->esModule) text.append("  static readonly ").append(name).append(": typeof ").append(name).append(";\n");
+  if (!g->opts.esmodule) text.append("  static readonly ").append(name).append(": typeof ").append(name).append(";\n");
   text.append("}\n");
-  if (g->esModule) {
+  if (g->opts.esmodule) {
     text.append("export default ").append(name).append(";\n");
     text.append("export { ").append(name).append(" };\n");
   } else {

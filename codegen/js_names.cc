@@ -99,23 +99,20 @@ bool is_free_parser_name(const char* s) {
 }
 
 int check_js_declarations(Grammar* g) {
-  int errors = 0;
+  const int before = g->errorCnt;
   if (g->name && !is_free_parser_name(g->name)) {
-    ErrorMsg(g->filename, DeclLine(g, &g->name),
-             "The %%name \"%s\" cannot name the parser: it is not a JavaScript variable "
-             "name, or the parser file uses it itself.",
-             g->name);
-    errors++;
+    Diag_error(g, DeclLine(g, &g->name),
+               "The %%name \"%s\" cannot name the parser: it is not a JavaScript variable "
+               "name, or the parser file uses it itself.",
+               g->name);
   }
   if (g->tokenPrefix && !is_js_name_prefix(g->tokenPrefix)) {
-    ErrorMsg(g->filename, DeclLine(g, &g->tokenPrefix), "The %%token_prefix \"%s\" cannot begin a JavaScript name.",
-             g->tokenPrefix);
-    errors++;
+    Diag_error(g, DeclLine(g, &g->tokenPrefix),
+               "The %%token_prefix \"%s\" cannot begin a JavaScript name.", g->tokenPrefix);
   }
   if (g->stackSize && is_blank(g->stackSize)) {
-    ErrorMsg(g->filename, DeclLine(g, &g->stackSize), "The %%stack_size \"%s\" is empty: it must give the stack limit.",
-             g->stackSize);
-    errors++;
+    Diag_error(g, DeclLine(g, &g->stackSize),
+               "The %%stack_size \"%s\" is empty: it must give the stack limit.", g->stackSize);
   }
   const char* prefix = g->tokenPrefix ? g->tokenPrefix : "";
   const char* parserName = g->name ? g->name : "Parse";
@@ -123,14 +120,12 @@ int check_js_declarations(Grammar* g) {
   for (int i = 1; i < g->nTerminal && g->symbols; i++) {
     full.assign(prefix).append(g->symbols[i]->name);
     if (!parser_member_named(full.c_str(), parserName)) continue;
-    ErrorMsg(g->filename, g->symbols[i]->line,
-             "The token \"%s\" cannot be used: its code would be stored as \"%s\", a "
-             "member that the parser uses itself.",
-             g->symbols[i]->name, full.c_str());
-    errors++;
+    Diag_error(g, g->symbols[i]->line,
+               "The token \"%s\" cannot be used: its code would be stored as \"%s\", a "
+               "member that the parser uses itself.",
+               g->symbols[i]->name, full.c_str());
   }
-  g->errorCnt += errors;
-  return errors;
+  return g->errorCnt - before;
 }
 
 }  // namespace vesk

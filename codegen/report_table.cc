@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/analysis.h"
 #include "codegen/acttab.h"
 #include "codegen/cases.h"
 #include "codegen/codegen.h"
@@ -222,7 +221,7 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   *files = ParserFiles{};
   LineWriter w{fp, 1};
   LineWriter* out = &w;
-  if (g->writeSourceMap) w.origins = origins;
+  if (g->opts.sourcemapflag) w.origins = origins;
   const char* name = g->name;
 
   tplt_xfer(name, in, out);
@@ -282,7 +281,7 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   tplt_print(out, g, g->extraCode);
 
   fclose(in);
-  if (!g->writeSourceMap) {
+  if (!g->opts.sourcemapflag) {
     file_close(g, fp);
     return;
   }

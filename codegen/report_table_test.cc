@@ -21,7 +21,7 @@ const char* kExpressions = "s ::= e.\ne ::= e PLUS t.\ne ::= t.\nt ::= ID.\n";
 // returns the file's text.
 std::string Generate(Grammar* g, const std::string& tmpl, std::string* outname = nullptr) {
   std::string path = kTemplates + tmpl;
-  g->templateName = path.c_str();
+  g->opts.user_templatename = path.c_str();
   check_js_declarations(g);
   ParserFiles files;
   if (OpenParserFiles(g, &files)) {
@@ -31,7 +31,7 @@ std::string Generate(Grammar* g, const std::string& tmpl, std::string* outname =
     std::vector<int> origins;
     ReportTable(g, &files, &tables, &origins);
   }
-  g->templateName = nullptr;
+  g->opts.user_templatename.reset();
   if (g->outputs.pending.empty()) return "(no file)";
   std::string name = g->outputs.lastName;
   if (outname) *outname = name;

@@ -138,17 +138,14 @@ std::string resolved_folder(const std::string& dir) {
 }  // namespace
 
 FILE* tplt_open(Grammar* g) {
-  if (const char* user_templatename = g->templateName) {
+  if (g->opts.user_templatename) {
+    const char* user_templatename = g->opts.user_templatename->c_str();
     if (access(user_templatename, R_OK) != 0) {
-      fprintf(stderr, "Can't find the parser driver template file \"%s\".\n", user_templatename);
-      g->errorCnt++;
+      Diag_message(g, "Can't find the parser driver template file \"%s\".\n", user_templatename);
       return nullptr;
     }
     FILE* in = open_template_file(user_templatename);
-    if (!in) {
-      fprintf(stderr, "Can't open the template file \"%s\".\n", user_templatename);
-      g->errorCnt++;
-    }
+    if (!in) Diag_message(g, "Can't open the template file \"%s\".\n", user_templatename);
     return in;
   }
 
@@ -157,7 +154,7 @@ FILE* tplt_open(Grammar* g) {
   const std::string local = localName;
   free(localName);
 
-  const char* name = g->esModule ? esm_templatename : templatename;
+  const char* name = g->opts.esmodule ? esm_templatename : templatename;
   std::string chosen;
   bool besideProgram = false;
   if (access(local.c_str(), R_OK) == 0) {
@@ -233,7 +230,7 @@ void tplt_print(LineWriter* out, Grammar* g, const char* text) {
   if (!text || !*text) return;
   write_declaration_text(out, g, text, 0, strlen(text));
   if (text[strlen(text) - 1] != '\n') lw_puts(out, "\n");
-  if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outputs.parserName.c_str());
+  if (!g->opts.nolinenosflag) tplt_linedir(out, out->lineno + 1, g->outputs.parserName.c_str());
 }
 
 }  // namespace vesk

@@ -95,7 +95,7 @@ TEST(DeclarationText, EndsWithALineBreakAndADirectiveNamingTheNextLine) {
       {"a\nb", 1, "a\nb\n"},
   };
   for (const Case& c : cases) {
-    g.noLineNosFlag = c.noLineNos;
+    g.opts.nolinenosflag = c.noLineNos;
     MemoryOutput m;
     tplt_print(m.out(), &g, c.text);
     EXPECT_EQ(c.want, m.text()) << (c.text ? c.text : "(none)");
@@ -204,28 +204,28 @@ TEST_F(TemplateSearch, OptionTNamesTheTemplateAndAMissingOneIsAnError) {
   Put("mine.js", "mine\n");
   Put("veskpar.js", "default\n");
   std::string err;
-  g.templateName = "mine.js";
+  g.opts.user_templatename = "mine.js";
   EXPECT_EQ("mine", Open(&err));
   EXPECT_EQ("", err);
   EXPECT_EQ(0, g.errorCnt);
 
-  g.templateName = "missing.js";
+  g.opts.user_templatename = "missing.js";
   EXPECT_EQ("(none)", Open(&err));
   EXPECT_EQ("Can't find the parser driver template file \"missing.js\".\n", err);
   EXPECT_EQ(1, g.errorCnt);
 
-  g.templateName = "";  // -T alone
+  g.opts.user_templatename = "";  // -T alone
   EXPECT_EQ("(none)", Open(&err));
   EXPECT_EQ("Can't find the parser driver template file \"\".\n", err);
   EXPECT_EQ(2, g.errorCnt);
 
   // A directory is readable but holds no template.
   MakeDir("tdir");
-  g.templateName = "tdir";
+  g.opts.user_templatename = "tdir";
   EXPECT_EQ("(none)", Open(&err));
   EXPECT_EQ("Can't open the template file \"tdir\".\n", err);
   EXPECT_EQ(3, g.errorCnt);
-  g.templateName = nullptr;
+  g.opts.user_templatename.reset();
   MakeDir("gram.lt");  // the grammar's own candidate is a directory
   EXPECT_EQ("(none)", Open(&err));
   EXPECT_EQ("Can't open the template file \"veskpar.js\".\n" + Looked(" and the folders of PATH"), err);
@@ -302,9 +302,9 @@ TEST_F(TemplateSearch, EsModuleTemplateAndThePlacesOfAnInstalledProgram) {
   Put("veskpar.js", "cjs\n");
   Put("veskpar-esm.js", "esm\n");
   std::string err;
-  g.esModule = 1;
+  g.opts.esmodule = 1;
   EXPECT_EQ("esm", Open(&err));
-  g.esModule = 0;
+  g.opts.esmodule = 0;
   EXPECT_EQ("cjs", Open(&err));
 
   ASSERT_EQ(0, unlink("veskpar.js"));
@@ -313,7 +313,7 @@ TEST_F(TemplateSearch, EsModuleTemplateAndThePlacesOfAnInstalledProgram) {
   Put("pfx/bin/vesk", "");
   ASSERT_EQ(0, symlink((dir + "/pfx/bin/vesk").c_str(), "links/vesk"));
   g.argv0 = "./links/vesk";
-  g.esModule = 1;
+  g.opts.esmodule = 1;
   EXPECT_EQ("(none)", Open(&err));
   // The link's folder, then the real program's and its data folder.
   EXPECT_EQ("Can't open the template file \"veskpar-esm.js\".\n" +

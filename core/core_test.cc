@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/check.h"
 #include "core/ref.h"
 #include "core/support.h"
 #include "core/tables.h"
@@ -346,6 +347,27 @@ TEST(OutputFiles, Names) {
     EXPECT_STREQ(c.expect, name);
     free(name);
   }
+}
+
+TEST(DiagnosticsDeathTest, AFailedCheckIsAnInternalError) {
+  EXPECT_DEATH(CHECK(1 + 1 == 3), "^vesk: internal error: .*core_test.cc:[0-9]+: 1 \\+ 1 == 3\n");
+  EXPECT_DEATH(UNREACHABLE(), "internal error: .*: a place never reached was reached");
+}
+
+TEST(Diagnostics, ErrorsAreCountedWhereTheyArePrintedNotesAreNot) {
+  Grammar g;
+  g.filename = "gram.y";
+  ::testing::internal::CaptureStderr();
+  Diag_error(&g, 3, "An %s.", "error");
+  Diag_note(&g, 3, "how to mend it.");
+  Diag_designError(&g, 4, "A sound one.");
+  Diag_message(&g, "Unlocated %d.\n", 7);
+  Diag_note(&g, -1, "a note on it.");
+  EXPECT_EQ("gram.y:3: An error.\ngram.y:3: note: how to mend it.\ngram.y:4: A sound one.\n"
+            "Unlocated 7.\nnote: a note on it.\n",
+            ::testing::internal::GetCapturedStderr());
+  EXPECT_EQ(3, g.errorCnt);
+  EXPECT_EQ(1, g.designErrorCnt);
 }
 
 TEST(Diagnostics, LocatedMessage) {

@@ -20,12 +20,16 @@ void ErrorMsg(const char* filename, int line, const char* format, ...) {
   va_end(ap);
 }
 
+void Diag_errorV(Grammar* g, int line, const char* format, va_list ap) {
+  ErrorMsgV(g->filename, line, format, ap);
+  g->errorCnt++;
+}
+
 void Diag_error(Grammar* g, int line, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  ErrorMsgV(g->filename, line, format, ap);
+  Diag_errorV(g, line, format, ap);
   va_end(ap);
-  g->errorCnt++;
 }
 
 void Diag_designError(Grammar* g, int line, const char* format, ...) {

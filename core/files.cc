@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/check.h"
 #include "core/support.h"
 
 // note [output files]
@@ -120,8 +121,7 @@ FILE* file_open(Grammar* g, const char* suffix, const char* mode) {
   const bool inPlace = stat(out.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
   FILE* fp = inPlace ? fopen(out.target.c_str(), mode) : open_temporary(out.target, &out.temp);
   if (!fp) {
-    fprintf(stderr, "Can't open file \"%s\".\n", out.name.c_str());
-    g->errorCnt++;
+    Diag_message(g, "Can't open file \"%s\".\n", out.name.c_str());
     return nullptr;
   }
   if (char* buf = static_cast<char*>(malloc(kOutputBuffer))) {
@@ -136,20 +136,20 @@ FILE* file_open(Grammar* g, const char* suffix, const char* mode) {
 
 void file_close(Grammar* g, FILE* fp) {
   const bool failed = !close_output(fp);
-  const char* name = g->outputs.lastName.c_str();
+  const char* name = nullptr;
   for (PendingOutput& out : g->outputs.pending) {
     if (out.fp != fp) continue;
     out.fp = nullptr;
     name = out.name.c_str();
   }
+  CHECK(name);  // every file closed here came from file_open
   if (failed) {
-    fprintf(stderr, "Can't write file \"%s\".\n", name);
-    g->errorCnt++;
+    Diag_message(g, "Can't write file \"%s\".\n", name);
   }
 }
 
 int OutputFiles_finish(Grammar* g, bool keep) {
-  int errors = 0;
+  const int before = g->errorCnt;
   for (PendingOutput& out : g->outputs.pending) {
     if (out.fp) {  // never closed: a run cut short
       close_output(out.fp);
@@ -159,14 +159,12 @@ int OutputFiles_finish(Grammar* g, bool keep) {
     if (!keep) {
       unlink(out.temp.c_str());
     } else if (rename(out.temp.c_str(), out.target.c_str()) != 0) {
-      fprintf(stderr, "Can't write file \"%s\".\n", out.name.c_str());
+      Diag_message(g, "Can't write file \"%s\".\n", out.name.c_str());
       unlink(out.temp.c_str());
-      errors++;
     }
   }
   g->outputs.pending.clear();
-  g->errorCnt += errors;
-  return errors;
+  return g->errorCnt - before;
 }
 
 }  // namespace vesk

@@ -12,19 +12,15 @@
 
 namespace vesk {
 
-// Ending the run early. The program's design is that a run ends the
-// process; these are the only places that do (note [out-of-memory messages]
-// in fatal.cc lists the texts that must stay as they are).
+// Ending the run early. A run reports its faults and returns its status;
+// only exhausted memory ends the process (note [out-of-memory messages] in
+// fatal.cc lists the texts that must stay as they are).
 
 /// Ends the process with exit status `status`.
 [[noreturn]] void end_run(int status);
 /// Memory ran out: writes `message` to standard error as it stands and ends
 /// the run with status 1.
 [[noreturn]] void out_of_memory(const char* message);
-/// The run cannot go on (a fault of the command line or of the grammar file
-/// that leaves nothing to read on): writes the printf-formatted message to
-/// standard error and ends the run with status 1.
-[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /// Sorts a singly-linked list of records in place through the link field
 /// `link` with `cmp` (negative: first record sorts before the second).
@@ -42,6 +38,8 @@ T* msort_merge(T* a, T* b, L T::*link, int (*cmp)(const T*, const T*));
 
 /// Writes "file:line: message\n" for the grammar file and counts an error.
 void Diag_error(Grammar* g, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+/// Diag_error with the arguments already gathered.
+void Diag_errorV(Grammar* g, int line, const char* format, va_list ap);
 /// Diag_error for a fault of the grammar's design that still gives a sound
 /// parser (a rule that can never be reduced, the start symbol on a
 /// right-hand side): it fails the run, but the output files are written,

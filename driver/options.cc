@@ -31,7 +31,7 @@ namespace vesk {
 // The help texts are part of the program's listing as users see it, odd
 // spots included: the -p and -r texts end without a period, and -l names the
 // directive "// line ..." as the parser file writes it.
-std::vector<Option> option_table(RunOptions* o) {
+std::vector<Option> option_table(Options* o) {
   return {
       {FLAG, "b", &o->basisflag, "Print only the basis in report."},
       {FLAG, "c", &o->noCompress, "Don't compress the action table."},
@@ -339,13 +339,6 @@ void errline(int n, int k, FILE* err) {
   }
 }
 
-void handle_T_option(RunOptions* o, char* text) {
-  const size_t len = strlen(text);
-  char* copy = static_cast<char*>(malloc(len + 1));
-  if (!copy) memory_error();
-  memcpy(copy, text, len + 1);
-  free(o->user_templatename);
-  o->user_templatename = copy;
-}
+void handle_T_option(Options* o, char* text) { o->user_templatename = text; }
 
 }  // namespace vesk

@@ -75,12 +75,12 @@ const char kValueListing[] =
     "  -skip<integer>    Accepted and ignored.\n";
 
 // The program's table, acting on `programOptions`.
-RunOptions programOptions;
+Options programOptions;
 std::vector<Option> programTable = option_table(&programOptions);
 Option* const options = programTable.data();
 
 std::string programSummary() {
-  const RunOptions& o = programOptions;
+  const Options& o = programOptions;
   const std::pair<char, int> flags[] = {
       {'b', o.basisflag}, {'c', o.noCompress}, {'g', o.rpflag},
       {'l', o.nolinenosflag}, {'p', o.showPrecedenceConflict}, {'q', o.quiet},
@@ -91,7 +91,7 @@ std::string programSummary() {
   for (auto& [c, v] : flags)
     if (v) s += c;
   s += " T=";
-  s += o.user_templatename ? "[" + std::string(o.user_templatename) + "]" : "null";
+  s += o.user_templatename ? "[" + *o.user_templatename + "]" : "null";
   if (!o.outputName.empty()) s += " o=[" + o.outputName + "]";
   return s;
 }
@@ -103,8 +103,7 @@ std::string valueSummary() {
 }
 
 void resetOptionState() {
-  free(programOptions.user_templatename);  // each copy came from handle_T_option
-  programOptions = RunOptions();
+  programOptions = Options();
   ival = 0;
   rval = 0;
   sval = nullptr;
@@ -440,7 +439,7 @@ TEST_F(OptTemplateName, KeepsAPrivateCopy) {
   char text[] = "first.js";
   handle_T_option(&programOptions, text);
   text[0] = 'X';
-  EXPECT_STREQ(programOptions.user_templatename, "first.js");
+  EXPECT_EQ("first.js", programOptions.user_templatename.value_or("(none)"));
 }
 
 }  // namespace

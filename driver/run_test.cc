@@ -272,7 +272,7 @@ testing::RunResult RunInProcess(const std::vector<std::string>& args, const std:
   char cwd[4096];
   EXPECT_NE(nullptr, getcwd(cwd, sizeof cwd));
   EXPECT_EQ(0, chdir(dir.c_str()));
-  RunOptions opts;
+  Options opts;
   std::vector<Option> table = option_table(&opts);
   OptInit(argv.data(), table.data(), stderr);
   ::testing::internal::CaptureStdout();
@@ -281,7 +281,6 @@ testing::RunResult RunInProcess(const std::vector<std::string>& args, const std:
   r.status = RunGrammar(argv[0], argv[argindex(0)], opts);
   r.out = ::testing::internal::GetCapturedStdout();
   r.err = ::testing::internal::GetCapturedStderr();
-  free(opts.user_templatename);
   EXPECT_EQ(0, chdir(cwd));
   return r;
 }

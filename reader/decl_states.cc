@@ -248,7 +248,7 @@ void AppendDeclValue(ReaderState* rs, const char* value) {
     ts.length = ts.text ? strlen(ts.text) : 0;
     ts.capacity = ts.length;
   }
-  bool directive = !g->noLineNosFlag && rs->addLineDirective &&
+  bool directive = !g->opts.nolinenosflag && rs->addLineDirective &&
                    (!rs->declLineTarget || *rs->declLineTarget != 0);
   std::string prefix;
   if (directive) {

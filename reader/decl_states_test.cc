@@ -154,7 +154,7 @@ TEST(DeclStates, NoDirectivesWithOptionL) {
                            "a ::= x.");
   Grammar g;
   g.filename = Strsafe(path.c_str());
-  g.noLineNosFlag = 1;
+  g.opts.nolinenosflag = 1;
   Symbol_new("$");
   g.errSym = Symbol_new("error");
   Parse(&g);

@@ -58,18 +58,15 @@ char* LoadGrammarFile(Grammar* g, size_t* length) {
   if (size >= 0 && size <= kMaxGrammarBytes && fseek(fp, 0, SEEK_SET) == 0)
     text = static_cast<char*>(malloc(size + 1));
   if (!text) {
-    ErrorMsg(g->filename, 0, "Input file too large.");
-    g->errorCnt++;
+    Diag_error(g, 0, "Input file too large.");
     fclose(fp);
     return nullptr;
   }
   size_t got = fread(text, 1, size, fp);
   fclose(fp);
   if (got != static_cast<size_t>(size)) {
-    ErrorMsg(g->filename, 0, "Can't read in all %d bytes of this file.",
-             static_cast<int>(size));
+    Diag_error(g, 0, "Can't read in all %d bytes of this file.", static_cast<int>(size));
     free(text);
-    g->errorCnt++;
     return nullptr;
   }
   text[size] = 0;
@@ -116,8 +113,7 @@ int Preprocess(char* text) {
   return depth > 0 ? regionLine : 0;
 }
 
-int BlankNulBytes(Grammar* g, char* text, size_t length) {
-  int errors = 0;
+void BlankNulBytes(Grammar* g, char* text, size_t length) {
   int line = 1;
   int reported = 0;
   for (size_t i = 0; i < length; i++) {
@@ -126,10 +122,8 @@ int BlankNulBytes(Grammar* g, char* text, size_t length) {
     text[i] = ' ';
     if (reported == line) continue;
     reported = line;
-    ErrorMsg(g->filename, line, "A NUL byte on this line: a grammar file is text.");
-    errors++;
+    Diag_error(g, line, "A NUL byte on this line: a grammar file is text.");
   }
-  return errors;
 }
 
 void Parse(Grammar* g) {
@@ -138,17 +132,21 @@ void Parse(Grammar* g) {
   if (!text) return;
   auto rs = std::make_unique<ReaderState>();
   rs->grammar = g;
-  rs->errorCount += BlankNulBytes(g, text, length);
+  BlankNulBytes(g, text, length);
   if (text[0] != 0) {
     int open = Preprocess(text);
-    if (open > 0) fatal_error("unterminated %%ifdef starting on line %d\n", open);
+    if (open > 0) {
+      // The rest of the file cannot be read as it was meant: nothing is.
+      Diag_message(g, "unterminated %%ifdef starting on line %d\n", open);
+      free(text);
+      return;
+    }
     int tokenErrors = Tokenize(text, g->filename, ReaderSink, rs.get());
-    rs->errorCount += tokenErrors;
+    g->errorCnt += tokenErrors;
     if (tokenErrors == 0) ReaderEnd(rs.get());
   }
   free(text);
   g->rule = rs->firstRule;
-  g->errorCnt = rs->errorCount;
 }
 
 }  // namespace vesk

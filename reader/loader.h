@@ -14,8 +14,8 @@ char* LoadGrammarFile(Grammar* g, size_t* length);
 
 /// Turns every NUL byte among the first `length` of `text` into a blank,
 /// so that the text reads on to its end, and reports each line holding one
-/// as an error (without counting it); returns the number reported.
-int BlankNulBytes(Grammar* g, char* text, size_t length);
+/// as an error.
+void BlankNulBytes(Grammar* g, char* text, size_t length);
 
 /// Blanks every excluded %ifdef region of `text` and every directive line,
 /// keeping newlines. Returns 0, or the line of the %ifdef whose region has no

@@ -63,9 +63,12 @@ TEST(Preprocess, LineNumbersSurviveDroppedRegions) {
   EXPECT_NE(Symbol_find("b"), nullptr);
 }
 
-TEST(PreprocessDeathTest, UnterminatedRegionEndsTheRun) {
-  EXPECT_EXIT(testing::ReadGrammar("a ::= B.\n%ifdef X\nb ::= C.\n%endif"),
-              ::testing::ExitedWithCode(1), "^unterminated %ifdef starting on line 2\n$");
+TEST(Preprocess, UnterminatedRegionIsAnErrorAndNothingIsRead) {
+  ::testing::internal::CaptureStderr();
+  Grammar* g = testing::ReadGrammar("a ::= B.\n%ifdef X\nb ::= C.\n%endif");
+  EXPECT_EQ("unterminated %ifdef starting on line 2\n", ::testing::internal::GetCapturedStderr());
+  EXPECT_EQ(1, g->errorCnt);
+  EXPECT_EQ(0, g->nRule);
 }
 
 // Reads `path` with a fresh Grammar (the tables set up by ReadGrammar).
@@ -123,7 +126,7 @@ TEST(LoadGrammarFile, FileAtTheLimitIsRead) {
   Grammar g = ParseFile(path, &err, 4);
   // Read to its end: its zero bytes are one line's worth of NUL errors.
   EXPECT_EQ(err, path + ":1: A NUL byte on this line: a grammar file is text.\n");
-  EXPECT_EQ(g.errorCnt, 1);  // the reader's count replaces the earlier one
+  EXPECT_EQ(g.errorCnt, 5);  // the reader's errors add to the earlier ones
   EXPECT_EQ(g.rule, nullptr);
   unlink(path.c_str());
 }

@@ -48,7 +48,6 @@ struct ReaderState {
   Grammar* grammar = nullptr;
   ReadState state = RS_START;
   int tokenLine = 0;
-  int errorCount = 0;
   Symbol* lhs = nullptr;
   int lhsLine = 0;                 // the line of the rule's left-hand side
   const char* lhsAlias = nullptr;

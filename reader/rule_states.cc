@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "core/check.h"
 #include "core/support.h"
 #include "core/tables.h"
 #include "core/char_class.h"
@@ -31,9 +32,8 @@ namespace vesk {
 void ReaderError(ReaderState* rs, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  ErrorMsgV(rs->grammar->filename, rs->tokenLine, format, ap);
+  Diag_errorV(rs->grammar, rs->tokenLine, format, ap);
   va_end(ap);
-  rs->errorCount++;
 }
 
 void ReaderNote(ReaderState* rs, int line, const char* format, ...) {
@@ -174,6 +174,7 @@ void AlternativesNote(ReaderState* rs, const char* next) {
 // Joins the terminal named after the mark to the compound at the last
 // right-hand position, making that position a compound first if needed.
 void ExtendCompound(ReaderState* rs, const char* token) {
+  CHECK(rs->nrhs > 0);  // a mark is a member only after a symbol
   Symbol* s = rs->rhs[rs->nrhs - 1];
   if (s->type != COMPOUND) {
     Symbol* compound = arena_new<Symbol>();

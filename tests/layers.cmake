@@ -5,7 +5,7 @@ set(vesk_layers
   "vesk_core"
   "vesk_reader\;vesk_core"
   "vesk_analysis\;vesk_core"
-  "vesk_codegen\;vesk_analysis\;vesk_core"
+  "vesk_codegen\;vesk_core"
   "vesk_explain\;vesk_analysis\;vesk_core"
   "vesk_driver\;vesk_codegen\;vesk_explain\;vesk_analysis\;vesk_reader\;vesk_core")
 foreach(layer ${vesk_layers})
