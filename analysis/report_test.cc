@@ -108,7 +108,11 @@ TEST(Report, SymbolListShowsNullableSymbolsAndEmptyFirstSets) {
   // $ 0, B 1, C 2, error 3, s 4, a 5, x 6; x has no rules.
   ::testing::internal::CaptureStderr();
   Grammar* g = testing::AnalyseGrammar("s ::= a B x.\na ::= .\na ::= C.\n");
-  EXPECT_NE("", ::testing::internal::GetCapturedStderr());  // x has no rules
+  const std::string at = std::string(g->filename) + ":1: ";
+  EXPECT_EQ(at + "Nonterminal \"x\" has no rules.\n" + at +
+                "note: give \"x\" a rule (\"x ::= ...\"), or write it in upper case if it is a "
+                "terminal.\n",
+            ::testing::internal::GetCapturedStderr());
   std::string report = Report(g);
   std::string symbols = report.substr(report.find("Symbols:\n"));
   EXPECT_EQ("Symbols:\n"

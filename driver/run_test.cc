@@ -321,7 +321,7 @@ TEST(Run, RunsInOneProcessGiveTheOutputsOfFreshProcesses) {
     EXPECT_EQ(out.status, in.status);
     EXPECT_EQ(out.out, in.out);
     EXPECT_EQ(out.err, in.err);
-    EXPECT_NE("", in.out);  // the statistics
+    EXPECT_EQ(0u, in.out.find("Parser statistics:\n"));
     EXPECT_NE("", ReadFile(here + "/gram.out"));
     EXPECT_NE("", ReadFile(here + "/gram.js"));
     for (const char* file : {"/gram.out", "/gram.js", "/gram.d.ts", "/gram.js.map"})
