@@ -1,3 +1,5 @@
+// Writing the data-type numbers, the destructor cases and the reduce cases
+// with the rules' code into the parser file.
 #include "codegen/cases.h"
 
 #include <cstring>

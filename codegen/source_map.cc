@@ -1,3 +1,5 @@
+// Making the source map's text: the VLQ segments of each parser line and
+// the grammar's name relative to the map.
 #include "codegen/source_map.h"
 
 #include <climits>

@@ -1,3 +1,5 @@
+// The template search, the section-by-section copy of the template and
+// the line directives and verbatim texts written between its sections.
 #include "codegen/template.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// Reading the command line against the option table: flag clusters,
+// switches, their faults with the caret echo, the listing, file arguments.
 #include "driver/options.h"
 
 #include <climits>
