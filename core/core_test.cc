@@ -349,6 +349,27 @@ TEST(OutputFiles, Names) {
   }
 }
 
+TEST(OutputFiles, NamesComeFromTheParserFile) {
+  struct Case {
+    const char* parser;  // option -o, or "" for none
+    const char* suffix;
+    const char* expect;
+  } cases[] = {{"", ".js", "my.dir/gram.js"},
+               {"", ".js.map", "my.dir/gram.js.map"},
+               {"", ".out", "my.dir/gram.out"},
+               {"out/p.mjs", ".js", "out/p.mjs"},
+               {"out/p.mjs", ".js.map", "out/p.mjs.map"},
+               {"out/p.mjs", ".d.ts", "out/p.d.ts"},
+               {"a.b/parser", ".out", "a.b/parser.out"},
+               {"a.b/parser", ".js", "a.b/parser"}};
+  for (const Case& c : cases) {
+    Grammar g;
+    g.filename = "my.dir/gram.y";
+    g.outputs.parserName = c.parser;
+    EXPECT_EQ(c.expect, OutputFiles_name(&g, c.suffix)) << c.parser << " " << c.suffix;
+  }
+}
+
 TEST(DiagnosticsDeathTest, AFailedCheckIsAnInternalError) {
   EXPECT_DEATH(CHECK(1 + 1 == 3), "^vesk: internal error: .*core_test.cc:[0-9]+: 1 \\+ 1 == 3\n");
   EXPECT_DEATH(UNREACHABLE(), "internal error: .*: a place never reached was reached");

@@ -117,8 +117,17 @@ FILE* file_open(Grammar* g, const char* suffix, const char* mode) {
   out.name = OutputFiles_name(g, suffix);
   out.target = output_target(out.name);
   g->outputs.lastName = out.name;
-  struct stat st;
-  const bool inPlace = stat(out.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  struct stat st, grammar;
+  const bool exists = stat(out.target.c_str(), &st) == 0;
+  if (exists && stat(g->filename, &grammar) == 0 && st.st_dev == grammar.st_dev &&
+      st.st_ino == grammar.st_ino) {
+    // Writing it would replace the grammar by its own parser or report.
+    Diag_message(g, "Can't open file \"%s\".\n", out.name.c_str());
+    Diag_note(g, -1, "\"%s\" is the grammar file itself; name the parser file with -o.",
+              out.name.c_str());
+    return nullptr;
+  }
+  const bool inPlace = exists && !S_ISREG(st.st_mode);
   FILE* fp = inPlace ? fopen(out.target.c_str(), mode) : open_temporary(out.target, &out.temp);
   if (!fp) {
     Diag_message(g, "Can't open file \"%s\".\n", out.name.c_str());

@@ -185,6 +185,31 @@ TEST(Run, OptionONamesTheParserFileAndTheOthersGoBesideIt) {
   }
 }
 
+TEST(Run, AnOutputNeverReplacesTheGrammar) {
+  struct Case {
+    const char* grammar;
+    std::vector<std::string> args;
+    const char* file;  // the output that would be the grammar
+  } cases[] = {{"gram.js", {"-q", "gram.js"}, "gram.js"},
+               {"gram.y", {"-q", "-o", "gram.y", "gram.y"}, "gram.y"},
+               {"gram.y", {"-o", "./gram.js", "gram.y"}, "./gram.out"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string dir = MakeTempDir();
+    const std::string text = "s ::= A.\n";
+    WriteFile(dir + "/" + c.grammar, text);
+    if (std::string(c.file) == "./gram.out") {
+      ASSERT_EQ(0, symlink(c.grammar, (dir + "/gram.out").c_str()));
+    }
+    auto r = RunVesk(c.args, dir);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(std::string("Can't open file \"") + c.file + "\".\nnote: \"" + c.file +
+                  "\" is the grammar file itself; name the parser file with -o.\n",
+              r.err);
+    EXPECT_EQ(text, ReadFile(dir + "/" + c.grammar));
+  }
+}
+
 TEST(Run, AnOutputThatIsALinkReplacesTheFileItNames) {
   std::string dir = MakeTempDir();
   ASSERT_EQ(0, mkdir((dir + "/real").c_str(), 0777));
