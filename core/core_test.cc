@@ -370,6 +370,36 @@ TEST(OutputFiles, NamesComeFromTheParserFile) {
   }
 }
 
+// Output files live under temporary names until the run's end: kept, they
+// take their names; abandoned (memory ran out), nothing is left.
+TEST(OutputFiles, WrittenUnderTemporaryNamesUntilTheEnd) {
+  for (int keep : {1, 0, -1}) {
+    SCOPED_TRACE(keep);
+    char dir[] = "/tmp/vesk-outputs-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    const std::string grammar = std::string(dir) + "/gram.y";
+    Grammar g;
+    g.filename = grammar.c_str();
+    FILE* fp = file_open(&g, ".js", "wb");
+    ASSERT_NE(nullptr, fp);
+    fputs("parser\n", fp);
+    file_close(&g, fp);
+    ASSERT_NE(nullptr, fp = file_open(&g, ".out", "wb"));  // left open
+    EXPECT_NE(0, access((std::string(dir) + "/gram.js").c_str(), F_OK));
+    if (keep >= 0) {
+      EXPECT_EQ(0, OutputFiles_finish(&g, keep));
+    } else {
+      OutputFiles_abandon();
+      fclose(fp);
+    }
+    EXPECT_EQ(keep == 1 ? 0 : -1, access((std::string(dir) + "/gram.js").c_str(), F_OK));
+    EXPECT_EQ(keep == 1 ? 0 : -1, access((std::string(dir) + "/gram.out").c_str(), F_OK));
+    unlink((std::string(dir) + "/gram.js").c_str());
+    unlink((std::string(dir) + "/gram.out").c_str());
+    EXPECT_EQ(0, rmdir(dir));  // nothing else was left
+  }
+}
+
 TEST(DiagnosticsDeathTest, AFailedCheckIsAnInternalError) {
   EXPECT_DEATH(CHECK(1 + 1 == 3), "^vesk: internal error: .*core_test.cc:[0-9]+: 1 \\+ 1 == 3\n");
   EXPECT_DEATH(UNREACHABLE(), "internal error: .*: a place never reached was reached");

@@ -16,6 +16,7 @@ void check_failed(const char* file, int line, const char* what) {
 }
 
 void out_of_memory(const char* message) {
+  OutputFiles_abandon();
   fputs(message, stderr);
   end_run(1);
 }

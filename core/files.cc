@@ -35,6 +35,10 @@ namespace {
 constexpr size_t kOutputBuffer = size_t(1) << 16;
 std::vector<std::pair<FILE*, char*>> outputBuffers;
 
+// The temporary files not yet renamed or removed, for a run that exhausted
+// memory: it ends the process without reaching OutputFiles_finish.
+std::vector<std::string> liveTemporaries;
+
 // The name without the last extension of its file part.
 std::string without_extension(const std::string& name) {
   const size_t slash = name.rfind('/');
@@ -68,6 +72,7 @@ FILE* open_temporary(const std::string& target, std::string* temp) {
     return nullptr;
   }
   *temp = pattern;
+  liveTemporaries.push_back(pattern);
   return fp;
 }
 
@@ -157,6 +162,11 @@ void file_close(Grammar* g, FILE* fp) {
   }
 }
 
+void OutputFiles_abandon() {
+  for (const std::string& temp : liveTemporaries) unlink(temp.c_str());
+  liveTemporaries.clear();
+}
+
 int OutputFiles_finish(Grammar* g, bool keep) {
   const int before = g->errorCnt;
   for (PendingOutput& out : g->outputs.pending) {
@@ -173,6 +183,7 @@ int OutputFiles_finish(Grammar* g, bool keep) {
     }
   }
   g->outputs.pending.clear();
+  liveTemporaries.clear();
   return g->errorCnt - before;
 }
 

@@ -87,6 +87,9 @@ FILE* file_open(Grammar* g, const char* suffix, const char* mode);
 /// full disk, say) is reported and counted as an error, so the run does not
 /// succeed with a cut-off file.
 void file_close(Grammar* g, FILE* fp);
+/// Removes every temporary output file still open or unrenamed, for a run
+/// that ends the process early (out_of_memory).
+void OutputFiles_abandon();
 /// Ends the run's output: with `keep`, every file written takes its real
 /// name (one that cannot is reported and counted); without, every one is
 /// removed and the earlier files stay as they were. Returns the errors.
