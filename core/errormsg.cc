@@ -35,9 +35,8 @@ void Diag_error(Grammar* g, int line, const char* format, ...) {
 void Diag_designError(Grammar* g, int line, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  ErrorMsgV(g->filename, line, format, ap);
+  Diag_errorV(g, line, format, ap);
   va_end(ap);
-  g->errorCnt++;
   g->designErrorCnt++;
 }
 
