@@ -390,7 +390,7 @@ TEST(OutputFiles, WrittenUnderTemporaryNamesUntilTheEnd) {
       EXPECT_EQ(0, OutputFiles_finish(&g, keep));
     } else {
       OutputFiles_abandon();
-      fclose(fp);
+      file_close(&g, fp);
     }
     EXPECT_EQ(keep == 1 ? 0 : -1, access((std::string(dir) + "/gram.js").c_str(), F_OK));
     EXPECT_EQ(keep == 1 ? 0 : -1, access((std::string(dir) + "/gram.out").c_str(), F_OK));
