@@ -1,6 +1,7 @@
 // Tests of the core services: hash tables, the list sort, the
 // formatters and output file names.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -393,6 +394,13 @@ TEST(OutputFiles, WrittenUnderTemporaryNamesUntilTheEnd) {
       file_close(&g, fp);
     }
     EXPECT_EQ(keep == 1 ? 0 : -1, access((std::string(dir) + "/gram.js").c_str(), F_OK));
+    if (keep == 1) {  // the permissions of any new file
+      const mode_t mask = umask(0);
+      umask(mask);
+      struct stat st;
+      ASSERT_EQ(0, stat((std::string(dir) + "/gram.js").c_str(), &st));
+      EXPECT_EQ(0666 & ~mask, st.st_mode & 0777);
+    }
     EXPECT_EQ(keep == 1 ? 0 : -1, access((std::string(dir) + "/gram.out").c_str(), F_OK));
     unlink((std::string(dir) + "/gram.js").c_str());
     unlink((std::string(dir) + "/gram.out").c_str());

@@ -1,8 +1,10 @@
 // Output file names formed from the parser file's name, and writing them
 // under temporary names that become the real ones when the run succeeds.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -56,24 +58,29 @@ std::string output_target(const std::string& name) {
   return resolved;
 }
 
-// Opens a new temporary file beside `target` with the permissions a new
-// file gets; fills `temp` with its name. Null when none can be made.
+// Opens a new temporary file beside `target`, with the permissions a new
+// file gets (the system applies the umask to 0666); fills `temp` with its
+// name. Null when none can be made.
 FILE* open_temporary(const std::string& target, std::string* temp) {
-  std::string pattern = target + ".tmpXXXXXX";
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) return nullptr;
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  FILE* fp = fdopen(fd, "wb");
-  if (!fp) {
-    close(fd);
-    unlink(pattern.c_str());
-    return nullptr;
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; attempt++) {
+    std::string name = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    FILE* fp = fdopen(fd, "wb");
+    if (!fp) {
+      close(fd);
+      unlink(name.c_str());
+      return nullptr;
+    }
+    *temp = name;
+    liveTemporaries.push_back(name);
+    return fp;
   }
-  *temp = pattern;
-  liveTemporaries.push_back(pattern);
-  return fp;
+  return nullptr;
 }
 
 // Closes an output file and frees its buffer; false when a write failed.
