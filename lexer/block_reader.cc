@@ -37,8 +37,7 @@ struct BlockReader {
   bool failed = false;
 
   void error(const char* what) {
-    ErrorMsg(g->filename, line, "%%lexer: %s.", what);
-    g->errorCnt++;
+    Diag_error(g, line, "%%lexer: %s.", what);
     failed = true;
   }
 
@@ -301,8 +300,7 @@ void ReadLexer(Grammar* g) {
   g->lexer = lx;
   if (lx->rules.empty()) {
     if (g->errorCnt == errorsBefore) {
-      ErrorMsg(g->filename, pieces.empty() ? 0 : pieces[0]->line, "%%lexer: the block holds no rule.");
-      g->errorCnt++;
+      Diag_error(g, pieces.empty() ? 0 : pieces[0]->line, "%%lexer: the block holds no rule.");
     }
     return;
   }
