@@ -20,6 +20,7 @@ void ReportLexer(Grammar* g, FILE* fp) {
   const Lexer* lx = g->lexer;
   if (!lx) return;
   fprintf(fp, "\nLexer rules:\n");
+  if (!lx->external.empty()) fprintf(fp, "  external tokenizer  (line %d)\n", lx->externalLine);
   for (size_t m = 0; m < lx->modes.size(); m++) {
     fprintf(fp, "  mode %s\n", lx->modes[m].c_str());
     for (size_t i = 0; i < lx->rules.size(); i++) {
