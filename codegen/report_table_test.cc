@@ -136,7 +136,8 @@ TEST(ParserFile, ExpressionGrammar) {
       "// section 12: parse failure\n"
       "// section 13: syntax error\n"
       "// section 14: parse accept\n"
-      "// section 15: code\n";
+      "// section 15: code\n"
+      "// the rest, after section 15: copied after the %code\n";
   EXPECT_EQ(want, file);
 }
 

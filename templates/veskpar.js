@@ -15,15 +15,15 @@
 ** p.expected() (also this.expected() in %syntax_error) names the tokens
 ** that may come next.
 **
-** This file is a CommonJS module (module.exports is the constructor, also
-** reachable as the property Parse of the exports) and, loaded as a plain
-** script, defines the global Parse.
-** The %include code runs in the module's own scope: its names are never
+** The file exports the parser at its end, where a comment says how.  The
+** %include code and the %code run in the module's own scope, one scope for
+** both: the %code sees the names of the %include code, and neither makes
 ** globals.
 */
 var Parse = (function () {
+/* The %include code. */
 %%
-return (function () {
+const Parse = (function () {
 'use strict';
 
 /* Token codes: evaluated once, then copied onto the constructor and its
@@ -68,7 +68,8 @@ function assert(yycond, yymsg) {
 */
 const yyTok = {};
 yyTokenCodes.call(yyTok);
-const yyK = {};
+/* The tables as written, read by the set-up below and then released. */
+let yyK = {};
 yyTableText.call(yyK);
 const yyTokenNames = Object.keys(yyTok);
 
@@ -79,6 +80,9 @@ const YYNTOKEN = yyTokenNames.reduce(function (m, k) {
 const YYWILDCARD = yyK.YYWILDCARD === undefined ? -1 : yyK.YYWILDCARD;
 const YYERRORSYMBOL = yyK.YYERRORSYMBOL === undefined ? -1 : yyK.YYERRORSYMBOL;
 const YYSTACKLIMIT = Number(yyK.YYSTACKDEPTH) > 0 ? Math.floor(Number(yyK.YYSTACKDEPTH)) : 0;
+/* Whether the grammar declares %stack_overflow: without it an overflow
+** throws. */
+const YYOVERFLOWCODE = yyK.YYSTACKOVERFLOW === true;
 const YYNSTATE = yyK.YYNSTATE;
 const YYNRULE = yyK.YYNRULE;
 const YY_MAX_SHIFT = yyK.YY_MAX_SHIFT;
@@ -146,6 +150,13 @@ const yyRuleHasCode = new Uint8Array(YYNRULE).fill(2);
 const yyTokenOk = new Uint8Array(YYNTOKEN).fill(1);
 const yySymbolName = yyK.yyTokenName;
 const yyRuleText = yyK.yyRuleName;
+/* The repair switch and the inserted values' function (note [repair
+** search]); the latter runs with the parser as this. */
+const YYREPAIR_DECLARED = yyK.YYREPAIR === 1;
+const yyRepairValueOf = typeof yyK.yyRepairValue === 'function' ? yyK.yyRepairValue : null;
+/* Set-up is done: every table the parser reads has been converted, and the
+** functions below keep this scope alive, so the texts would stay too. */
+yyK = null;
 
 /* One entry of the value stack; its state is in the parser's yystates, at
 ** the same index.  The entry's symbol code (major, as rules read it with @X)
@@ -199,7 +210,14 @@ function Parse() {
   this.yyextra = undefined;
   this.yytracer = null;
   this.yytraceprefix = '';
-  this.yyguard = YYREPAIR_DECLARED ? 1 : 0;  /* 1 while tokens must take the careful path */
+  /* 0 while tokens may take the fast path, 1 while they must take the
+  ** careful path; 2 while a rule's code runs, 3 while other user code runs
+  ** (the parser refuses calls of its own meanwhile), 4 once an exception from
+  ** user code has left the parser broken (see yyUserCall).  A parser with
+  ** repair on starts on the careful path. */
+  this.yyguard = YYREPAIR_DECLARED ? 1 : 0;
+  this.yyheldmajor = 0;    /* a broken parser's token that is on no stack entry, */
+  this.yyheldminor = undefined;  /* and its value: reset() destroys it */
 }
 
 /* Feeds one token to the parser: its code (0 ends the input), its value and
@@ -211,17 +229,17 @@ function Parse() {
 ** instead (yyguard), and so does a syntax error. */
 Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
   if ((yymajor | 0) !== yymajor || yyTokenOk[yymajor] !== 1) yyBadToken(yymajor);
+  if (this.yyguard !== 0) return yyParseGuarded(this, yymajor, yyminor, yyextra);
   /* Most callers pass the same extra value with every token: a test is
   ** cheaper than storing an object again. */
   if (this.yyextra !== yyextra) this.yyextra = yyextra;
-  if (this.yyguard !== 0) return yyParseGuarded(this, yymajor, yyminor);
   for (;;) {
     const yystateno = this.yystates[this.yyidx];
     const yyi = yyShiftOfst[yystateno] + yymajor;
     let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
     if (yyact >= YY_MIN_REDUCE) {
-      if (yyact >= YY_ERROR_ACTION) return yyParseGuarded(this, yymajor, yyminor);
-      yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE);
+      if (yyact >= YY_ERROR_ACTION) return yyParseGuarded(this, yymajor, yyminor, yyextra);
+      yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE, yymajor, yyminor);
       if (yyact > YY_MAX_SHIFT) return this.yyChainEnd(yyact, yymajor, yyminor, true);
       continue;
     }
@@ -240,8 +258,12 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
 };
 
 /* The careful path: one token with tracing, error recovery and the state
-** after a failure; then whether the next token needs it too. */
-function yyParseGuarded(yyp, yymajor, yyminor) {
+** after a failure; then whether the next token needs it too.  A call made
+** while the parser runs user code, or after user code left it broken, is
+** refused here. */
+function yyParseGuarded(yyp, yymajor, yyminor, yyextra) {
+  if (yyp.yyguard >= 2) yyRefuse(yyp, 'parse');
+  if (yyp.yyextra !== yyextra) yyp.yyextra = yyextra;
   if (yyp.yyrepairOn !== 0) return yyParseRepairing(yyp, yymajor, yyminor);
   const yyresult = yyParseCarefully(yyp, yymajor, yyminor);
   yyUpdateGuard(yyp);
@@ -285,14 +307,14 @@ function yyParseCarefully(yyp, yymajor, yyminor) {
       return yyact <= YY_MAX_SHIFT ? undefined : yyp.yyChainEnd(yyact, yymajor, yyminor, false);
     }
     if (yyact < YY_ERROR_ACTION) {
-      yyact = yyp.yyReduceChain(yyact - YY_MIN_REDUCE);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_REDUCE, yymajor, yyminor);
     } else {
       /* A syntax error: either the token is used up, or the error symbol
       ** was shifted and the token is tried again. */
       yyact = yyp.yySyntaxErrorAt(yymajor, yyminor);
       if (yyact < 0) return undefined;
       if (yyact <= YY_MAX_SHIFT) continue;
-      yyact = yyp.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE, yymajor, yyminor);
     }
     if (yyact > YY_MAX_SHIFT) return yyp.yyChainEnd(yyact, yymajor, yyminor, true);
   }
@@ -302,7 +324,7 @@ function yyParseCarefully(yyp, yymajor, yyminor) {
 ** lookahead still belongs to the parser when yyowned is true. */
 Parse.prototype.yyChainEnd = function (yyact, yymajor, yyminor, yyowned) {
   if (yyact === YY_ACCEPT_ACTION) {
-    if (yyowned && yymajor !== 0) this.yy_destructor(yymajor, yyminor);
+    if (yyowned && yymajor !== 0) yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
     return this.yyAcceptInput();
   }
   assert(yyact === YY_NO_ACTION, 'no goto in the parser tables');
@@ -321,7 +343,8 @@ Parse.prototype.yyPush = function (yystateno, yymajor, yyminor) {
   return true;
 };
 
-/* Makes room for more entries, within the depth limit. */
+/* Makes room for more entries, within the depth limit.  The states come
+** first: when memory runs out, both arrays keep their old length. */
 Parse.prototype.yyGrow = function () {
   const n = this.yystack.length;
   let m = 2 * n;
@@ -329,17 +352,34 @@ Parse.prototype.yyGrow = function () {
     if (n >= YYSTACKLIMIT) return false;
     if (m > YYSTACKLIMIT) m = YYSTACKLIMIT;
   }
-  for (let i = n; i < m; i++) this.yystack.push(new YYStackEntry(this, i));
   const yystates = new Int32Array(m);
+  const yyentries = [];
+  for (let i = n; i < m; i++) yyentries.push(new YYStackEntry(this, i));
   yystates.set(this.yystates);
+  for (let i = 0; i < yyentries.length; i++) this.yystack.push(yyentries[i]);
   this.yystates = yystates;
   return true;
 };
 
 /* Reduces by a rule, then follows the goto: further reduces while the goto
 ** is a shift-reduce.  Returns the last goto action: a state, the accept
-** action, or YY_NO_ACTION after a stack overflow. */
-Parse.prototype.yyReduceChain = function (yyruleno) {
+** action, or YY_NO_ACTION after a stack overflow.  The rules' code runs as
+** user code (see yyUserCall): yymajor and yyminor are the lookahead when it
+** is on no stack entry yet (yymajor undefined when it is on the stack). */
+Parse.prototype.yyReduceChain = function (yyruleno, yymajor, yyminor) {
+  this.yyguard = 2;
+  let yyact;
+  try {
+    yyact = this.yyReduceRules(yyruleno);
+  } catch (yyerr) {
+    yyBreak(this, yymajor, yyminor);
+    throw yyerr;
+  }
+  yyUpdateGuard(this);
+  return yyact;
+};
+
+Parse.prototype.yyReduceRules = function (yyruleno) {
   for (;;) {
     const yysize = yyRuleNrhs[yyruleno];
     if (yysize === 0) {
@@ -434,7 +474,7 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
   if (this.yytracer !== null) {
     this.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + this.yystates[this.yyidx]);
   }
-  if (this.yyerrcnt <= 0) this.yySyntaxError(yymajor, yyminor);
+  if (this.yyerrcnt <= 0) yyUserCall(this, this.yySyntaxError, yymajor, yyminor, yymajor, yyminor);
   if (YYERRORSYMBOL < 0 || this.yyerrcnt === 3) {
     /* Without the error symbol, or while no token was shifted since the
     ** last error: drop the token; at the end of the input, fail. */
@@ -443,7 +483,7 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
       this.yyFail(yymajor, yyminor);
     } else {
       if (this.yytracer !== null) this.yyTrace('Discard input ' + yyQuote(yymajor));
-      this.yy_destructor(yymajor, yyminor);
+      yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
     }
     return -1;
   }
@@ -468,55 +508,77 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
   }
 };
 
-/* Pops the top entry, running its destructor. */
-Parse.prototype.yyPop = function () {
+/* Pops the top entry, running its destructor.  yyheld and yyheldminor are
+** a token the parser owns that is on no entry (yyheld 0 for none). */
+Parse.prototype.yyPop = function (yyheld, yyheldminor) {
   const yyidx = this.yyidx--;
   const e = this.yystack[yyidx];
   const yymajor = yyEntryMajor(this.yystates[yyidx], e.yytoken);
   const yyminor = e.minor;
   e.minor = undefined;
   if (this.yytracer !== null) this.yyTrace('Pop ' + yyQuote(yymajor));
-  this.yy_destructor(yymajor, yyminor);
+  yyUserCall(this, this.yy_destructor, yymajor, yyminor, yyheld, yyheldminor);
 };
 
 /* Pops every entry above the bottom one. */
-Parse.prototype.yyPopAll = function () {
-  while (this.yyidx > 0) this.yyPop();
+Parse.prototype.yyPopAll = function (yyheld, yyheldminor) {
+  while (this.yyidx > 0) this.yyPop(yyheld, yyheldminor);
 };
 
-/* The input is accepted: returns the start symbol's value. */
+/* The input is accepted: returns the start symbol's value.  When
+** %parse_accept throws, the value was not returned: a reset() destroys it. */
 Parse.prototype.yyAcceptInput = function () {
-  const yyresult = this.yystack[this.yyidx].minor;
+  const yytop = this.yyidx;
+  const yyresult = this.yystack[yytop].minor;
   if (this.yytracer !== null) this.yyTrace('Accept');
-  this.yystack[this.yyidx].minor = undefined;
+  this.yystack[yytop].minor = undefined;
   this.yyidx = 0;
   this.yyerrcnt = 0;
-  this.yyAccept(yyresult);
+  this.yyguard = 3;
+  try {
+    this.yyAccept(yyresult);
+  } catch (yyerr) {
+    yyBreak(this, yyAcceptedSymbol(this.yystates[yytop - 1]), yyresult);
+    throw yyerr;
+  }
+  yyUpdateGuard(this);
   return yyresult;
 };
+
+/* The symbol whose goto from a state accepts the input. */
+function yyAcceptedSymbol(yystateno) {
+  for (let yysym = YYNTOKEN; yysym < YYNOCODE; yysym++) {
+    if (yyAction[yyReduceOfst[yystateno] + yysym] === YY_ACCEPT_ACTION) return yysym;
+  }
+  return 0;
+}
 
 /* No recovery is possible: the partial parse is dropped and, unless this
 ** was the end of the input, further tokens are dropped until it. */
 Parse.prototype.yyFail = function (yymajor, yyminor) {
   if (this.yytracer !== null) this.yyTrace('Fail');
-  this.yyPopAll();
-  if (yymajor !== 0) this.yy_destructor(yymajor, yyminor);
+  this.yyPopAll(yymajor, yyminor);
+  if (yymajor !== 0) yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   this.yyidx = yymajor === 0 ? 0 : -1;
   this.yyerrcnt = 0;
   yyUpdateGuard(this);
-  this.yyParseFailed();
+  yyUserCall(this, this.yyParseFailed, undefined, undefined, 0, undefined);
 };
 
 /* The stack is full: everything is dropped and the parse fails.  The
-** lookahead is dropped too when it still belongs to the parser. */
+** lookahead is dropped too when it still belongs to the parser.  Without
+** %stack_overflow the caller then gets a RangeError. */
 Parse.prototype.yyOverflow = function (yymajor, yyminor, yyowned) {
   if (this.yytracer !== null) this.yyTrace('Stack overflow');
-  this.yyPopAll();
-  this.yyStackOverflow();
-  if (yyowned && yymajor !== 0) this.yy_destructor(yymajor, yyminor);
+  const yyheld = yyowned ? yymajor : 0;
+  const yydepth = this.yyidx;
+  this.yyPopAll(yyheld, yyminor);
+  if (YYOVERFLOWCODE) yyUserCall(this, this.yyStackOverflow, undefined, undefined, yyheld, yyminor);
+  if (yyheld !== 0) yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   this.yyidx = yymajor === 0 ? 0 : -1;
   this.yyerrcnt = 0;
   yyUpdateGuard(this);
+  if (!YYOVERFLOWCODE) yyOverflowError(yydepth);
   return undefined;
 };
 
@@ -526,17 +588,27 @@ Parse.prototype.yyDiscardFailed = function (yymajor, yyminor) {
     this.yyidx = 0;
   } else {
     if (this.yytracer !== null) this.yyTrace('Discard input ' + yyQuote(yymajor));
-    this.yy_destructor(yymajor, yyminor);
+    yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   }
   return undefined;
 };
 
 /* Drops a partial parse, running the destructors of the values on the
-** stack; the parser is then ready for a new input. */
+** stack (and of a token a broken parser holds) once each; the parser is
+** then ready for a new input.  A destructor that throws leaves the parser
+** broken with the values not yet destroyed: reset() again goes on. */
 Parse.prototype.reset = function () {
+  if (this.yyguard === 2 || this.yyguard === 3) yyRefuse(this, 'reset');
+  if (this.yyheldmajor !== 0) {
+    const yymajor = this.yyheldmajor;
+    const yyminor = this.yyheldminor;
+    this.yyheldmajor = 0;
+    this.yyheldminor = undefined;
+    yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
+  }
   yyRepairDrop(this);
   if (this.yyidx < 0) this.yyidx = 0;
-  this.yyPopAll();
+  this.yyPopAll(0, undefined);
   this.yyerrcnt = 0;
   yyUpdateGuard(this);
   for (let i = 0; i < this.yystack.length; i++) this.yystack[i].minor = undefined;
@@ -547,7 +619,8 @@ Parse.prototype.reset = function () {
 Parse.prototype.trace = function (fn, prefix) {
   this.yytracer = typeof fn === 'function' ? fn : null;
   this.yytraceprefix = prefix === undefined || prefix === null ? '' : String(prefix);
-  yyUpdateGuard(this);
+  /* Inside user code the guard is worked out again when it returns. */
+  if (this.yyguard < 2) yyUpdateGuard(this);
 };
 
 /* Ends error recovery at once (for the code of a rule that has recovered):
@@ -561,6 +634,7 @@ Parse.prototype.yyerrok = function () {
 ** listed when feeding it now would raise no syntax error.  After a failed
 ** parse every token is dropped without one until the end of the input. */
 Parse.prototype.expected = function () {
+  if (this.yyguard === 2 || this.yyguard === 4) yyRefuse(this, 'expected');
   const yynames = [];
   for (let yymajor = 0; yymajor < YYNTOKEN; yymajor++) {
     if (this.yyidx < 0 || yyWouldUse(this.yystates, this.yyidx, yymajor)) yynames.push(yyName(yymajor));
@@ -601,7 +675,6 @@ Parse.prototype.expected = function () {
 const YYREPAIR_SHIFTS = 3;
 const YYREPAIR_AHEAD = 8;
 const YYREPAIR_STEPS = 3000;
-const YYREPAIR_DECLARED = yyK.YYREPAIR === 1;
 /* yyRepairFeed's answer when the token makes the parser accept. */
 const YYREPAIR_ACCEPT = {};
 
@@ -767,7 +840,17 @@ function yyRepairEdits(yyops) {
 /* The value of an inserted token: the grammar's %repair_value for it, else
 ** its %repair default, else undefined. */
 function yyRepairValue(yyp, yymajor) {
-  return typeof yyK.yyRepairValue === 'function' ? yyK.yyRepairValue.call(yyp, yymajor) : undefined;
+  if (yyRepairValueOf === null) return undefined;
+  yyp.yyguard = 3;
+  let yyvalue;
+  try {
+    yyvalue = yyRepairValueOf.call(yyp, yymajor);
+  } catch (yyerr) {
+    yyBreak(yyp, 0, undefined);
+    throw yyerr;
+  }
+  yyUpdateGuard(yyp);
+  return yyvalue;
 }
 
 /* One token for a parser with repair on.  A token that would raise a
@@ -823,13 +906,28 @@ function yyRepairApply(yyp, yyheld) {
     yyp.lastRepair = [];
     return yyheld;
   }
-  if (yyp.yytracer !== null) yyp.yyTrace('Repair found in ' + yyfound.steps + ' steps');
   const yyfeed = [];
+  try {
+    if (yyp.yytracer !== null) yyp.yyTrace('Repair found in ' + yyfound.steps + ' steps');
+    yyRepairReport(yyp, yyheld, yyfound.ops, yyfeed);
+  } catch (yyerr) {
+    /* User code threw (a value, %syntax_error, onrepair, the tracer): the
+    ** held tokens stay held for reset(), and so do the values made for the
+    ** insertions, which belong to nobody else. */
+    for (const yytok of yyfeed) if (yytok.ins === true) yyheld.push(yytok);
+    throw yyerr;
+  }
+  return yyfeed;
+}
+
+/* Fills yyfeed with what a repair feeds (inserted tokens, deleted ones
+** marked del, held ones), records its edits and reports them. */
+function yyRepairReport(yyp, yyheld, yyops, yyfeed) {
   const yyrecords = [];
   let yytop = null;
   for (let i = 0; i <= yyp.yyidx; i++) yytop = new YYRepairNode(yyp.yystates[i], yytop, i);
   let yypos = 0;
-  for (const o of yyfound.ops) {
+  for (const o of yyops) {
     if (o.k === 's') {
       yyfeed.push(yyheld[yypos++]);
       if (o.t !== 0) yytop = yyRepairFeed(yytop, o.t);
@@ -850,23 +948,15 @@ function yyRepairApply(yyp, yyheld) {
   }
   for (; yypos < yyheld.length; yypos++) yyfeed.push(yyheld[yypos]);
   if (!Object.prototype.hasOwnProperty.call(yyp, 'repairs')) yyp.repairs = [];
-  for (const r of yyrecords) {
-    yyp.repairs.push(r);
-    if (yyp.yytracer !== null) yyp.yyTrace('Repair: ' + r.kind + ' ' + yyQuote(r.code));
-  }
+  for (const r of yyrecords) yyp.repairs.push(r);
+  for (const r of yyrecords) if (yyp.yytracer !== null) yyp.yyTrace('Repair: ' + r.kind + ' ' + yyQuote(r.code));
   /* %syntax_error runs for the error, with the repair in this.lastRepair and
   ** the location and text of the token that raised it. */
   yyp.lastRepair = yyrecords;
-  try {
-    yyRepairWithToken(yyp, yyfirst, function () { yyp.yySyntaxError(yyfirst.major, yyfirst.minor); });
-    if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyp.yyrepairFn.call(yyp, r);
-  } catch (yyerr) {
-    /* The held tokens stay held for reset(); the values made for the
-    ** insertions belong to nobody else. */
-    for (const yytok of yyfeed) if (yytok.ins === true) yyp.yy_destructor(yytok.major, yytok.minor);
-    throw yyerr;
-  }
-  return yyfeed;
+  yyRepairWithToken(yyp, yyheld[0], function () {
+    yyUserCall(yyp, yyp.yySyntaxError, yyheld[0].major, yyheld[0].minor, 0, undefined);
+  });
+  if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyUserCall(yyp, yyp.yyrepairFn, r, undefined, 0, undefined);
 }
 
 /* Runs fn with this.yylloc and this.yytext those of a held token (the
@@ -894,7 +984,7 @@ function yyRepairFeedAll(yyp) {
     yyp.yyextra = yytok.extra;
     if (yytok.del === true) {
       if (yyp.yytracer !== null) yyp.yyTrace('Repair deletes ' + yyQuote(yytok.major));
-      yyp.yy_destructor(yytok.major, yytok.minor);
+      yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
       continue;
     }
     if (yyp.yyheld !== null) {
@@ -910,17 +1000,19 @@ function yyRepairFeedAll(yyp) {
 }
 
 /* The held tokens, and those of a repair still to be fed when user code
-** threw, are dropped with the partial parse (reset). */
+** threw, are dropped with the partial parse (reset), each destroyed once:
+** a destructor that throws leaves the others for the next reset(). */
 function yyRepairDrop(yyp) {
-  const yyheld = yyp.yyheld;
-  const yyqueue = yyp.yyqueue;
-  const yyat = yyp.yyqueueAt;
-  yyp.yyheld = null;
-  yyp.yyqueue = null;
-  if (yyheld !== null) for (const yytok of yyheld) if (yytok.major !== 0) yyp.yy_destructor(yytok.major, yytok.minor);
-  if (yyqueue !== null) {
-    for (let i = yyat; i < yyqueue.length; i++) if (yyqueue[i].major !== 0) yyp.yy_destructor(yyqueue[i].major, yyqueue[i].minor);
+  while (yyp.yyheld !== null && yyp.yyheld.length > 0) {
+    const yytok = yyp.yyheld.shift();
+    if (yytok.major !== 0) yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
   }
+  yyp.yyheld = null;
+  while (yyp.yyqueue !== null && yyp.yyqueueAt < yyp.yyqueue.length) {
+    const yytok = yyp.yyqueue[yyp.yyqueueAt++];
+    if (yytok.major !== 0) yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
+  }
+  yyp.yyqueue = null;
 }
 
 Parse.prototype.yyrepairOn = YYREPAIR_DECLARED ? 1 : 0;
@@ -952,8 +1044,18 @@ Parse.prototype.tokenName = function (yycode) {
 };
 Parse.tokenName = yyName;
 
+/* The tracing function is user code too: while it runs the parser refuses
+** calls of its own, and an exception from it leaves the parser broken. */
 Parse.prototype.yyTrace = function (yyline) {
-  this.yytracer(this.yytraceprefix + yyline);
+  const yyguard = this.yyguard;
+  this.yyguard = 3;
+  try {
+    this.yytracer(this.yytraceprefix + yyline);
+  } catch (yyerr) {
+    yyBreak(this, 0, undefined);
+    throw yyerr;
+  }
+  this.yyguard = yyguard;
 };
 Parse.prototype.yyTraceShift = function (yymajor, yyact) {
   this.yyTrace('Shift ' + yyQuote(yymajor) + (yyact <= YY_MAX_SHIFT ? ', go to state ' + yyact : ''));
@@ -970,7 +1072,59 @@ function yyBadToken(yymajor) {
   throw new RangeError('not a token code of this parser: ' + String(yymajor));
 }
 
-/* Marks a rule in the generated code (used by coverage tools). */
+/* ---------------------------------------------------------------------
+** User code under exceptions and misuse.
+**
+** While user code runs (yyguard 2 for a rule's code, 3 for the rest) the
+** parser refuses parse() and reset(), and expected() inside a rule's code,
+** where the stack is half-way through a reduction.  An exception from user
+** code reaches the caller and leaves the parser broken (yyguard 4): the
+** stack keeps every value not yet destroyed, and a token the parser owns
+** that is on no entry (the lookahead of a reduction, the offending token of
+** %syntax_error, the value %parse_accept was given) is held apart.  A
+** broken parser refuses parse() and expected(); reset() destroys what it
+** holds, once each, and gives a fresh parser. */
+function yyUserCall(yyp, yyfn, yya, yyb, yyheld, yyheldminor) {
+  yyp.yyguard = 3;
+  try {
+    yyfn.call(yyp, yya, yyb);
+  } catch (yyerr) {
+    yyBreak(yyp, yyheld, yyheldminor);
+    throw yyerr;
+  }
+  yyUpdateGuard(yyp);
+}
+
+/* Marks the parser broken, holding the token yymajor (none when undefined
+** or 0, the end of the input, whose value is never destroyed). */
+function yyBreak(yyp, yymajor, yyminor) {
+  yyp.yyguard = 4;
+  if (yymajor !== undefined && yymajor !== 0) {
+    yyp.yyheldmajor = yymajor;
+    yyp.yyheldminor = yyminor;
+  }
+}
+
+function yyRefuse(yyp, yywhat) {
+  if (yyp.yyguard === 4) {
+    throw new Error(yywhat + '(): the parser must be reset: an exception from its own code ' +
+      '(an action, a destructor or a code declaration) left a parse unfinished; call reset() first');
+  }
+  throw new Error(yywhat + '(): called from the parser\'s own code (' +
+    (yyp.yyguard === 2 ? 'a rule\'s action' : 'a destructor or a code declaration') +
+    ') while it runs: a parser cannot take that call there');
+}
+
+/* Without %stack_overflow, a stack overflow is an error of the caller's. */
+function yyOverflowError(yydepth) {
+  throw new RangeError('parser stack overflow: the stack is full at ' + (yydepth + 1) +
+    ' entries, the limit that %stack_size ' + YYSTACKLIMIT + ' sets (100 without it); declare ' +
+    'a larger %stack_size, %stack_size 0 to let the stack grow as needed, or %stack_overflow ' +
+    'to handle an overflow');
+}
+
+/* Marks each rule of the reduce switch's default label: coverage tools may
+** hook it, and yyLearnRule reads through it which rules have no code. */
 Parse.prototype.yytestcase = function (yycond) {};
 
 /* Runs the destructor of a symbol's value. */
@@ -1021,9 +1175,13 @@ Parse.prototype.yyAccept = function (yyresult) {
 };
 
 /* Finds out, the first time a rule is reduced, whether it has code, and
-** returns that.  The reduce switch lists the rules without code under its
+** returns that.  The generator knows it, but the sections it fills in are
+** fixed and none of them is a table of the rules with code; what it does
+** write is the reduce switch, which lists every rule without code under its
 ** default label, each reduced one with a call this.yytestcase(yyruleno==N)
-** (and each rule that is never reduced with an assert(yyruleno!=N)).  The
+** (and each rule that is never reduced with an assert(yyruleno!=N)): the
+** generator keeps that list complete and exact (note [reduce cases] in
+** codegen/cases.cc), and this is where the parser reads it.  The
 ** switch is run with a key that matches no case label, so only the default
 ** label runs (no rule's code), on a stand-in whose yytestcase sees each
 ** comparison's result; the key's valueOf gives the number each comparison
@@ -1089,9 +1247,14 @@ for (const yyname of yyTokenNames) {
 }
 return Parse;
 })();
-})();
+/* The exports: this file is a CommonJS module (module.exports is the
+** constructor, also reachable as the property Parse of the exports) and,
+** loaded as a plain script, defines the global Parse. */
 if (typeof module === 'object' && module !== null && typeof module.exports === 'object') {
   module.exports = Parse;
   module.exports.Parse = Parse;
 }
+/* The %code. */
 %%
+return Parse;
+})();

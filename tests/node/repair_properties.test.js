@@ -37,6 +37,7 @@ function instrumented(text) {
 %default_destructor { this.yyextra.drop($$); }
 %syntax_error { this.yyextra.errors.push(this.lastRepair ? this.lastRepair.length : -1); }
 %parse_accept { this.yyextra.accepted = true; }
+%stack_overflow { this.yyextra.overflow = true; }
 %repair { this.yyextra.leaf() }
 %stack_size 1000
 `;
@@ -45,7 +46,7 @@ function instrumented(text) {
 // The values' bookkeeping: each value is an object {id}; make and drop
 // take over values, and a value taken over twice (or never made) is a fault.
 function session() {
-  const s = { live: new Set(), faults: [], errors: [], accepted: false, next: 1 };
+  const s = { live: new Set(), faults: [], errors: [], accepted: false, overflow: false, next: 1 };
   s.leaf = () => {
     const v = { id: s.next++ };
     s.live.add(v.id);
@@ -98,7 +99,7 @@ function isRepair(P, prefix, edited, end) {
   const upTo = Math.min(edited.length, end + SHIFTS);
   if (upTo < end + SHIFTS && edited[edited.length - 1] !== '$') return false;
   const { s } = run(P, [...prefix, ...edited.slice(0, upTo)], (p) => p.repair(false));
-  return s.errors.length === 0 && (upTo === end + SHIFTS || s.accepted);
+  return s.errors.length === 0 && !s.overflow && (upTo === end + SHIFTS || s.accepted);
 }
 
 // The cheapest cost (1 or 2) of a repair of the window, or Infinity.

@@ -172,4 +172,4 @@ Parse.prototype.parse = function (tokens) {
 
 module.exports = Parse;
 %% code
-This text after the last separator is never copied.
+// The rest of the template follows the %code.

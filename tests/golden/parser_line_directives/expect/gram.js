@@ -64,3 +64,4 @@ this.yy_default = [
 // section 13: syntax error
 // section 14: parse accept
 // section 15: code
+// the rest, after section 15: copied after the %code
