@@ -863,11 +863,12 @@ function yyRepairStep(yyp, yymajor, yyminor) {
   if (yyp.yyidx < 0 || yyp.yyerrcnt > 0 || yyWouldUse(yyp.yystates, yyp.yyidx, yymajor)) {
     return yyParseCarefully(yyp, yymajor, yyminor);
   }
+  /* Held first, so that reset() finds it should the tracer throw. */
+  yyp.yyheld = [yyRepairToken(yyp, yymajor, yyminor)];
   if (yyp.yytracer !== null) {
     yyp.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + yyp.yystates[yyp.yyidx] + ', held for repair');
   }
-  yyp.yyheld = [];
-  return yyRepairHold(yyp, yyRepairToken(yyp, yymajor, yyminor));
+  return yyRepairHold(yyp, null);
 }
 
 /* A token as it arrived: its code, value, extra argument, location and text. */
@@ -875,11 +876,12 @@ function yyRepairToken(yyp, yymajor, yyminor) {
   return { major: yymajor, minor: yyminor, extra: yyp.yyextra, loc: yyp.yylloc, text: yyp.yytext, skip: false, del: false };
 }
 
-/* Holds one more token; with enough of them, or at the end of the input,
-** repairs and feeds them.  Returns what the parse call returns. */
+/* Holds one more token (null: the one just held); with enough of them, or
+** at the end of the input, repairs and feeds them.  Returns what the parse
+** call returns. */
 function yyRepairHold(yyp, yytok) {
-  yyp.yyheld.push(yytok);
-  if (yytok.major !== 0 && yyp.yyheld.length < YYREPAIR_AHEAD) return undefined;
+  if (yytok !== null) yyp.yyheld.push(yytok);
+  if (yyp.yyheld[yyp.yyheld.length - 1].major !== 0 && yyp.yyheld.length < YYREPAIR_AHEAD) return undefined;
   /* Until the repair is applied, the tokens stay held (and reset() drops
   ** them, should %syntax_error or onrepair throw). */
   const yyfeed = yyRepairApply(yyp, yyp.yyheld);
