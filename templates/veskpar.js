@@ -982,13 +982,16 @@ function yyRepairWithToken(yyp, yytok, fn) {
 function yyRepairFeedAll(yyp) {
   let yyresult;
   while (yyp.yyqueueAt < yyp.yyqueue.length) {
-    const yytok = yyp.yyqueue[yyp.yyqueueAt++];
+    const yytok = yyp.yyqueue[yyp.yyqueueAt];
     yyp.yyextra = yytok.extra;
     if (yytok.del === true) {
+      /* Still in the queue while traced, for reset() should the tracer throw. */
       if (yyp.yytracer !== null) yyp.yyTrace('Repair deletes ' + yyQuote(yytok.major));
+      yyp.yyqueueAt++;
       yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
       continue;
     }
+    yyp.yyqueueAt++;
     if (yyp.yyheld !== null) {
       yyresult = yyRepairHold(yyp, yytok);
       continue;

@@ -152,12 +152,21 @@ test('a repaired input is in the language, and every value is taken over once', 
   assert.ok(replayed > 100, `only ${replayed} repaired inputs replayed`);
 });
 
-test('when onrepair throws, reset() destroys every value the parser held', () => {
+test('when user code throws during a repair, reset() destroys every value the parser held', () => {
   let thrown = 0;
+  // The callback, or the tracer as the error is held, as the repair is
+  // found, or as a deleted token goes.
+  const throwers = [
+    (p) => p.repair(true, { onrepair() { throw new Error('stop'); } }),
+    ...['held for repair', 'Repair found', 'Repair deletes'].map((what) => (p) => {
+      p.repair(true);
+      p.trace((line) => { if (line.includes(what)) throw new Error('stop'); });
+    }),
+  ];
   for (const { seed, P, inputs } of GRAMMARS) {
-    for (const names of inputs) {
+    for (const [k, names] of inputs.entries()) {
       const p = new P();
-      p.repair(true, { onrepair() { throw new Error('stop'); } });
+      throwers[k % throwers.length](p);
       const s = session();
       try {
         for (const name of names) p.parse(name === '$' ? 0 : P[name], name === '$' ? undefined : s.leaf(), s);
@@ -171,7 +180,7 @@ test('when onrepair throws, reset() destroys every value the parser held', () =>
       assert.deepEqual([...s.live], [], `seed ${seed}: ${names.join(' ')}: values left over`);
     }
   }
-  assert.ok(thrown > 50, `only ${thrown} inputs threw`);
+  assert.ok(thrown > 40, `only ${thrown} inputs threw`);
 });
 
 test('the first repair costs what a brute-force search finds', () => {
