@@ -38,7 +38,7 @@ function instrumented(text) {
 %syntax_error { this.yyextra.errors.push(this.lastRepair ? this.lastRepair.length : -1); }
 %parse_accept { this.yyextra.accepted = true; }
 %stack_overflow { this.yyextra.overflow = true; }
-%repair { this.yyextra.leaf() }
+%repair { this.yyextra.inserted() }
 %stack_size 1000
 `;
 }
@@ -61,6 +61,11 @@ function session() {
     return s.leaf();
   };
   s.drop = (v) => take(v, 'destructor');
+  s.throwOnInsert = false;
+  s.inserted = () => {
+    if (s.throwOnInsert) throw new Error('stop');
+    return s.leaf();
+  };
   return s;
 }
 
@@ -154,20 +159,22 @@ test('a repaired input is in the language, and every value is taken over once', 
 
 test('when user code throws during a repair, reset() destroys every value the parser held', () => {
   let thrown = 0;
-  // The callback, or the tracer as the error is held, as the repair is
-  // found, or as a deleted token goes.
+  // The callback, an inserted token's value, or the tracer as the error is
+  // held, as the repair is found, or as a deleted token goes.
   const throwers = [
     (p) => p.repair(true, { onrepair() { throw new Error('stop'); } }),
+    (p, s) => {
+      s.throwOnInsert = true;
+    },
     ...['held for repair', 'Repair found', 'Repair deletes'].map((what) => (p) => {
-      p.repair(true);
       p.trace((line) => { if (line.includes(what)) throw new Error('stop'); });
     }),
   ];
   for (const { seed, P, inputs } of GRAMMARS) {
     for (const [k, names] of inputs.entries()) {
       const p = new P();
-      throwers[k % throwers.length](p);
       const s = session();
+      throwers[k % throwers.length](p, s);
       try {
         for (const name of names) p.parse(name === '$' ? 0 : P[name], name === '$' ? undefined : s.leaf(), s);
         continue;
