@@ -150,10 +150,13 @@ const yyRuleHasCode = new Uint8Array(YYNRULE).fill(2);
 const yyTokenOk = new Uint8Array(YYNTOKEN).fill(1);
 const yySymbolName = yyK.yyTokenName;
 const yyRuleText = yyK.yyRuleName;
-/* The repair switch and the inserted values' function (note [repair
-** search]); the latter runs with the parser as this. */
+/* Automatic repair: whether the grammar turns it on, and the values of
+** inserted tokens (%repair_value, %repair). */
 const YYREPAIR_DECLARED = yyK.YYREPAIR === 1;
 const yyRepairValueOf = typeof yyK.yyRepairValue === 'function' ? yyK.yyRepairValue : null;
+/* The messages of the error states (see yyStateMessage). */
+const yyErrorMessages = yyK.yyErrorMessages === undefined ? [] : yyK.yyErrorMessages;
+const yyErrorMessageOf = yyK.yyErrorMessageOf === undefined ? [] : yyK.yyErrorMessageOf;
 /* Set-up is done: every table the parser reads has been converted, and the
 ** functions below keep this scope alive, so the texts would stay too. */
 yyK = null;
@@ -218,6 +221,8 @@ function Parse() {
   this.yyguard = YYREPAIR_DECLARED ? 1 : 0;
   this.yyheldmajor = 0;    /* a broken parser's token that is on no stack entry, */
   this.yyheldminor = undefined;  /* and its value: reset() destroys it */
+  this.yyerrstate = -1;    /* the state where the last syntax error was found */
+  this.yyerrmajor = 0;     /* the code of the token it was found on */
 }
 
 /* Feeds one token to the parser: its code (0 ends the input), its value and
@@ -471,6 +476,8 @@ function yyWouldUse(yystates, yytop, yymajor) {
 ** (discarded, or the parse failed), else the action by which the error
 ** symbol was shifted; the token is then tried again. */
 Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
+  this.yyerrstate = this.yystates[this.yyidx];
+  this.yyerrmajor = yymajor;
   if (this.yytracer !== null) {
     this.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + this.yystates[this.yyidx]);
   }
@@ -952,13 +959,35 @@ function yyRepairReport(yyp, yyheld, yyops, yyfeed) {
   if (!Object.prototype.hasOwnProperty.call(yyp, 'repairs')) yyp.repairs = [];
   for (const r of yyrecords) yyp.repairs.push(r);
   for (const r of yyrecords) if (yyp.yytracer !== null) yyp.yyTrace('Repair: ' + r.kind + ' ' + yyQuote(r.code));
-  /* %syntax_error runs for the error, with the repair in this.lastRepair and
-  ** the location and text of the token that raised it. */
+  /* %syntax_error runs for the error, with the repair in this.lastRepair,
+  ** the location and text of the token that raised it, and errorMessage()
+  ** the message of the state where it was found (the stack is still the
+  ** one the error was found on). */
   yyp.lastRepair = yyrecords;
-  yyRepairWithToken(yyp, yyheld[0], function () {
-    yyUserCall(yyp, yyp.yySyntaxError, yyheld[0].major, yyheld[0].minor, 0, undefined);
-  });
+  yyp.yyerrstate = yyp.yystates[yyp.yyidx];
+  yyp.yyerrmajor = yyheld[0].major;
+  yyRepairWithToken(yyp, yyheld[0], function () { yyRepairSyntaxError(yyp, yyheld[0].major, yyheld[0].minor); });
   if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyUserCall(yyp, yyp.yyrepairFn, r, undefined, 0, undefined);
+}
+
+/* %syntax_error for a repaired error.  A grammar without it throws its
+** SyntaxError at an error (yySyntaxErrorObject); a repaired error is
+** reported as data instead, so that throw is stopped here. */
+const YYREPAIRED = {};
+function yyRepairSyntaxError(yyp, yymajor, yyminor) {
+  yyp.yyguard = 3;
+  yyp.yyrepairReport = 1;
+  try {
+    yyp.yySyntaxError(yymajor, yyminor);
+  } catch (yyerr) {
+    if (yyerr !== YYREPAIRED) {
+      yyp.yyrepairReport = 0;
+      yyBreak(yyp, 0, undefined);
+      throw yyerr;
+    }
+  }
+  yyp.yyrepairReport = 0;
+  yyUpdateGuard(yyp);
 }
 
 /* Runs fn with this.yylloc and this.yytext those of a held token (the
@@ -1023,6 +1052,7 @@ function yyRepairDrop(yyp) {
 Parse.prototype.yyrepairOn = YYREPAIR_DECLARED ? 1 : 0;
 Parse.prototype.yyrepairSteps = YYREPAIR_STEPS;
 Parse.prototype.yyrepairFn = null;
+Parse.prototype.yyrepairReport = 0;  /* 1 while %syntax_error runs for a repaired error */
 Parse.prototype.yyheld = null;     /* the tokens held for a repair, or null */
 Parse.prototype.yyqueue = null;    /* the tokens of a repair being fed, or null */
 Parse.prototype.yyqueueAt = 0;     /* the next of them */
@@ -1041,6 +1071,70 @@ Parse.prototype.repair = function (on, options) {
   this.repairs = [];
   yyUpdateGuard(this);
   return this;
+};
+
+/* ---------------------------------------------------------------------
+** Syntax error messages.
+**
+** The messages file that the grammar names (%error_messages) gives each
+** state where the parser can find an error its own message; the generator
+** puts them in yyK.yyErrorMessages, with yyK.yyErrorMessageOf[state] the
+** index of a state's message (-1 for none).  A state without one gets the
+** message below.  {token} in a message stands for the offending token and
+** {expected} for the tokens that could have come instead.
+*/
+const YYDEFAULTMESSAGE = 'unexpected {token}, expected {expected}';
+
+/* A token as a message names it: the end of the input, else its name and,
+** when the built-in lexer read it, its text. */
+function yyDescribeToken(yyp, yymajor) {
+  if (yymajor === 0) return 'end of input';
+  const yytext = yyp.yytext;
+  return typeof yytext === 'string' ? yyName(yymajor) + ' ' + JSON.stringify(yytext) : yyName(yymajor);
+}
+
+/* "A", "A or B", "A, B or C". */
+function yyDescribeExpected(yynames) {
+  const yywords = yynames.map(function (n) { return n === '$' ? 'end of input' : n; });
+  if (yywords.length === 0) return 'nothing';
+  if (yywords.length === 1) return yywords[0];
+  return yywords.slice(0, -1).join(', ') + ' or ' + yywords[yywords.length - 1];
+}
+
+function yyFillMessage(yyp, yytext, yyexpected) {
+  return yytext.replace(/\{(token|expected)\}/g, function (m, yyword) {
+    return yyword === 'token' ? yyDescribeToken(yyp, yyp.yyerrmajor) : yyDescribeExpected(yyexpected);
+  });
+}
+
+/* The message of the state where the last syntax error was found, its
+** placeholders filled in; in %syntax_error, that of the error being
+** reported. */
+Parse.prototype.errorMessage = function () {
+  return yyFillMessage(this, yyStateMessage(this.yyerrstate), this.expected());
+};
+
+function yyStateMessage(yystateno) {
+  const yyat = yystateno >= 0 && yystateno < yyErrorMessageOf.length ? yyErrorMessageOf[yystateno] : -1;
+  return yyat >= 0 ? yyErrorMessages[yyat] : YYDEFAULTMESSAGE;
+}
+
+/* The SyntaxError that a grammar without %syntax_error throws: its message
+** is the state's message after the location ("3:7: ") when one is known, and
+** it carries the token's name, its value, what was expected and the
+** location. */
+Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
+  if (this.yyrepairReport === 1) throw YYREPAIRED;
+  const yyexpected = this.expected();
+  const yyloc = this.yylloc;
+  let yymsg = yyFillMessage(this, yyStateMessage(this.yyerrstate), yyexpected);
+  if (yyloc !== undefined && yyloc !== null && yyloc.start) yymsg = yyloc.start.line + ':' + yyloc.start.column + ': ' + yymsg;
+  const yyerr = new SyntaxError(yymsg);
+  yyerr.token = yyName(yymajor);
+  yyerr.value = yyminor;
+  yyerr.expected = yyexpected;
+  yyerr.location = yyloc === null ? undefined : yyloc;
+  return yyerr;
 };
 
 /* The name of a symbol code, as written in the grammar. */

@@ -151,6 +151,13 @@ const yyRuleHasCode = new Uint8Array(YYNRULE).fill(2);
 const yyTokenOk = new Uint8Array(YYNTOKEN).fill(1);
 const yySymbolName = yyK.yyTokenName;
 const yyRuleText = yyK.yyRuleName;
+/* Automatic repair: whether the grammar turns it on, and the values of
+** inserted tokens (%repair_value, %repair). */
+const YYREPAIR_DECLARED = yyK.YYREPAIR === 1;
+const yyRepairValueOf = typeof yyK.yyRepairValue === 'function' ? yyK.yyRepairValue : null;
+/* The messages of the error states (see yyStateMessage). */
+const yyErrorMessages = yyK.yyErrorMessages === undefined ? [] : yyK.yyErrorMessages;
+const yyErrorMessageOf = yyK.yyErrorMessageOf === undefined ? [] : yyK.yyErrorMessageOf;
 /* Set-up is done: every table the parser reads has been converted, and the
 ** functions below keep this scope alive, so the texts would stay too. */
 yyK = null;
@@ -211,9 +218,11 @@ function Parse() {
   ** careful path; 2 while a rule's code runs, 3 while other user code runs
   ** (the parser refuses calls of its own meanwhile), 4 once an exception from
   ** user code has left the parser broken (see yyUserCall). */
-  this.yyguard = 0;
+  this.yyguard = YYREPAIR_DECLARED ? 1 : 0;
   this.yyheldmajor = 0;    /* a broken parser's token that is on no stack entry, */
   this.yyheldminor = undefined;  /* and its value: reset() destroys it */
+  this.yyerrstate = -1;    /* the state where the last syntax error was found */
+  this.yyerrmajor = 0;     /* the code of the token it was found on */
 }
 
 /* Feeds one token to the parser: its code (0 ends the input), its value and
@@ -260,6 +269,7 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
 function yyParseGuarded(yyp, yymajor, yyminor, yyextra) {
   if (yyp.yyguard >= 2) yyRefuse(yyp, 'parse');
   if (yyp.yyextra !== yyextra) yyp.yyextra = yyextra;
+  if (yyp.yyrepairOn !== 0) return yyParseRepairing(yyp, yymajor, yyminor);
   const yyresult = yyParseCarefully(yyp, yymajor, yyminor);
   yyUpdateGuard(yyp);
   return yyresult;
@@ -267,6 +277,23 @@ function yyParseGuarded(yyp, yymajor, yyminor, yyextra) {
 
 function yyUpdateGuard(yyp) {
   yyp.yyguard = yyp.yytracer !== null || yyp.yyerrcnt > 0 || yyp.yyidx < 0 ? 1 : 0;
+  /* A parser with repair on checks each token before reducing for it. */
+  if (yyp.yyrepairOn !== 0) yyp.yyguard = 1;
+}
+
+/* The careful path of a parser with repair on: a token that comes while
+** tokens are held for a repair joins them, and the first token of an input
+** starts a new list of repairs. */
+function yyParseRepairing(yyp, yymajor, yyminor) {
+  let yyresult;
+  if (yyp.yyheld !== null) {
+    yyresult = yyRepairHold(yyp, yyRepairToken(yyp, yymajor, yyminor));
+  } else {
+    if (yyp.yyidx === 0 && yyp.repairs.length !== 0) yyp.repairs = [];
+    yyresult = yyRepairStep(yyp, yymajor, yyminor);
+  }
+  yyUpdateGuard(yyp);
+  return yyresult;
 }
 
 function yyParseCarefully(yyp, yymajor, yyminor) {
@@ -449,6 +476,8 @@ function yyWouldUse(yystates, yytop, yymajor) {
 ** (discarded, or the parse failed), else the action by which the error
 ** symbol was shifted; the token is then tried again. */
 Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
+  this.yyerrstate = this.yystates[this.yyidx];
+  this.yyerrmajor = yymajor;
   if (this.yytracer !== null) {
     this.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + this.yystates[this.yyidx]);
   }
@@ -584,6 +613,7 @@ Parse.prototype.reset = function () {
     this.yyheldminor = undefined;
     yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   }
+  yyRepairDrop(this);
   if (this.yyidx < 0) this.yyidx = 0;
   this.yyPopAll(0, undefined);
   this.yyerrcnt = 0;
@@ -617,6 +647,446 @@ Parse.prototype.expected = function () {
     if (this.yyidx < 0 || yyWouldUse(this.yystates, this.yyidx, yymajor)) yynames.push(yyName(yymajor));
   }
   return yynames;
+};
+
+/* ---------------------------------------------------------------------
+** Automatic repair.
+**
+** note [repair search]
+** With repair on (the grammar's %repair, or p.repair(true)), a syntax error
+** does not go to the error recovery at once.  The parser holds the token
+** that raised it and the tokens after it until YYREPAIR_AHEAD tokens are
+** held or the input ends; only then it searches for the cheapest sequence
+** of edits: insert a terminal (cost 1), delete the next held token (cost 1),
+** or shift the next held token (cost 0).  The search runs on copies of the
+** state stack (linked nodes that share the parser's own entries below
+** them), runs no user code, and goes through the costs level by level, each
+** level first in, first out, insertions in token code order before the
+** deletion, and ties are broken by a fixed order: so the result depends on
+** the tables and the tokens alone.  A sequence counts as a
+** repair when YYREPAIR_SHIFTS held tokens shift after its last edit, or when
+** it reaches the accept at the end of the input.  Of the repairs of the
+** lowest cost, the one whose stack then shifts the most of the other held
+** tokens wins; among equals, the one whose edits come first in the order of
+** yyRepairBefore.  The search examines at most
+** the parser's step bound of configurations (p.repair's option steps).
+**
+** The repair is then applied on the real parser: its inserted tokens are
+** fed with the value the grammar declares for them, its deleted tokens are
+** destroyed, and the held tokens are fed again in order, so user actions
+** run once, on the repaired input.  A token that raises a further error is
+** held in its turn.  When no repair is found within the bound, the first
+** held token takes the syntax-error path of a parser without repair (the
+** grammar's error rules, if it has them) and the others are fed after it.
+*/
+const YYREPAIR_SHIFTS = 3;
+const YYREPAIR_AHEAD = 8;
+const YYREPAIR_STEPS = 3000;
+/* yyRepairFeed's answer when the token makes the parser accept. */
+const YYREPAIR_ACCEPT = {};
+
+/* One entry of a copied stack: a state, and the entry below it. */
+function YYRepairNode(yystateno, yybelow, yyat) {
+  this.s = yystateno;
+  this.up = yybelow;
+  this.at = yyat;          /* the index of the parser's own entry, or -1 */
+}
+
+/* Feeds a terminal to a copied stack: the new top entry after its shift,
+** YYREPAIR_ACCEPT, or null for a syntax error.  The copy shares the entries
+** it does not change. */
+function yyRepairFeed(yytop, yymajor) {
+  let yyn = yytop;
+  let yybudget = 64 * YYNSTATE + 1024;  /* reductions before a chain counts as endless */
+  for (;;) {
+    const yyact = yyFindAction(yyn.s, yymajor);
+    let yyruleno;
+    if (yyact <= YY_MAX_SHIFT) return new YYRepairNode(yyact, yyn, -1);
+    if (yyact < YY_MIN_REDUCE) {
+      yyn = new YYRepairNode(yyact, yyn, -1);
+      yyruleno = yyact - YY_MIN_SHIFTREDUCE;
+    } else if (yyact < YY_ERROR_ACTION) {
+      yyruleno = yyact - YY_MIN_REDUCE;
+    } else {
+      return yyact === YY_ACCEPT_ACTION && yymajor === 0 ? YYREPAIR_ACCEPT : null;
+    }
+    for (;;) {
+      if (--yybudget < 0) return null;
+      for (let k = yyRuleNrhs[yyruleno]; k > 0; k--) yyn = yyn.up;
+      const yygoto = yyAction[yyReduceOfst[yyn.s] + yyRuleLhs[yyruleno]];
+      if (yygoto === YY_ACCEPT_ACTION) return yymajor === 0 ? YYREPAIR_ACCEPT : null;
+      if (yygoto >= YY_MIN_REDUCE) return null;
+      yyn = new YYRepairNode(yygoto, yyn, -1);
+      if (yygoto <= YY_MAX_SHIFT) break;
+      yyruleno = yygoto - YY_MIN_SHIFTREDUCE;
+    }
+    if (yyact > YY_MAX_SHIFT && yyact < YY_MIN_REDUCE) return yyn;
+  }
+}
+
+/* The names of the terminals a copied stack would take next. */
+function yyRepairExpected(yytop) {
+  const yynames = [];
+  for (let t = 0; t < YYNTOKEN; t++) if (t !== YYERRORSYMBOL && yyRepairFeed(yytop, t) !== null) yynames.push(yyName(t));
+  return yynames;
+}
+
+/* A configuration of the search: a copied stack, the next held token, the
+** cost so far, the shifts since the last edit and the edits (a list from
+** the last one back: 'i' insert, 'd' delete, 's' shift). */
+function YYRepairConf(yytop, yypos, yycost, yyshifts, yyops) {
+  this.top = yytop;
+  this.pos = yypos;
+  this.cost = yycost;
+  this.shifts = yyshifts;
+  this.ops = yyops;
+}
+
+/* Two configurations with the same key go on alike: the states of the
+** copied entries down to the first of the parser's own, the held token
+** and the shifts that still count. */
+function yyRepairKey(yyc) {
+  let yykey = yyc.pos + ':' + Math.min(yyc.shifts, YYREPAIR_SHIFTS);
+  let yyn = yyc.top;
+  while (yyn.at < 0) {
+    yykey += ',' + yyn.s;
+    yyn = yyn.up;
+  }
+  return yykey + '@' + yyn.at;
+}
+
+/* The search of note [repair search] over the held tokens, from the
+** parser's stack.  Returns { ops, steps } with ops the edits in order (each
+** { k, t } with t the inserted code) or null when none was found within
+** yylimit configurations. */
+function yyRepairSearch(yyp, yyheld, yylimit) {
+  let yytop = null;
+  for (let i = 0; i <= yyp.yyidx; i++) yytop = new YYRepairNode(yyp.yystates[i], yytop, i);
+  let yylevel = [new YYRepairConf(yytop, 0, 0, 0, null)];
+  const yyseen = new Set();
+  const yyfound = [];
+  let yysteps = 0;
+  while (yylevel.length > 0 && yyfound.length === 0) {
+    const yynext = [];
+    for (let q = 0; q < yylevel.length && yysteps < yylimit; q++) {
+      const c = yylevel[q];
+      const yykey = yyRepairKey(c);
+      if (yyseen.has(yykey)) continue;
+      yyseen.add(yykey);
+      yysteps++;
+      if (c.pos >= yyheld.length) continue;
+      const yymajor = yyheld[c.pos].major;
+      const yyshifted = yyRepairFeed(c.top, yymajor);
+      if (yyshifted === YYREPAIR_ACCEPT) {
+        if (c.ops !== null) yyfound.push(new YYRepairConf(c.top, c.pos + 1, c.cost, c.shifts + 1, { k: 's', t: yymajor, up: c.ops }));
+      } else if (yyshifted !== null) {
+        const yyc = new YYRepairConf(yyshifted, c.pos + 1, c.cost, c.shifts + 1, { k: 's', t: yymajor, up: c.ops });
+        if (c.ops !== null && yyc.shifts >= YYREPAIR_SHIFTS) yyfound.push(yyc);
+        else yylevel.push(yyc);
+      }
+      if (yyfound.length > 0) continue;
+      for (let t = 1; t < YYNTOKEN; t++) {
+        if (t === YYERRORSYMBOL) continue;
+        const yyn = yyRepairFeed(c.top, t);
+        if (yyn !== null && yyn !== YYREPAIR_ACCEPT) yynext.push(new YYRepairConf(yyn, c.pos, c.cost + 1, 0, { k: 'i', t: t, up: c.ops }));
+      }
+      if (yymajor !== 0) yynext.push(new YYRepairConf(c.top, c.pos + 1, c.cost + 1, 0, { k: 'd', t: yymajor, up: c.ops }));
+    }
+    if (yysteps >= yylimit) break;
+    yylevel = yynext;
+  }
+  if (yyfound.length === 0) return { ops: null, steps: yysteps };
+  /* The repair that goes furthest into the held tokens; among equals the
+  ** one whose edits come first (yyRepairBefore). */
+  let yybest = null;
+  let yybestOps = null;
+  let yyreach = -1;
+  for (const c of yyfound) {
+    let yyn = c.top;
+    let yypos = c.pos;
+    while (yypos < yyheld.length && yyn !== YYREPAIR_ACCEPT) {
+      yyn = yyRepairFeed(yyn, yyheld[yypos].major);
+      if (yyn === null) break;
+      yypos++;
+    }
+    const yyops = [];
+    for (let o = c.ops; o !== null; o = o.up) yyops.push(o);
+    yyops.reverse();
+    if (yypos > yyreach || (yypos === yyreach && yyRepairBefore(yyops, yybestOps))) {
+      yyreach = yypos;
+      yybest = c;
+      yybestOps = yyops;
+    }
+  }
+  return { ops: yybestOps, steps: yysteps };
+}
+
+/* Whether one list of edits comes before another: at the first edit where
+** they differ, the one at the earlier held token, then a deletion before an
+** insertion (a deleted token was the input's, an inserted one has only a
+** declared value), then the lower code; a list that is a prefix of the
+** other comes first. */
+function yyRepairBefore(yya, yyb) {
+  const a = yyRepairEdits(yya);
+  const b = yyRepairEdits(yyb);
+  for (let i = 0; i < a.length && i < b.length; i++) if (a[i] !== b[i]) return a[i] < b[i];
+  return a.length < b.length;
+}
+
+/* The edits of a list as numbers in the order of yyRepairBefore. */
+function yyRepairEdits(yyops) {
+  const yyedits = [];
+  let yypos = 0;
+  for (const o of yyops) {
+    if (o.k !== 's') yyedits.push(yypos * 2 * YYNTOKEN + (o.k === 'd' ? 0 : YYNTOKEN + o.t));
+    if (o.k !== 'i') yypos++;
+  }
+  return yyedits;
+}
+
+/* The value of an inserted token: the grammar's %repair_value for it, else
+** its %repair default, else undefined. */
+function yyRepairValue(yyp, yymajor) {
+  return yyRepairValueOf !== null ? yyRepairValueOf.call(yyp, yymajor) : undefined;
+}
+
+/* One token for a parser with repair on.  A token that would raise a
+** syntax error is held (note [repair search]) before the parser reduces
+** anything for it: a reduction made for a token that is then refused would
+** leave a stack that fits the token's own context, not the edits that
+** should come before it.  While an error recovery through the error rules
+** is under way, the token takes the usual path. */
+function yyRepairStep(yyp, yymajor, yyminor) {
+  if (yyp.yyidx < 0 || yyp.yyerrcnt > 0 || yyWouldUse(yyp.yystates, yyp.yyidx, yymajor)) {
+    return yyParseCarefully(yyp, yymajor, yyminor);
+  }
+  if (yyp.yytracer !== null) {
+    yyp.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + yyp.yystates[yyp.yyidx] + ', held for repair');
+  }
+  yyp.yyheld = [];
+  return yyRepairHold(yyp, yyRepairToken(yyp, yymajor, yyminor));
+}
+
+/* A token as it arrived: its code, value, extra argument, location and text. */
+function yyRepairToken(yyp, yymajor, yyminor) {
+  return { major: yymajor, minor: yyminor, extra: yyp.yyextra, loc: yyp.yylloc, text: yyp.yytext, skip: false, del: false };
+}
+
+/* Holds one more token; with enough of them, or at the end of the input,
+** repairs and feeds them.  Returns what the parse call returns. */
+function yyRepairHold(yyp, yytok) {
+  yyp.yyheld.push(yytok);
+  if (yytok.major !== 0 && yyp.yyheld.length < YYREPAIR_AHEAD) return undefined;
+  /* Until the repair is applied, the tokens stay held (and reset() drops
+  ** them, should %syntax_error or onrepair throw). */
+  const yyfeed = yyRepairApply(yyp, yyp.yyheld);
+  yyp.yyheld = null;
+  if (yyp.yyqueue !== null) {
+    /* Held while the tokens of an earlier repair were fed: these go first. */
+    yyp.yyqueue = yyfeed.concat(yyp.yyqueue.slice(yyp.yyqueueAt));
+    yyp.yyqueueAt = 0;
+    return undefined;
+  }
+  yyp.yyqueue = yyfeed;
+  yyp.yyqueueAt = 0;
+  return yyRepairFeedAll(yyp);
+}
+
+/* Searches a repair for the held tokens, reports it, and returns what is
+** to be fed: inserted tokens, deleted ones (marked del) and held ones. */
+function yyRepairApply(yyp, yyheld) {
+  const yyfound = yyRepairSearch(yyp, yyheld, yyp.yyrepairSteps);
+  const yyfirst = yyheld[0];
+  if (yyfound.ops === null) {
+    if (yyp.yytracer !== null) yyp.yyTrace('No repair within ' + yyp.yyrepairSteps + ' steps');
+    yyfirst.skip = true;
+    yyp.lastRepair = [];
+    return yyheld;
+  }
+  if (yyp.yytracer !== null) yyp.yyTrace('Repair found in ' + yyfound.steps + ' steps');
+  const yyfeed = [];
+  const yyrecords = [];
+  let yytop = null;
+  for (let i = 0; i <= yyp.yyidx; i++) yytop = new YYRepairNode(yyp.yystates[i], yytop, i);
+  let yypos = 0;
+  for (const o of yyfound.ops) {
+    if (o.k === 's') {
+      yyfeed.push(yyheld[yypos++]);
+      if (o.t !== 0) yytop = yyRepairFeed(yytop, o.t);
+      continue;
+    }
+    const yyat = yyheld[yypos];
+    const yyexpected = yyRepairExpected(yytop);
+    if (o.k === 'd') {
+      yyrecords.push({ kind: 'delete', token: yyName(o.t), code: o.t, value: yyat.minor, location: yyat.loc, expected: yyexpected });
+      yyfeed.push({ major: yyat.major, minor: yyat.minor, extra: yyat.extra, loc: yyat.loc, text: yyat.text, skip: false, del: true });
+      yypos++;
+    } else {
+      const yyvalue = yyRepairValue(yyp, o.t);
+      yyrecords.push({ kind: 'insert', token: yyName(o.t), code: o.t, value: yyvalue, location: yyat.loc, expected: yyexpected });
+      yyfeed.push({ major: o.t, minor: yyvalue, extra: yyat.extra, loc: yyat.loc, text: undefined, skip: false, del: false, ins: true });
+      yytop = yyRepairFeed(yytop, o.t);
+    }
+  }
+  for (; yypos < yyheld.length; yypos++) yyfeed.push(yyheld[yypos]);
+  if (!Object.prototype.hasOwnProperty.call(yyp, 'repairs')) yyp.repairs = [];
+  for (const r of yyrecords) {
+    yyp.repairs.push(r);
+    if (yyp.yytracer !== null) yyp.yyTrace('Repair: ' + r.kind + ' ' + yyQuote(r.code));
+  }
+  /* %syntax_error runs for the error, with the repair in this.lastRepair and
+  ** the location and text of the token that raised it. */
+  yyp.lastRepair = yyrecords;
+  try {
+    yyRepairWithToken(yyp, yyfirst, function () { yyp.yySyntaxError(yyfirst.major, yyfirst.minor); });
+    if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyp.yyrepairFn.call(yyp, r);
+  } catch (yyerr) {
+    /* The held tokens stay held for reset(); the values made for the
+    ** insertions belong to nobody else. */
+    for (const yytok of yyfeed) if (yytok.ins === true) yyp.yy_destructor(yytok.major, yytok.minor);
+    throw yyerr;
+  }
+  return yyfeed;
+}
+
+/* Runs fn with this.yylloc and this.yytext those of a held token (the
+** parser had moved on to later tokens while holding), then puts back the
+** newer ones. */
+function yyRepairWithToken(yyp, yytok, fn) {
+  const yyloc = yyp.yylloc;
+  const yytext = yyp.yytext;
+  yyp.yylloc = yytok.loc;
+  yyp.yytext = yytok.text;
+  try {
+    return fn();
+  } finally {
+    yyp.yylloc = yyloc;
+    yyp.yytext = yytext;
+  }
+}
+
+/* Feeds the tokens of a repair in order; a token after a further error is
+** held again.  Returns the result of the last one. */
+function yyRepairFeedAll(yyp) {
+  let yyresult;
+  while (yyp.yyqueueAt < yyp.yyqueue.length) {
+    const yytok = yyp.yyqueue[yyp.yyqueueAt++];
+    yyp.yyextra = yytok.extra;
+    if (yytok.del === true) {
+      if (yyp.yytracer !== null) yyp.yyTrace('Repair deletes ' + yyQuote(yytok.major));
+      yyp.yy_destructor(yytok.major, yytok.minor);
+      continue;
+    }
+    if (yyp.yyheld !== null) {
+      yyresult = yyRepairHold(yyp, yytok);
+      continue;
+    }
+    yyresult = yyRepairWithToken(yyp, yytok, function () {
+      return yytok.skip ? yyParseCarefully(yyp, yytok.major, yytok.minor) : yyRepairStep(yyp, yytok.major, yytok.minor);
+    });
+  }
+  yyp.yyqueue = null;
+  return yyresult;
+}
+
+/* The held tokens, and those of a repair still to be fed when user code
+** threw, are dropped with the partial parse (reset). */
+function yyRepairDrop(yyp) {
+  const yyheld = yyp.yyheld;
+  const yyqueue = yyp.yyqueue;
+  const yyat = yyp.yyqueueAt;
+  yyp.yyheld = null;
+  yyp.yyqueue = null;
+  if (yyheld !== null) for (const yytok of yyheld) if (yytok.major !== 0) yyp.yy_destructor(yytok.major, yytok.minor);
+  if (yyqueue !== null) {
+    for (let i = yyat; i < yyqueue.length; i++) if (yyqueue[i].major !== 0) yyp.yy_destructor(yyqueue[i].major, yyqueue[i].minor);
+  }
+}
+
+Parse.prototype.yyrepairOn = YYREPAIR_DECLARED ? 1 : 0;
+Parse.prototype.yyrepairSteps = YYREPAIR_STEPS;
+Parse.prototype.yyrepairFn = null;
+Parse.prototype.yyheld = null;     /* the tokens held for a repair, or null */
+Parse.prototype.yyqueue = null;    /* the tokens of a repair being fed, or null */
+Parse.prototype.yyqueueAt = 0;     /* the next of them */
+Parse.prototype.lastRepair = null; /* the edits of the error being reported */
+Parse.prototype.repairs = Object.freeze([]);
+
+/* Turns repair on or off for this parser.  The options: onrepair, a
+** function called with each repair record (this is the parser), and steps,
+** the bound on the search per error.  Returns the parser. */
+Parse.prototype.repair = function (on, options) {
+  this.yyrepairOn = on ? 1 : 0;
+  if (options !== undefined && options !== null) {
+    if (typeof options.onrepair === 'function') this.yyrepairFn = options.onrepair;
+    if (options.steps !== undefined) this.yyrepairSteps = Math.max(0, Math.floor(Number(options.steps)) || 0);
+  }
+  this.repairs = [];
+  yyUpdateGuard(this);
+  return this;
+};
+
+/* ---------------------------------------------------------------------
+** Syntax error messages.
+**
+** The messages file that the grammar names (%error_messages) gives each
+** state where the parser can find an error its own message; the generator
+** puts them in yyK.yyErrorMessages, with yyK.yyErrorMessageOf[state] the
+** index of a state's message (-1 for none).  A state without one gets the
+** message below.  {token} in a message stands for the offending token and
+** {expected} for the tokens that could have come instead.
+*/
+const YYDEFAULTMESSAGE = 'unexpected {token}, expected {expected}';
+
+/* A token as a message names it: the end of the input, else its name and,
+** when the built-in lexer read it, its text. */
+function yyDescribeToken(yyp, yymajor) {
+  if (yymajor === 0) return 'end of input';
+  const yytext = yyp.yytext;
+  return typeof yytext === 'string' ? yyName(yymajor) + ' ' + JSON.stringify(yytext) : yyName(yymajor);
+}
+
+/* "A", "A or B", "A, B or C". */
+function yyDescribeExpected(yynames) {
+  const yywords = yynames.map(function (n) { return n === '$' ? 'end of input' : n; });
+  if (yywords.length === 0) return 'nothing';
+  if (yywords.length === 1) return yywords[0];
+  return yywords.slice(0, -1).join(', ') + ' or ' + yywords[yywords.length - 1];
+}
+
+function yyFillMessage(yyp, yytext, yyexpected) {
+  return yytext.replace(/\{(token|expected)\}/g, function (m, yyword) {
+    return yyword === 'token' ? yyDescribeToken(yyp, yyp.yyerrmajor) : yyDescribeExpected(yyexpected);
+  });
+}
+
+/* The message of the state where the last syntax error was found, its
+** placeholders filled in; in %syntax_error, that of the error being
+** reported. */
+Parse.prototype.errorMessage = function () {
+  return yyFillMessage(this, yyStateMessage(this.yyerrstate), this.expected());
+};
+
+function yyStateMessage(yystateno) {
+  const yyat = yystateno >= 0 && yystateno < yyErrorMessageOf.length ? yyErrorMessageOf[yystateno] : -1;
+  return yyat >= 0 ? yyErrorMessages[yyat] : YYDEFAULTMESSAGE;
+}
+
+/* The SyntaxError that a grammar without %syntax_error throws: its message
+** is the state's message after the location ("3:7: ") when one is known, and
+** it carries the token's name, its value, what was expected and the
+** location. */
+Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
+  const yyexpected = this.expected();
+  const yyloc = this.yylloc;
+  let yymsg = yyFillMessage(this, yyStateMessage(this.yyerrstate), yyexpected);
+  if (yyloc !== undefined && yyloc !== null && yyloc.start) yymsg = yyloc.start.line + ':' + yyloc.start.column + ': ' + yymsg;
+  const yyerr = new SyntaxError(yymsg);
+  yyerr.token = yyName(yymajor);
+  yyerr.value = yyminor;
+  yyerr.expected = yyexpected;
+  yyerr.location = yyloc === null ? undefined : yyloc;
+  return yyerr;
 };
 
 /* The name of a symbol code, as written in the grammar. */
