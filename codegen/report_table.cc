@@ -11,6 +11,7 @@
 #include "codegen/cases.h"
 #include "codegen/codegen.h"
 #include "codegen/line_writer.h"
+#include "codegen/repair_values.h"
 #include "codegen/source_map.h"
 #include "codegen/template.h"
 #include "core/support.h"
@@ -248,7 +249,8 @@ void write_syntax_error(LineWriter* out, Grammar* g) {
 // 5 fallback, 6 symbol names, 7 rule names, 8 destructor cases,
 // 9 %stack_overflow, 10 rule info, 11 reduce cases, 12 %parse_failure,
 // 13 %syntax_error, 14 %parse_accept, 15 %code. The rest of the template
-// after its 15th separator is not copied.
+// after its 15th separator follows the %code (the CommonJS template closes
+// there the function that gives %include and %code one scope).
 bool OpenParserFiles(Grammar* g, ParserFiles* files) {
   FILE* in = tplt_open(g);
   if (!in) return false;
@@ -286,6 +288,10 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   }
   if (g->errSym && g->errSym->useCnt) write_constant(out, "YYERRORSYMBOL = ", g->errSym->index);
   write_constant(out, "YYFALLBACK = ", g->hasFallback ? "true" : "false");
+  // Without %stack_overflow code an overflow throws (the template's
+  // yyOverflow).
+  if (g->stackOverflow) write_constant(out, "YYSTACKOVERFLOW = ", "true");
+  write_repair_constants(out, g);
   write_layout_constants(out, g);
 
   tplt_xfer(name, in, out);
@@ -326,6 +332,7 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
 
   tplt_xfer(name, in, out);
   tplt_print(out, g, g->extraCode);
+  tplt_xfer(name, in, out);
 
   fclose(in);
   if (!g->writeSourceMap) {

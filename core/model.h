@@ -43,9 +43,9 @@ enum ConfigStatus { COMPLETE = 0, INCOMPLETE = 1 };
 /// of that kind); the smallest int plus one.
 constexpr int NO_OFFSET = INT_MIN + 1;
 
-/// A terminal set: the first and follow sets, packed bit sets of one length
-/// per run, read and written only through analysis/lookahead_set.h.
-using Set = char*;
+/// A first set: a packed bit set of one length per run, read and written
+/// only through analysis/lookahead_set.h, as the follow sets (FollowSet).
+using Set = uint64_t*;
 
 struct Rule;
 struct State;
@@ -53,6 +53,8 @@ struct Config;
 struct Action;
 struct Plink;
 struct Transition;
+struct AnalysisContext;
+struct FollowSet;
 
 /// A terminal, a nonterminal or a terminal class. Named symbols come from
 /// Symbol_new; a class written in a rule ("A|B") is an anonymous COMPOUND
@@ -74,6 +76,7 @@ struct Symbol {
   int dtNum = 0;                 // data-type number: equal value types share one (print_stack_union)
   int nSubsym = 0;               // COMPOUND only: number of members
   Symbol** subsym = nullptr;     // COMPOUND only: the members in written order
+  const char* repairValue = nullptr;  // %repair_value: its value when a repair inserts it, or null
 };
 
 /// One production. Its rhs and rhsAlias arrays come with the record.
@@ -111,28 +114,39 @@ struct Rule {
 // state: every reader reaches it through its state's lists.
 
 /// An LR(0) item of one state with its follow set and propagation links.
+///
+/// The union's member in use, stage by stage (an item at the start of its
+/// rule has no backward links, so its field is null until FindFollowSets):
+///
+/// | stage                         | union member                          |
+/// |-------------------------------|---------------------------------------|
+/// | FindStates (buildshifts)      | bplp: links back to the items shifted from |
+/// | FindLinks                     | bplp, emptied as it becomes fplp      |
+/// | FindFollowSets                | order: the propagation order's chain  |
+/// | after FindFollowSets          | bplp, null                            |
 struct Config {
   Config() : bplp(nullptr) {}
   Ref<Rule> rp = nullptr;
   int dot : 31 = 0;              // 0 to rp->nrhs
   ConfigStatus status : 1 = COMPLETE;  // work mark of buildshifts and the follow walk
-  Ref<char> fws = nullptr;       // a Set; null: not yet made, or handed back
+  Ref<FollowSet> fws = nullptr;  // null: not yet made (empty), or handed back
   Ref<Plink> fplp = nullptr;     // forward links: where this follow set flows
   union {
     Ref<Plink> bplp;     // backward links, until FindLinks turns them forward
     Ref<Config> order;   // in FindFollowSets: the next one to pass its set on
-    // While its state is being expanded, an item at the start of its rule
-    // (which has no backward links): its group's representative.
-    Ref<Config> rep;
   };
-  Ref<Config> next = nullptr;    // next of the state's full list; also the free-list link
+  Ref<Config> next = nullptr;    // next of the state's list (State.cfp); also the free-list link
   Ref<Config> bp = nullptr;      // next of the state's basis list
 };
 
 /// One LR state.
 struct State {
   Ref<Config> bp = nullptr;      // the basis, sorted, through Config.bp
-  Ref<Config> cfp = nullptr;     // basis and closure, sorted, through Config.next
+  // The items, sorted, through Config.next: once the state is expanded, its
+  // basis, one representative of each closure group and the complete items
+  // at the start of their rules (note [closure groups] in analysis/states.cc;
+  // State_items lists them all).
+  Ref<Config> cfp = nullptr;
   int statenum = 0;              // equals the state's index in Grammar.sorted
   Ref<Action> ap = nullptr;      // the actions, through Action.next (from FindActions)
   // The successors found while the states are built, one per symbol after a
@@ -233,6 +247,7 @@ struct Grammar {
   const char* filename = nullptr;    // the grammar file as named on the command line
   char* outname = nullptr;       // the output file opened last (malloc, replaced at each open)
   const char* tokenPrefix = nullptr; // %token_prefix
+  const char* repair = nullptr;      // %repair: the parser repairs syntax errors; the default inserted value
   int nConflict = 0;             // parsing conflicts (FindActions)
   int nActionTab = 0;            // entries of the packed action table (PackTables)
   // Printed by the statistics as the total table size; no stage sets it, so
@@ -249,6 +264,9 @@ struct Grammar {
   int defaultsChosen = 0;        // FindActions chose each state's default reduce
   const char* argv0 = nullptr;   // the program's name as invoked (for the template search)
   TextOrigin* textOrigins = nullptr;  // the reader's declaration values, newest first
+  // The analysis's working records (analysis/context.h): made by
+  // RunAnalysis, or by the first stage that needs them.
+  AnalysisContext* analysis = nullptr;
 };
 
 // The region holds at most 16 GiB, and no more than the address space.
@@ -272,6 +290,9 @@ void* arena_alloc(unsigned long bytes);
 /// system: every record of the model made so far is gone. A run starts with
 /// it (PrepareGrammar), so that runs in one process do not add up.
 void Arena_reset();
+/// Runs `drop(p)` when the arena is next reset, before its memory goes: for
+/// a record from the arena that holds memory of its own.
+void arena_on_reset(void (*drop)(void*), void* p);
 /// Allocate a zero-filled record from the run's arena.
 template <class T>
 T* arena_new() {

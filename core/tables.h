@@ -97,13 +97,12 @@ void State_init();
 State* State_new();
 int State_insert(State* stp, Config* basis);
 State* State_find(Config* basis);
-int State_count();
 State** State_arrayof();
 
 /// Drops all three tables (for running several grammars in one process).
 void Tables_reset();
 /// Drops the state table alone: nothing reads it once
 /// the states are listed (State_arrayof).
-void States_reset();
+void StateTable_reset();
 
 }  // namespace vesk

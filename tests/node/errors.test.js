@@ -196,6 +196,9 @@ test('on random grammars the listing has every error state with a shortest input
           const input = [...prefix, t];
           const p = new P();
           const { at, error } = feedNames(p, input);
+          // A stack overflow (empty rules reduced without end) throws a
+          // RangeError: no syntax error, and no input to go on from.
+          if (error instanceof RangeError) continue;
           if (error !== null) {
             if (at === input.length - 1 && !shortest.has(p.yyerrstate)) shortest.set(p.yyerrstate, { len, exact });
           } else if (t !== '$') {

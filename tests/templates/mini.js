@@ -176,4 +176,4 @@ Parse.prototype.parse = function (tokens) {
 
 module.exports = Parse;
 %% code
-This text after the last separator is never copied.
+// The rest of the template follows the %code.

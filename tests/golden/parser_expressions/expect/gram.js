@@ -69,3 +69,4 @@ this.yy_default = [
   throw this.yySyntaxErrorObject(yymajor, yyminor);
 // section 14: parse accept
 // section 15: code
+// the rest, after section 15: copied after the %code
