@@ -220,3 +220,19 @@ test('on random grammars the listing has every error state with a shortest input
   }
   assert.ok(states > 100, `only ${states} states checked`);
 });
+
+test('a message keeps its quotes, backslashes, line breaks and line separators in the parser', () => {
+  const dir = tempDir('escapes');
+  fs.writeFileSync(path.join(dir, 'gram.y'), `%error_messages "gram.messages"\n${SUM}`);
+  const odd = 'say "no" \\ to {token}\u2028twice: {token}; tab\there';
+  fs.writeFileSync(path.join(dir, 'gram.messages'), [
+    'input: $', 'input: LP $', 'input: NUM PLUS $', 'input: NUM TIMES $', odd, 'and a second line', '',
+    'input: NUM NUM', 'operator', '', 'input: LP NUM $', 'closing', ''].join('\n'));
+  const r = runVesk(['-q', 'gram.y'], dir);
+  assert.equal(r.status, 0, r.stderr);
+  const Sum = require(path.join(dir, 'gram.js'));
+  const e = outcome(new Sum(), 'NUM=1 PLUS');
+  const filled = odd.replaceAll('{token}', 'end of input');
+  assert.equal(e.message, `${filled}\nand a second line`);
+  assert.equal(outcome(new Sum(), 'LP NUM=1').message, 'closing');
+});
