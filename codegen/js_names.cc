@@ -64,7 +64,7 @@ bool is_blank(const char* s) {
 const char* const kParserOwnMembers[] = {
     // fields of every parser
     "yystack", "yystates", "yyidx", "yyerrcnt", "yyextra", "yytracer", "yytraceprefix",
-    "yyguard", "yyheldmajor", "yyheldminor",
+    "yyguard", "yyheldmajor", "yyheldminor", "yylloc", "yytext", "yylhsloc", "yylexer",
     // methods of the prototype
     "parse", "reset", "trace", "tokenName", "expected", "yyerrok", "yytestcase",
     "yy_destructor", "yyChainEnd", "yyPush", "yyGrow", "yyReduceChain", "yyReduceRules",
@@ -75,7 +75,9 @@ const char* const kParserOwnMembers[] = {
     "repair", "repairs", "lastRepair", "yyrepairOn", "yyrepairSteps", "yyrepairFn",
     "yyheld", "yyqueue", "yyqueueAt",
     // syntax errors
-    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor"};
+    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor",
+    // the text methods (of the prototype and the constructor)
+    "parseText", "write", "end", "begin", "tokenize", "lexError"};
 
 // The members of the constructor: its own (a function's and the template's
 // static tokenName) and those it inherits from Function.prototype and
@@ -85,7 +87,7 @@ const char* const kParserOwnMembers[] = {
 // the member instead of the parser).
 const char* const kConstructorMembers[] = {
     // the constructor's own
-    "length", "name", "prototype", "tokenName",
+    "length", "name", "prototype", "tokenName", "parseText", "tokenize", "lexError",
     // inherited from Function.prototype
     "apply", "bind", "call", "arguments", "caller",
     // inherited from Object.prototype (the parsers inherit them too)

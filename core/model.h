@@ -55,6 +55,7 @@ struct Plink;
 struct Transition;
 struct AnalysisContext;
 struct FollowSet;
+struct LexerSpec;
 
 /// A terminal, a nonterminal or a terminal class. Named symbols come from
 /// Symbol_new; a class written in a rule ("A|B") is an anonymous COMPOUND
@@ -267,6 +268,9 @@ struct Grammar {
   // The analysis's working records (analysis/context.h): made by
   // RunAnalysis, or by the first stage that needs them.
   AnalysisContext* analysis = nullptr;
+  const char* lexerText = nullptr;   // the %lexer blocks as read, or null (lexer/)
+  LexerSpec* lexer = nullptr;        // the built-in lexer read from them, or null
+  int usesLocations = 0;             // some rule's code reads a location (@@X)
 };
 
 // The region holds at most 16 GiB, and no more than the address space.

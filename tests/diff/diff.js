@@ -212,6 +212,17 @@ function runCase(c, o, log) {
   if (vo.status !== 0) return fail(`the Vesk harness failed (${vo.signal || vo.status}):\n` + vo.stderr);
   const bv = bo.stdout.split('\n');
   const vv = vo.stdout.split('\n');
+  // The same grammar with a %lexer block that reads every token name as a
+  // word: parseText on the sequences' text must give the same lines.
+  const words = g.terminals.filter((t) => /^[A-Z]/.test(t)).map((t) => `  ${t} '${t}'`).join('\n');
+  fs.writeFileSync(path.join(dir, 'gt.y'), `${text}%lexer {\n  skip "[ \\t]+"\n${words}\n}\n`);
+  const vt = spawnSync(o.vesk, [...o.flags, '-q', 'gt.y'], { cwd: dir, encoding: 'utf8', timeout: 300000 });
+  if (vt.status !== v.status || vt.stderr.replace(/^gt\.y:/gm, 'g.y:') !== v.stderr) return fail(`with %lexer vesk said:\n${vt.stderr}`);
+  const to = spawnSync(process.execPath, ['--stack-size=4000', hargs[0], 'gt.js', ...hargs.slice(2), '--text'], big);
+  if (to.status !== 0) return fail(`the Vesk harness failed on text (${to.signal || to.status}):\n` + to.stderr);
+  const tv = to.stdout.split('\n');
+  const textBad = vv.findIndex((line, i) => line !== tv[i]);
+  if (textBad >= 0) return fail(`text-level #${textBad}: tokens ${vv[textBad]}, text ${tv[textBad]}: ${seqs[textBad].tokens.join(' ')}`.slice(0, 600));
   const exact = got === 0 && !g.levels.some((l) => l.assoc === 'nonassoc');
   let accepted = 0;
   let rejected = 0;
