@@ -236,3 +236,40 @@ test('a message keeps its quotes, backslashes, line breaks and line separators i
   assert.equal(e.message, `${filled}\nand a second line`);
   assert.equal(outcome(new Sum(), 'LP NUM=1').message, 'closing');
 });
+
+test('with the built-in lexer the message gives the token\'s text and position, from the messages file', () => {
+  const dir = tempDir('lexer');
+  fs.writeFileSync(path.join(dir, 'sum.y'), `%name Sum
+%error_messages "sum.messages"
+%left PLUS.
+%lexer {
+  skip "\\s+"
+  NUM "[0-9]+" { return Number(text); }
+  PLUS '+'
+}
+total(T) ::= expr(E). { T = E; }
+expr(A) ::= expr(B) PLUS expr(C). { A = B + C; }
+expr(A) ::= NUM(N). { A = N; }
+`);
+  // Three error states: at the start, after an expression, after "+".
+  fs.writeFileSync(path.join(dir, 'sum.messages'),
+    'input: $\ninput: NUM PLUS $\na number is missing, found {token}\n\ninput: NUM NUM\n{token} after a sum; {expected} could come\n');
+  const r = runVesk(['-q', 'sum.y'], dir);
+  assert.equal(r.status, 0, r.stderr);
+  const Sum = require(path.join(dir, 'sum.js'));
+  const cases = [
+    ['2 +\n 3 4', '2:4: NUM "4" after a sum; end of input or PLUS could come', 'NUM', 4, { offset: 7, line: 2, column: 4 }],
+    ['2 + ', '1:5: a number is missing, found end of input', '$', undefined, { offset: 4, line: 1, column: 5 }],
+    ['+', '1:1: a number is missing, found PLUS "+"', 'PLUS', '+', { offset: 0, line: 1, column: 1 }],
+  ];
+  for (const [text, message, token, value, start] of cases) {
+    assert.throws(() => new Sum().parseText(text), (e) => {
+      assert.ok(e instanceof SyntaxError);
+      assert.equal(e.message, message, text);
+      assert.equal(e.token, token, text);
+      assert.equal(e.value, value, text);
+      assert.deepEqual(e.location.start, start, text);
+      return true;
+    });
+  }
+});
