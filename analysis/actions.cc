@@ -285,8 +285,7 @@ void FindActions(Grammar* g, bool chooseDefaults, const ActionRowSink& rows) {
     if (rp->canReduce) continue;
     // The text's own line break and ErrorMsg's make a blank line after it,
     // as the program has always written it.
-    ErrorMsg(g->filename, rp->ruleLine, "This rule can not be reduced.\n");
-    g->errorCnt++;
+    Diag_designError(g, rp->ruleLine, "This rule can not be reduced.\n");
   }
 }
 

@@ -96,8 +96,6 @@ void ReleaseConfigurations(Grammar* g);
 /// action and clears its offsets; with `resort` also sorts the states after
 /// state 0 (stateResortCompare) and renumbers them. Sets nxState.
 void ResortStates(Grammar* g, bool resort);
-/// The number the generated tables store for an action, or -1 for none.
-int compute_action(Grammar* g, Action* ap);
 /// The final order of states (qsort comparator on two State pointers): more
 /// nonterminal actions first, then more terminal actions, then higher number.
 int stateResortCompare(const void* a, const void* b);

@@ -164,7 +164,7 @@ void ReportDeclarations(Grammar* g) {
                 "  interface Token { token: string | null; code: number; value: unknown; text: string; loc: Location; }\n"
                 "}\n");
   }
-  if (g->esModule) {
+  if (g->opts.esmodule) {
     text.append("export default ").append(name).append(";\n");
     text.append("export { ").append(name).append(" };\n");
   } else {

@@ -111,20 +111,20 @@ void write_lexer_tables(LineWriter* out, Grammar* g) {
     put_int(&head, static_cast<long>(r));
     head += ":\n";
     lw_write(out, head.data(), head.size());
-    if (!g->noLineNosFlag) tplt_linedir(out, rule.codeLine, g->filename);
+    if (!g->opts.nolinenosflag) tplt_linedir(out, rule.codeLine, g->filename);
     lw_puts(out, "{");
     lw_write_from(out, rule.code.data(), rule.code.size(), rule.codeLine);
     lw_puts(out, "}\n");
-    if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
+    if (!g->opts.nolinenosflag) tplt_linedir(out, out->lineno + 1, g->outputs.parserName.c_str());
     lw_puts(out, "    break;\n");
   }
   lw_puts(out, "  }\n};\n");
   if (lx->external.empty()) return;
   lw_puts(out, "this.yyLexExternal = function (text, at, final, column) {\n");
-  if (!g->noLineNosFlag) tplt_linedir(out, lx->externalLine, g->filename);
+  if (!g->opts.nolinenosflag) tplt_linedir(out, lx->externalLine, g->filename);
   lw_write_from(out, lx->external.data(), lx->external.size(), lx->externalLine);
   lw_puts(out, "\n");
-  if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
+  if (!g->opts.nolinenosflag) tplt_linedir(out, out->lineno + 1, g->outputs.parserName.c_str());
   lw_puts(out, "};\n");
 }
 

@@ -10,7 +10,7 @@
 namespace vesk {
 
 /// Writes "this.<name> = [", the values ten to a line, and "];".
-void write_array(LineWriter* out, const char* name, const std::vector<int>& values);
+size_t write_array(LineWriter* out, const char* name, const std::vector<int>& values);
 
 /// Writes the lexer's tables into the table section (note [lexer tables]).
 void write_lexer_tables(LineWriter* out, Grammar* g);

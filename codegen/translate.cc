@@ -32,9 +32,8 @@ void label_error(Grammar* g, Rule* rp, const char* format, ...)
 void label_error(Grammar* g, Rule* rp, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  ErrorMsgV(g->filename, rp->ruleLine, format, ap);
+  Diag_errorV(g, rp->ruleLine, format, ap);
   va_end(ap);
-  g->errorCnt++;
 }
 
 // "this.yystack[this.yyidx + <offset>].<field>": a value-stack entry counted

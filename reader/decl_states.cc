@@ -155,7 +155,11 @@ void TypeSymbolToken(ReaderState* rs, const char* token) {
     Symbol* s = Symbol_find(token);
     if (s && s->dataType) {
       ReaderError(rs, "Symbol %%type \"%s\" already defined", token);
-      rs->state = RS_RESYNC;
+      // Its type is read and dropped: skipping on to a period would take
+      // the next rule with it, and its code would then have no rule.
+      rs->declTarget = nullptr;
+      rs->declLineTarget = nullptr;
+      rs->state = RS_DECL_ARG;
       return;
     }
     if (!s) s = Symbol_new(token);
@@ -272,7 +276,7 @@ void AppendDeclValue(ReaderState* rs, const char* value) {
     ts.length = ts.text ? strlen(ts.text) : 0;
     ts.capacity = ts.length;
   }
-  bool directive = !g->noLineNosFlag && rs->addLineDirective &&
+  bool directive = !g->opts.nolinenosflag && rs->addLineDirective &&
                    (!rs->declLineTarget || *rs->declLineTarget != 0);
   std::string prefix;
   if (directive) {

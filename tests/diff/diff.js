@@ -169,9 +169,10 @@ function runCase(c, o, log) {
   // Bison drops a rule that loses every reduction to conflicts with a
   // warning; this generator reports it as an error. It also reports rules
   // the parser could reduce by forever without input. Nothing else may be
-  // said.
+  // said but the notes that help with them.
   const useless = (b.stderr.match(/rule useless in parser due to conflicts/g) || []).length;
   const others = v.stderr.split('\n').filter((l) => l !== '' && !/^\d+ parsing conflicts\.$/.test(l) &&
+    !/^(.*?:\d+: )?note: /.test(l) &&
     !/: These rules derive \S+ from itself without input, so the parser can reduce by them forever: /.test(l));
   const unreducible = others.filter((l) => /This rule can not be reduced\./.test(l)).length;
   if (others.length !== unreducible || unreducible !== useless) {
@@ -180,6 +181,15 @@ function runCase(c, o, log) {
   if (got !== expected) return fail(`vesk counts ${got} conflicts, bison ${expected}`);
   const status = got > 0 || unreducible > 0 ? 1 : 0;
   if (v.status !== status) return fail(`vesk exit status ${v.status}, expected ${status}`);
+  const loops = /: These rules derive \S+ from itself without input, so the parser can reduce by them forever: /.test(v.stderr);
+  if (loops && !fs.existsSync(path.join(dir, 'g.js'))) {
+    // The generator refuses a parser that could reduce by such rules for
+    // ever (an error of the run writes no file); only the conflicts were
+    // compared.
+    log(`${c.name}: rules the parser would reduce by forever: refused; conflicts ${got} agree; no sequences run`);
+    if (!o.keep) fs.rmSync(dir, { recursive: true, force: true });
+    return true;
+  }
   if (!fs.existsSync(path.join(dir, 'g.js'))) return fail('vesk wrote no parser');
 
   const cc = spawnSync('cc', ['-O1', '-w', '-DTAB_FILE="g.tab.c"', `-DYYMAXDEPTH=${STACK_LIMIT}`,

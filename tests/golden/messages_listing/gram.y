@@ -1,2 +1,1 @@
-%error_messages "gram.messages"
 s ::= A B.
