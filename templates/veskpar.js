@@ -16,7 +16,9 @@
 ** this.yyextra.  p.trace(console.log, 'prefix ') traces, p.trace() stops
 ** tracing, p.reset() drops a partial parse (running destructors), and
 ** p.expected() (also this.expected() in %syntax_error) names the tokens
-** that may come next.
+** that may come next.  Without %syntax_error the first syntax error
+** throws a SyntaxError (with token, value, expected and location);
+** this.errorMessage() gives the message of the state where it was found.
 **
 ** The file exports the parser at its end, where a comment says how.  The
 ** %include code and the %code run in the module's own scope, one scope for
