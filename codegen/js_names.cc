@@ -73,7 +73,7 @@ const char* const kParserOwnMembers[] = {
     "yyRuleAction", "yyParseFailed", "yySyntaxError", "yyAccept",
     // automatic repair
     "repair", "repairs", "lastRepair", "yyrepairOn", "yyrepairSteps", "yyrepairFn",
-    "yyheld", "yyqueue", "yyqueueAt",
+    "yyheld", "yyqueue", "yyqueueAt", "yyrepairReport",
     // syntax errors
     "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor",
     // the text methods (of the prototype and the constructor)

@@ -16,7 +16,9 @@
 ** this.yyextra.  p.trace(console.log, 'prefix ') traces, p.trace() stops
 ** tracing, p.reset() drops a partial parse (running destructors), and
 ** p.expected() (also this.expected() in %syntax_error) names the tokens
-** that may come next.
+** that may come next.  Without %syntax_error the first syntax error
+** throws a SyntaxError (with token, value, expected and location);
+** this.errorMessage() gives the message of the state where it was found.
 **
 ** The file exports the parser at its end, where a comment says how.  The
 ** %include code and the %code run in the module's own scope, one scope for
@@ -221,7 +223,8 @@ function Parse() {
   /* 0 while tokens may take the fast path, 1 while they must take the
   ** careful path; 2 while a rule's code runs, 3 while other user code runs
   ** (the parser refuses calls of its own meanwhile), 4 once an exception from
-  ** user code has left the parser broken (see yyUserCall). */
+  ** user code has left the parser broken (see yyUserCall).  A parser with
+  ** repair on, or one that keeps locations, starts on the careful path. */
   this.yyguard = YYREPAIR_DECLARED || YYLOCATIONS ? 1 : 0;
   this.yyheldmajor = 0;    /* a broken parser's token that is on no stack entry, */
   this.yyheldminor = undefined;  /* and its value: reset() destroys it */
@@ -862,7 +865,17 @@ function yyRepairEdits(yyops) {
 /* The value of an inserted token: the grammar's %repair_value for it, else
 ** its %repair default, else undefined. */
 function yyRepairValue(yyp, yymajor) {
-  return yyRepairValueOf !== null ? yyRepairValueOf.call(yyp, yymajor) : undefined;
+  if (yyRepairValueOf === null) return undefined;
+  yyp.yyguard = 3;
+  let yyvalue;
+  try {
+    yyvalue = yyRepairValueOf.call(yyp, yymajor);
+  } catch (yyerr) {
+    yyBreak(yyp, 0, undefined);
+    throw yyerr;
+  }
+  yyUpdateGuard(yyp);
+  return yyvalue;
 }
 
 /* One token for a parser with repair on.  A token that would raise a
@@ -875,11 +888,12 @@ function yyRepairStep(yyp, yymajor, yyminor) {
   if (yyp.yyidx < 0 || yyp.yyerrcnt > 0 || yyWouldUse(yyp.yystates, yyp.yyidx, yymajor)) {
     return yyParseCarefully(yyp, yymajor, yyminor);
   }
+  /* Held first, so that reset() finds it should the tracer throw. */
+  yyp.yyheld = [yyRepairToken(yyp, yymajor, yyminor)];
   if (yyp.yytracer !== null) {
     yyp.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + yyp.yystates[yyp.yyidx] + ', held for repair');
   }
-  yyp.yyheld = [];
-  return yyRepairHold(yyp, yyRepairToken(yyp, yymajor, yyminor));
+  return yyRepairHold(yyp, null);
 }
 
 /* A token as it arrived: its code, value, extra argument, location and text. */
@@ -887,11 +901,12 @@ function yyRepairToken(yyp, yymajor, yyminor) {
   return { major: yymajor, minor: yyminor, extra: yyp.yyextra, loc: yyp.yylloc, text: yyp.yytext, skip: false, del: false };
 }
 
-/* Holds one more token; with enough of them, or at the end of the input,
-** repairs and feeds them.  Returns what the parse call returns. */
+/* Holds one more token (null: the one just held); with enough of them, or
+** at the end of the input, repairs and feeds them.  Returns what the parse
+** call returns. */
 function yyRepairHold(yyp, yytok) {
-  yyp.yyheld.push(yytok);
-  if (yytok.major !== 0 && yyp.yyheld.length < YYREPAIR_AHEAD) return undefined;
+  if (yytok !== null) yyp.yyheld.push(yytok);
+  if (yyp.yyheld[yyp.yyheld.length - 1].major !== 0 && yyp.yyheld.length < YYREPAIR_AHEAD) return undefined;
   /* Until the repair is applied, the tokens stay held (and reset() drops
   ** them, should %syntax_error or onrepair throw). */
   const yyfeed = yyRepairApply(yyp, yyp.yyheld);
@@ -918,13 +933,28 @@ function yyRepairApply(yyp, yyheld) {
     yyp.lastRepair = [];
     return yyheld;
   }
-  if (yyp.yytracer !== null) yyp.yyTrace('Repair found in ' + yyfound.steps + ' steps');
   const yyfeed = [];
+  try {
+    if (yyp.yytracer !== null) yyp.yyTrace('Repair found in ' + yyfound.steps + ' steps');
+    yyRepairReport(yyp, yyheld, yyfound.ops, yyfeed);
+  } catch (yyerr) {
+    /* User code threw (a value, %syntax_error, onrepair, the tracer): the
+    ** held tokens stay held for reset(), and so do the values made for the
+    ** insertions, which belong to nobody else. */
+    for (const yytok of yyfeed) if (yytok.ins === true) yyheld.push(yytok);
+    throw yyerr;
+  }
+  return yyfeed;
+}
+
+/* Fills yyfeed with what a repair feeds (inserted tokens, deleted ones
+** marked del, held ones), records its edits and reports them. */
+function yyRepairReport(yyp, yyheld, yyops, yyfeed) {
   const yyrecords = [];
   let yytop = null;
   for (let i = 0; i <= yyp.yyidx; i++) yytop = new YYRepairNode(yyp.yystates[i], yytop, i);
   let yypos = 0;
-  for (const o of yyfound.ops) {
+  for (const o of yyops) {
     if (o.k === 's') {
       yyfeed.push(yyheld[yypos++]);
       if (o.t !== 0) yytop = yyRepairFeed(yytop, o.t);
@@ -945,23 +975,37 @@ function yyRepairApply(yyp, yyheld) {
   }
   for (; yypos < yyheld.length; yypos++) yyfeed.push(yyheld[yypos]);
   if (!Object.prototype.hasOwnProperty.call(yyp, 'repairs')) yyp.repairs = [];
-  for (const r of yyrecords) {
-    yyp.repairs.push(r);
-    if (yyp.yytracer !== null) yyp.yyTrace('Repair: ' + r.kind + ' ' + yyQuote(r.code));
-  }
-  /* %syntax_error runs for the error, with the repair in this.lastRepair and
-  ** the location and text of the token that raised it. */
+  for (const r of yyrecords) yyp.repairs.push(r);
+  for (const r of yyrecords) if (yyp.yytracer !== null) yyp.yyTrace('Repair: ' + r.kind + ' ' + yyQuote(r.code));
+  /* %syntax_error runs for the error, with the repair in this.lastRepair,
+  ** the location and text of the token that raised it, and errorMessage()
+  ** the message of the state where it was found (the stack is still the
+  ** one the error was found on). */
   yyp.lastRepair = yyrecords;
+  yyp.yyerrstate = yyp.yystates[yyp.yyidx];
+  yyp.yyerrmajor = yyheld[0].major;
+  yyRepairWithToken(yyp, yyheld[0], function () { yyRepairSyntaxError(yyp, yyheld[0].major, yyheld[0].minor); });
+  if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyUserCall(yyp, yyp.yyrepairFn, r, undefined, 0, undefined);
+}
+
+/* %syntax_error for a repaired error.  A grammar without it throws its
+** SyntaxError at an error (yySyntaxErrorObject); a repaired error is
+** reported as data instead, so that throw is stopped here. */
+const YYREPAIRED = {};
+function yyRepairSyntaxError(yyp, yymajor, yyminor) {
+  yyp.yyguard = 3;
+  yyp.yyrepairReport = 1;
   try {
-    yyRepairWithToken(yyp, yyfirst, function () { yyp.yySyntaxError(yyfirst.major, yyfirst.minor); });
-    if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyp.yyrepairFn.call(yyp, r);
+    yyp.yySyntaxError(yymajor, yyminor);
   } catch (yyerr) {
-    /* The held tokens stay held for reset(); the values made for the
-    ** insertions belong to nobody else. */
-    for (const yytok of yyfeed) if (yytok.ins === true) yyp.yy_destructor(yytok.major, yytok.minor);
-    throw yyerr;
+    if (yyerr !== YYREPAIRED) {
+      yyp.yyrepairReport = 0;
+      yyBreak(yyp, 0, undefined);
+      throw yyerr;
+    }
   }
-  return yyfeed;
+  yyp.yyrepairReport = 0;
+  yyUpdateGuard(yyp);
 }
 
 /* Runs fn with this.yylloc and this.yytext those of a held token (the
@@ -985,13 +1029,16 @@ function yyRepairWithToken(yyp, yytok, fn) {
 function yyRepairFeedAll(yyp) {
   let yyresult;
   while (yyp.yyqueueAt < yyp.yyqueue.length) {
-    const yytok = yyp.yyqueue[yyp.yyqueueAt++];
+    const yytok = yyp.yyqueue[yyp.yyqueueAt];
     yyp.yyextra = yytok.extra;
     if (yytok.del === true) {
+      /* Still in the queue while traced, for reset() should the tracer throw. */
       if (yyp.yytracer !== null) yyp.yyTrace('Repair deletes ' + yyQuote(yytok.major));
-      yyp.yy_destructor(yytok.major, yytok.minor);
+      yyp.yyqueueAt++;
+      yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
       continue;
     }
+    yyp.yyqueueAt++;
     if (yyp.yyheld !== null) {
       yyresult = yyRepairHold(yyp, yytok);
       continue;
@@ -1005,22 +1052,25 @@ function yyRepairFeedAll(yyp) {
 }
 
 /* The held tokens, and those of a repair still to be fed when user code
-** threw, are dropped with the partial parse (reset). */
+** threw, are dropped with the partial parse (reset), each destroyed once:
+** a destructor that throws leaves the others for the next reset(). */
 function yyRepairDrop(yyp) {
-  const yyheld = yyp.yyheld;
-  const yyqueue = yyp.yyqueue;
-  const yyat = yyp.yyqueueAt;
-  yyp.yyheld = null;
-  yyp.yyqueue = null;
-  if (yyheld !== null) for (const yytok of yyheld) if (yytok.major !== 0) yyp.yy_destructor(yytok.major, yytok.minor);
-  if (yyqueue !== null) {
-    for (let i = yyat; i < yyqueue.length; i++) if (yyqueue[i].major !== 0) yyp.yy_destructor(yyqueue[i].major, yyqueue[i].minor);
+  while (yyp.yyheld !== null && yyp.yyheld.length > 0) {
+    const yytok = yyp.yyheld.shift();
+    if (yytok.major !== 0) yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
   }
+  yyp.yyheld = null;
+  while (yyp.yyqueue !== null && yyp.yyqueueAt < yyp.yyqueue.length) {
+    const yytok = yyp.yyqueue[yyp.yyqueueAt++];
+    if (yytok.major !== 0) yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
+  }
+  yyp.yyqueue = null;
 }
 
 Parse.prototype.yyrepairOn = YYREPAIR_DECLARED ? 1 : 0;
 Parse.prototype.yyrepairSteps = YYREPAIR_STEPS;
 Parse.prototype.yyrepairFn = null;
+Parse.prototype.yyrepairReport = 0;  /* 1 while %syntax_error runs for a repaired error */
 Parse.prototype.yyheld = null;     /* the tokens held for a repair, or null */
 Parse.prototype.yyqueue = null;    /* the tokens of a repair being fed, or null */
 Parse.prototype.yyqueueAt = 0;     /* the next of them */
@@ -1092,6 +1142,7 @@ function yyStateMessage(yystateno) {
 ** it carries the token's name, its value, what was expected and the
 ** location. */
 Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
+  if (this.yyrepairReport === 1) throw YYREPAIRED;
   const yyexpected = this.expected();
   const yyloc = this.yylloc;
   let yymsg = yyFillMessage(this, yyStateMessage(this.yyerrstate), yyexpected);

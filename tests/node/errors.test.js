@@ -220,3 +220,56 @@ test('on random grammars the listing has every error state with a shortest input
   }
   assert.ok(states > 100, `only ${states} states checked`);
 });
+
+test('a message keeps its quotes, backslashes, line breaks and line separators in the parser', () => {
+  const dir = tempDir('escapes');
+  fs.writeFileSync(path.join(dir, 'gram.y'), `%error_messages "gram.messages"\n${SUM}`);
+  const odd = 'say "no" \\ to {token}\u2028twice: {token}; tab\there';
+  fs.writeFileSync(path.join(dir, 'gram.messages'), [
+    'input: $', 'input: LP $', 'input: NUM PLUS $', 'input: NUM TIMES $', odd, 'and a second line', '',
+    'input: NUM NUM', 'operator', '', 'input: LP NUM $', 'closing', ''].join('\n'));
+  const r = runVesk(['-q', 'gram.y'], dir);
+  assert.equal(r.status, 0, r.stderr);
+  const Sum = require(path.join(dir, 'gram.js'));
+  const e = outcome(new Sum(), 'NUM=1 PLUS');
+  const filled = odd.replaceAll('{token}', 'end of input');
+  assert.equal(e.message, `${filled}\nand a second line`);
+  assert.equal(outcome(new Sum(), 'LP NUM=1').message, 'closing');
+});
+
+test('with the built-in lexer the message gives the token\'s text and position, from the messages file', () => {
+  const dir = tempDir('lexer');
+  fs.writeFileSync(path.join(dir, 'sum.y'), `%name Sum
+%error_messages "sum.messages"
+%left PLUS.
+%lexer {
+  skip "\\s+"
+  NUM "[0-9]+" { return Number(text); }
+  PLUS '+'
+}
+total(T) ::= expr(E). { T = E; }
+expr(A) ::= expr(B) PLUS expr(C). { A = B + C; }
+expr(A) ::= NUM(N). { A = N; }
+`);
+  // Three error states: at the start, after an expression, after "+".
+  fs.writeFileSync(path.join(dir, 'sum.messages'),
+    'input: $\ninput: NUM PLUS $\na number is missing, found {token}\n\ninput: NUM NUM\n{token} after a sum; {expected} could come\n');
+  const r = runVesk(['-q', 'sum.y'], dir);
+  assert.equal(r.status, 0, r.stderr);
+  const Sum = require(path.join(dir, 'sum.js'));
+  const cases = [
+    ['2 +\n 3 4', '2:4: NUM "4" after a sum; end of input or PLUS could come', 'NUM', 4, { offset: 7, line: 2, column: 4 }],
+    ['2 + ', '1:5: a number is missing, found end of input', '$', undefined, { offset: 4, line: 1, column: 5 }],
+    ['+', '1:1: a number is missing, found PLUS "+"', 'PLUS', '+', { offset: 0, line: 1, column: 1 }],
+  ];
+  for (const [text, message, token, value, start] of cases) {
+    assert.throws(() => new Sum().parseText(text), (e) => {
+      assert.ok(e instanceof SyntaxError);
+      assert.equal(e.message, message, text);
+      assert.equal(e.token, token, text);
+      assert.equal(e.value, value, text);
+      assert.deepEqual(e.location.start, start, text);
+      return true;
+    });
+  }
+});
