@@ -228,6 +228,7 @@ function Parse() {
   this.yyheldminor = undefined;  /* and its value: reset() destroys it */
   this.yyerrstate = -1;    /* the state where the last syntax error was found */
   this.yyerrmajor = 0;     /* the code of the token it was found on */
+  this.yythrown = null;    /* the SyntaxError being thrown (yySyntaxErrorObject) */
   this.yylloc = undefined; /* the location of the token being parsed */
   this.yytext = undefined; /* its text, when the built-in lexer read it */
   this.yylhsloc = undefined;  /* while reducing: the left-hand side's span */
@@ -1150,6 +1151,7 @@ Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
   yyerr.value = yyminor;
   yyerr.expected = yyexpected;
   yyerr.location = yyloc === null ? undefined : yyloc;
+  this.yythrown = yyerr;
   return yyerr;
 };
 
@@ -1508,6 +1510,13 @@ function yyUserCall(yyp, yyfn, yya, yyb, yyheld, yyheldminor) {
     yyfn.call(yyp, yya, yyb);
   } catch (yyerr) {
     yyBreak(yyp, yyheld, yyheldminor);
+    if (yyerr === yyp.yythrown) {
+      /* The parser's own SyntaxError (a grammar without %syntax_error): the
+      ** input is given up, so its partial parse is dropped as reset() drops
+      ** it, and the parser is ready for a new input. */
+      yyp.yythrown = null;
+      yyp.reset();
+    }
     throw yyerr;
   }
   yyUpdateGuard(yyp);
