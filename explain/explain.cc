@@ -3,6 +3,7 @@
 #include "explain/explain.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -159,7 +160,8 @@ void witnessFromParser(const Automaton& a, const SimResult& sim, Explanation* e)
   e->readings[1].reductions = reductions;
 }
 
-void explainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOptions& opt, Explanation* e) {
+// The items and kind of the conflict, before any search.
+void DescribePair(const Automaton& a, const Pair& p, Explanation* e) {
   e->state = p.state;
   e->token = p.token;
   e->resolved = p.resolved;
@@ -169,94 +171,122 @@ void explainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOpt
   const XItem& k0 = a.states[p.state].items[p.keep[0]];
   const XItem& d0 = a.states[p.state].items[p.drop[0]];
   e->rule1 = k0.rule, e->dot1 = k0.dot, e->rule2 = d0.rule, e->dot2 = d0.dot;
+}
 
-  // Phase A over every pair of items: the shortest shared context.
+void SetItems(const Automaton& a, const SearchStart& s, Explanation* e) {
+  const XItem& x1 = a.states[s.state].items[s.item1];
+  const XItem& x2 = a.states[s.state].items[s.item2];
+  e->rule1 = x1.rule, e->dot1 = x1.dot, e->rule2 = x2.rule, e->dot2 = x2.dot;
+}
+
+// Phase A over every pair of items: the shortest shared context, or each
+// item's own (an LALR merge). Returns the pair of the shared context
+// (item1 < 0: none).
+SearchStart FindContexts(const Automaton& a, const Pair& p, int budget, Explanation* e) {
   Context best;
   SearchStart bestStart;
+  bestStart.item1 = -1;
   bool exhausted = false;
   for (int ik : p.keep)
     for (int id : p.drop) {
       SearchStart s{p.state, p.token, ik, id, !p.keepShift, !p.dropShift};
-      Context cx = FindJointContext(a, s, opt.contextBudget);
+      Context cx = FindJointContext(a, s, budget);
       e->steps += cx.steps;
+      e->work += cx.work;
       exhausted |= cx.exhausted;
       if (cx.found && (!best.found || cx.prefix.size() < best.prefix.size())) best = cx, bestStart = s;
     }
   if (best.found) {
-    const XItem& x1 = a.states[p.state].items[bestStart.item1];
-    const XItem& x2 = a.states[p.state].items[bestStart.item2];
-    e->rule1 = x1.rule, e->dot1 = x1.dot, e->rule2 = x2.rule, e->dot2 = x2.dot;
-  }
-
-  if (!best.found) {
-    // No one prefix holds both: each item's own context.
-    e->cls = exhausted ? UNEXPLORED : LALR_MERGE;
-    for (int c = 0; c < 2; c++) {
-      int item = c == 0 ? p.keep[0] : p.drop[0];
-      bool need = c == 0 ? !p.keepShift : !p.dropShift;
-      SearchStart s{p.state, p.token, item, 0, need, false};
-      Context own = FindOwnContext(a, s, opt.contextBudget);
-      e->steps += own.steps;
-      if (own.found) e->readings[c] = makeReading(a, own.prefix, own.chain1, p.token);
-    }
-  } else {
+    SetItems(a, bestStart, e);
     e->cls = e->shiftShift ? TOKEN_OVERLAP : LOOKAHEAD;
     e->readings[0] = makeReading(a, best.prefix, best.chain1, p.token);
     e->readings[1] = makeReading(a, best.prefix, best.chain2, p.token);
+    return bestStart;
   }
+  e->cls = exhausted ? UNEXPLORED : LALR_MERGE;
+  for (int c = 0; c < 2; c++) {
+    int item = c == 0 ? p.keep[0] : p.drop[0];
+    bool need = c == 0 ? !p.keepShift : !p.dropShift;
+    SearchStart s{p.state, p.token, item, 0, need, false};
+    Context own = FindOwnContext(a, s, budget);
+    e->steps += own.steps;
+    e->work += own.work;
+    if (own.found) e->readings[c] = makeReading(a, own.prefix, own.chain1, p.token);
+  }
+  return bestStart;
+}
 
-  if (best.found && !e->shiftShift) {
-    // Phase B: the best pair first, then the others.
-    std::vector<SearchStart> starts{bestStart};
-    for (int ik : p.keep)
-      for (int id : p.drop)
-        if (ik != bestStart.item1 || id != bestStart.item2)
-          starts.push_back({p.state, p.token, ik, id, !p.keepShift, !p.dropShift});
-    // One budget for the conflict, shared by its pairs of items: each pair
-    // may spend an equal part of what the pairs before it left.
-    UnifyBudget left = opt.unify;
-    for (size_t k = 0; k < starts.size(); k++) {
-      const SearchStart& s = starts[k];
-      if (left.outerSteps <= 0 || left.total <= 0) {
-        e->budgetHit = e->pruned = true;
-        break;
-      }
-      int share = int(starts.size() - k);
-      UnifyBudget mine = left;
-      mine.outerSteps = left.outerSteps / share;
-      mine.total = left.total / share;
-      Ambiguity amb = FindAmbiguity(a, s, mine);
-      e->steps += amb.steps;
-      e->budgetHit |= amb.exhausted;
-      e->pruned |= amb.pruned;
-      left.outerSteps -= amb.outerSteps;
-      left.total -= amb.unifySteps;
-      if (!amb.found) continue;
-      e->cls = AMBIGUOUS;
-      const XItem& x1 = a.states[p.state].items[s.item1];
-      const XItem& x2 = a.states[p.state].items[s.item2];
-      e->rule1 = x1.rule, e->dot1 = x1.dot, e->rule2 = x2.rule, e->dot2 = x2.dot;
-      e->part1 = amb.tree1;
-      e->part2 = amb.tree2;
-      Tree whole[2] = {Tree_graft(amb.outer, amb.hole, amb.tree1), Tree_graft(amb.outer, amb.hole, amb.tree2)};
-      for (int c = 0; c < 2; c++) {
-        Reading& r = e->readings[c];
-        r = Reading{};
-        r.prefix = amb.prefix;
-        r.tree = whole[c];
-        r.tokens = Tree_tokens(a, r.tree, p.token > 0 ? p.token : -1, &r.dotAt, &r.reductions);
-      }
-      SimResult sim = Simulate(g, e->readings[0].tokens);
-      std::vector<int> ran = withoutSkippable(a, sim.reductions);
-      std::vector<int> kept = withoutSkippable(a, e->readings[0].reductions);
-      std::vector<int> other = withoutSkippable(a, e->readings[1].reductions);
-      e->parserFollows = sim.accepted && (sim.reductions == e->readings[0].reductions ||
-                                          (ran == kept && kept != other));
-      break;
-    }
+// The two trees of a found ambiguity, whole, and whether the parser
+// builds the first.
+void TakeAmbiguity(Grammar* g, const Automaton& a, const SearchStart& s, const Ambiguity& amb, Explanation* e) {
+  e->cls = AMBIGUOUS;
+  SetItems(a, s, e);
+  e->part1 = amb.tree1;
+  e->part2 = amb.tree2;
+  Tree whole[2] = {Tree_graft(amb.outer, amb.hole, amb.tree1), Tree_graft(amb.outer, amb.hole, amb.tree2)};
+  for (int c = 0; c < 2; c++) {
+    Reading& r = e->readings[c];
+    r = Reading{};
+    r.prefix = amb.prefix;
+    r.tree = whole[c];
+    r.tokens = Tree_tokens(a, r.tree, s.token > 0 ? s.token : -1, &r.dotAt, &r.reductions);
   }
+  SimResult sim = Simulate(g, e->readings[0].tokens);
+  std::vector<int> ran = withoutSkippable(a, sim.reductions);
+  std::vector<int> kept = withoutSkippable(a, e->readings[0].reductions);
+  std::vector<int> other = withoutSkippable(a, e->readings[1].reductions);
+  e->parserFollows =
+      sim.accepted && (sim.reductions == e->readings[0].reductions || (ran == kept && kept != other));
+}
+
+// Phase B: the unifying search, the pair of phase A first, then the
+// others, under one budget for the conflict: each pair may spend an equal
+// part of what the pairs before it left.
+void FindAmbiguities(Grammar* g, const Automaton& a, const Pair& p, const SearchStart& best,
+                     const UnifyBudget& budget, Explanation* e) {
+  std::vector<SearchStart> starts{best};
+  for (int ik : p.keep)
+    for (int id : p.drop)
+      if (ik != best.item1 || id != best.item2) starts.push_back({p.state, p.token, ik, id, !p.keepShift, !p.dropShift});
+  UnifyBudget left = budget;
+  for (size_t k = 0; k < starts.size(); k++) {
+    if (left.outerSteps <= 0 || left.total <= 0) {
+      e->budgetHit = e->pruned = true;
+      return;
+    }
+    int share = int(starts.size() - k);
+    UnifyBudget mine = left;
+    mine.outerSteps = left.outerSteps / share;
+    mine.total = left.total / share;
+    Ambiguity amb = FindAmbiguity(a, starts[k], mine);
+    e->steps += amb.steps;
+    e->work += amb.work;
+    e->budgetHit |= amb.exhausted;
+    e->pruned |= amb.pruned;
+    left.outerSteps -= amb.outerSteps;
+    left.total -= amb.unifySteps;
+    if (amb.found) return TakeAmbiguity(g, a, starts[k], amb, e);
+  }
+}
+
+// How far a conflict is explained: in full; phase A only (the run's budget
+// is spent); or not at all (twice spent).
+enum Depth { FULL, CONTEXT_ONLY, UNSEARCHED };
+
+void explainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOptions& opt, Depth depth,
+                 Explanation* e) {
+  DescribePair(a, p, e);
+  if (depth == UNSEARCHED) {
+    e->unsearched = true;
+    e->cls = UNEXPLORED;
+    return;
+  }
+  e->contextOnly = depth == CONTEXT_ONLY;
+  SearchStart best = FindContexts(a, p, e->contextOnly ? opt.lateContextBudget : opt.contextBudget, e);
+  if (best.item1 >= 0 && !e->shiftShift && !e->contextOnly) FindAmbiguities(g, a, p, best, opt.unify, e);
   // What the search did not prove it does not claim.
-  if (e->cls == LOOKAHEAD && e->pruned) e->cls = UNDECIDED;
+  if (e->cls == LOOKAHEAD && (e->pruned || e->contextOnly)) e->cls = UNDECIDED;
+  // The parser's run on the dropped reading's tokens.
   if (e->cls != AMBIGUOUS && !e->readings[1].tree.nodes.empty()) {
     SimResult sim = Simulate(g, e->readings[1].tokens);
     e->lostRejected = !sim.accepted;
@@ -483,6 +513,10 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
     o += "  note    the report leaves state " + std::to_string(e->state) + " out, as it only reduces" +
          (by.empty() ? "" : "; " + by) + "\n";
   }
+  if (e->unsearched) {
+    o += "  search  not searched: the explanations had spent the run's budget of steps\n";
+    return;
+  }
   std::string w1 = actionWord(a, e->rule1, e->dot1), w2 = actionWord(a, e->rule2, e->dot2);
 
   if (e->cls == AMBIGUOUS) {
@@ -504,10 +538,11 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
     if (e->cls == LOOKAHEAD)
       o += "  search  no input with two trees found; the search ended with every case tried\n";
     if (e->cls == UNDECIDED)
-      o += std::string("  search  no input with two trees found; ") +
-           (e->budgetHit ? "the search stopped at its budget of steps"
-                         : "the search stopped at its bounds on the length of forms") +
-           "\n";
+      o += e->contextOnly ? "  search  none for two trees: the explanations had spent the run's budget of steps\n"
+                          : std::string("  search  no input with two trees found; ") +
+                                (e->budgetHit ? "the search stopped at its budget of steps"
+                                              : "the search stopped at its bounds on the length of forms") +
+                                "\n";
     std::string facts = precFacts(a, *e);
     if (!facts.empty()) o += "  prec    " + facts + "\n";
   } else {
@@ -530,14 +565,17 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
   o += verdict;
 }
 
-std::string summary(const std::vector<Explanation>& es, const Automaton& a) {
+// What the summary line counts, gathered as the blocks are written.
+struct Tally {
   int n = 0, amb = 0, look = 0, merge = 0, overlap = 0, open = 0, undecided = 0, settled = 0, asErrors = 0;
+  int contextOnly = 0, unsearched = 0;
   std::set<std::vector<int>> causes;
-  for (const Explanation& e : es) {
+
+  void add(const Automaton& a, const Explanation& e) {
     if (e.resolved) {
       settled++;
       asErrors += e.asError;
-      continue;
+      return;
     }
     n++;
     amb += e.cls == AMBIGUOUS;
@@ -546,57 +584,93 @@ std::string summary(const std::vector<Explanation>& es, const Automaton& a) {
     overlap += e.cls == TOKEN_OVERLAP;
     open += e.cls == UNEXPLORED;
     undecided += e.cls == UNDECIDED;
+    contextOnly += e.contextOnly;
+    unsearched += e.unsearched;
     causes.insert(causeOf(a, e));
   }
-  std::string s = std::to_string(n) + (n == 1 ? " conflict: " : " conflicts: ") + std::to_string(amb) +
-                  " ambiguous, " + std::to_string(look) + (look == 1 ? " needs" : " need") +
-                  " more lookahead, " +
-                  (undecided ? std::to_string(undecided) + " undecided within the search's bounds, " : "") +
-                  std::to_string(merge) + (merge == 1 ? " LALR merge" : " LALR merges");
-  if (overlap) s += ", " + std::to_string(overlap) + (overlap == 1 ? " token overlap" : " token overlaps");
-  if (open) s += ", " + std::to_string(open) + " unexplored";
-  s += "; " + std::to_string(causes.size()) + (causes.size() == 1 ? " cause" : " causes");
-  if (settled) s += "; " + std::to_string(settled) + " settled by precedence";
-  if (asErrors) s += " (" + std::to_string(asErrors) + " into a syntax error)";
-  return s + "\n";
-}
+
+  std::string text() const {
+    std::string s = std::to_string(n) + (n == 1 ? " conflict: " : " conflicts: ") + std::to_string(amb) +
+                    " ambiguous, " + std::to_string(look) + (look == 1 ? " needs" : " need") +
+                    " more lookahead, " +
+                    (undecided ? std::to_string(undecided) + " undecided within the search's bounds, " : "") +
+                    std::to_string(merge) + (merge == 1 ? " LALR merge" : " LALR merges");
+    if (overlap) s += ", " + std::to_string(overlap) + (overlap == 1 ? " token overlap" : " token overlaps");
+    if (open) s += ", " + std::to_string(open) + " unexplored";
+    if (unsearched) s += " (" + std::to_string(unsearched) + " not searched)";
+    s += "; " + std::to_string(causes.size()) + (causes.size() == 1 ? " cause" : " causes");
+    if (settled) s += "; " + std::to_string(settled) + " settled by precedence";
+    if (asErrors) s += " (" + std::to_string(asErrors) + " into a syntax error)";
+    if (contextOnly)
+      s += "; " + std::to_string(contextOnly) + " explained from their context only";
+    if (contextOnly || unsearched) s += "; the run's budget of steps spent";
+    return s + "\n";
+  }
+};
 
 }  // namespace
 
 namespace {
-std::vector<Explanation> explainWith(Grammar* g, const Automaton& a, const ExplainOptions& opt) {
-  std::vector<Explanation> out;
-  std::map<std::vector<int>, size_t> firstOfCause;
+// note [explaining in a stream]
+// Each conflict's block is written as soon as it is made, and only what
+// the summary and later blocks need stays: the counts, and per cause the
+// token of its first conflict. So memory does not grow with the number of
+// conflicts. The run's budget (ExplainOptions.runBudget, in steps, the
+// same on every machine) bounds the whole: once the explanations have
+// spent it, the conflicts left get their context and class (phase A) but
+// no unifying search (with lateContextBudget for each context search);
+// once they have spent it twice over, the conflicts left get their
+// headline and items only. The summary says how many of each.
+void explainEach(Grammar* g, const Automaton& a, const ExplainOptions& opt,
+                 const std::function<void(Explanation&)>& sink) {
+  std::map<std::vector<int>, int> firstOfCause;  // cause -> the token of its first conflict
+  long spent = 0;
   for (const Pair& p : findPairs(g, a, opt.withResolved)) {
     Explanation e;
-    explainPair(g, a, p, opt, &e);
-    auto [at, isFirst] = firstOfCause.emplace(causeOf(a, e), out.size());
-    formatBlock(g, a, &e, isFirst ? nullptr : &out[at->second]);
+    explainPair(g, a, p, opt, spent < opt.runBudget ? FULL : spent < 2 * opt.runBudget ? CONTEXT_ONLY : UNSEARCHED,
+                &e);
+    spent += e.work;
+    auto [at, isFirst] = firstOfCause.emplace(causeOf(a, e), e.token);
+    Explanation first;
+    first.token = at->second;
+    formatBlock(g, a, &e, isFirst || e.unsearched ? nullptr : &first);
     e.text = wrapBlock(e.text);  // note [wrapping]
-    out.push_back(std::move(e));
+    sink(e);
   }
-  return out;
 }
 }  // namespace
 
 std::vector<Explanation> ExplainAll(Grammar* g, const ExplainOptions& opt) {
-  return explainWith(g, Automaton_build(g), opt);
+  std::vector<Explanation> out;
+  explainEach(g, Automaton_build(g), opt, [&](Explanation& e) { out.push_back(std::move(e)); });
+  return out;
+}
+
+void ExplainTo(Grammar* g, const ExplainOptions& opt, const std::function<void(const std::string&)>& write) {
+  Automaton a = Automaton_build(g);
+  Tally tally;
+  bool any = false;
+  explainEach(g, a, opt, [&](Explanation& e) {
+    tally.add(a, e);
+    write(e.text);
+    any = true;
+  });
+  if (any) write(tally.text());
 }
 
 std::string ExplainText(Grammar* g, const ExplainOptions& opt) {
-  Automaton a = Automaton_build(g);
-  std::vector<Explanation> es = explainWith(g, a, opt);
-  if (es.empty()) return "";
   std::string text;
-  for (const Explanation& e : es) text += e.text;
-  return text + summary(es, a);
+  ExplainTo(g, opt, [&](const std::string& block) { text += block; });
+  return text;
 }
 
 void ExplainConflicts(Grammar* g, bool withResolved, FILE* out) {
   ExplainOptions opt;
   opt.withResolved = withResolved;
-  std::string text = ExplainText(g, opt);
-  fwrite(text.data(), 1, text.size(), out);
+  ExplainTo(g, opt, [&](const std::string& block) {
+    fwrite(block.data(), 1, block.size(), out);
+    fflush(out);
+  });
 }
 
 }  // namespace vesk

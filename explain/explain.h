@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct Explanation {
   int rule2 = 0, dot2 = 0;       // the item of the action it drops
   ConflictClass cls = UNEXPLORED;
   int steps = 0;                 // search steps spent
+  long work = 0;                 // steps and items climbed through: what the run's budget counts
+  bool contextOnly = false;      // the run's budget was spent: no unifying search
+  bool unsearched = false;       // spent twice over: no search at all
   bool budgetHit = false;        // the unifying search stopped at its budget
   bool pruned = false;           // a bound of the unifying search (steps or sizes) left something out
   // AMBIGUOUS: the two trees where they part (kept one first), and the whole
@@ -57,13 +61,17 @@ struct Explanation {
 
 struct ExplainOptions {
   bool withResolved = false;  // also conflicts settled by precedence
-  int contextBudget = 2000000;
+  int contextBudget = 2000000;  // per context search (phase A), in steps and items climbed through
   UnifyBudget unify;          // per conflict
+  long runBudget = 60000000;    // steps for the whole run (note [explaining in a stream])
+  int lateContextBudget = 2000;  // per context search once runBudget is spent
 };
 
 /// Explains every conflict of the analysed grammar `g` (after the final
 /// state order, while the states still hold their configurations).
 std::vector<Explanation> ExplainAll(Grammar* g, const ExplainOptions& opt);
+/// Hands each block to `write` as soon as it is made, then the summary line.
+void ExplainTo(Grammar* g, const ExplainOptions& opt, const std::function<void(const std::string&)>& write);
 /// The blocks of every explanation and the summary line, as printed.
 std::string ExplainText(Grammar* g, const ExplainOptions& opt);
 /// Writes ExplainText to `out`.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "analysis/states.h"
+#include "analysis/analysis.h"
 #include "explain/automaton.h"
 #include "explain/test_oracles.h"
 #include "tests/fixture/grammar_fixture.h"
@@ -415,6 +415,44 @@ TEST(Explain, ErrorSymbolLeftOutOfTheTokens) {
   EXPECT_EQ(es[0].cls, AMBIGUOUS);
   EXPECT_NE(es[0].text.find("\n  tokens  X \u2022\n  note    the tokens leave out \"error\""), std::string::npos)
       << es[0].text;
+}
+
+// The run's budget bounds the whole: past it a conflict gets its context
+// only, past twice it no search, each counted in the summary; and each
+// block is handed on as soon as it is made, the summary last.
+TEST(Explain, RunBudgetBoundsTheWholeAndBlocksStream) {
+  Grammar* g = AnalyseGrammar(kCases[1].grammar);  // four ambiguous conflicts
+  Oracle o(g);
+  std::vector<Explanation> full = ExplainAll(g, ExplainOptions{});
+  ASSERT_EQ(full.size(), 4u);
+  // Budget spent by the first: the others get their context only, and the
+  // parser's witness still shows each ambiguous.
+  ExplainOptions opt;
+  opt.runBudget = full[0].work;
+  std::vector<Explanation> es = ExplainAll(g, opt);
+  ASSERT_EQ(es.size(), 4u);
+  EXPECT_FALSE(es[0].contextOnly || es[0].unsearched);
+  for (int i : {1, 2, 3}) {
+    EXPECT_TRUE(es[i].contextOnly);
+    EXPECT_EQ(es[i].cls, AMBIGUOUS);
+    CheckProperties(g, o, es[i]);
+  }
+  // Spent twice over by the first: the others are not searched.
+  opt.runBudget = std::max(1L, full[0].work / 2);
+  es = ExplainAll(g, opt);
+  for (int i : {1, 2, 3}) {
+    EXPECT_TRUE(es[i].unsearched);
+    EXPECT_EQ(es[i].cls, UNEXPLORED);
+    EXPECT_NE(es[i].text.find("  search  not searched: the explanations had spent the run's budget of steps\n"),
+              std::string::npos);
+  }
+  std::vector<std::string> written;
+  ExplainTo(g, opt, [&](const std::string& block) { written.push_back(block); });
+  ASSERT_EQ(written.size(), 5u);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(written[i], es[i].text);
+  EXPECT_EQ(written[4],
+            "4 conflicts: 1 ambiguous, 0 need more lookahead, 0 LALR merges, 3 unexplored (3 not searched); "
+            "4 causes; the run's budget of steps spent\n");
 }
 
 // 6. The same text on every run.

@@ -134,6 +134,7 @@ struct ProductSearch {
   FormPool forms;
   int steps = 0;
   int made = 0;  // nodes made: what the budget counts
+  long work = 0;  // nodes made and items climbed through: what the run's budget counts
   bool pruned = false;  // a bound of the search (form length, climbs per item) left something out
   int seq = 0;
 
@@ -165,7 +166,9 @@ struct ProductSearch {
     c.from[i << 1 | need] = -1;
     for (size_t q = 0; q < queue.size(); q++) {
       auto [x, nx] = queue[q];
+      work++;
       auto [first, last] = Automaton_parents(a, state, x);
+      work += last - first;
       for (auto at = first; at != last; at++) {
         int j = at->second;
         bool nj;
@@ -233,6 +236,7 @@ struct ProductSearch {
     }
     nodes.push_back(n);
     made++;
+    work++;
     open.push({n.cost + a.states[n.state].dist, seq++, int(nodes.size()) - 1});
   }
 
@@ -251,7 +255,9 @@ struct ProductSearch {
   // a consistent estimate the first node popped for a key is a cheapest one.
   int next(int budget, bool* exhausted) {
     while (!open.empty()) {
-      if (made >= budget) {
+      // The context searches count all their work; the unifying search
+      // counts nodes, as its budgets were set in nodes.
+      if ((mode == FORMS ? long(made) : work) >= budget) {
         *exhausted = true;
         return -1;
       }
@@ -289,8 +295,10 @@ struct ProductSearch {
     std::unordered_map<int, int> formsAt{{i << 1 | int(need), 1}};
     std::unordered_set<uint64_t> seenHere{uint64_t(i << 1 | int(need)) << 32 | uint32_t(f)};
     for (size_t q = 0; q < e.size(); q++) {
+      work++;
       if (q > 0 && !climbable(state, e[q].item)) continue;
       auto [first, last] = Automaton_parents(a, state, e[q].item);
+      work += last - first;
       for (auto at = first; at != last; at++) {
         int j = at->second;
         Rule* prp = ruleOf(a, state, j);
@@ -479,6 +487,7 @@ Context runContext(const Automaton& a, const SearchStart& s, int budget, Mode mo
     ps.expand(id);
   }
   cx.steps = ps.made;
+  cx.work = ps.work;
   return cx;
 }
 
@@ -693,8 +702,10 @@ namespace {
 // The trees of a unification found at node `id`, with the context above
 // them. `below`: the trees are rooted under the merged item (its own rest
 // left out); else at the merged item, or at the start rules at a goal.
+// `contextLeft`: the steps the context searches above merges may still
+// spend; each one's steps are taken from it.
 bool buildAmbiguity(const Automaton& a, ProductSearch& ps, int id, const std::vector<UOp>& ops, bool merge,
-                    bool below, bool tRequired, Ambiguity* amb) {
+                    bool below, bool tRequired, int* contextLeft, Ambiguity* amb) {
   const Node& n = ps.nodes[id];
   std::vector<int> p = ps.path(id);
   std::vector<int> leaves[2];
@@ -705,7 +716,9 @@ bool buildAmbiguity(const Automaton& a, ProductSearch& ps, int id, const std::ve
   if (merge) {
     // The shared context above the merged item (or above its rule's node).
     SearchStart up{n.state, ps.start.token, n.i1, 0, bool(n.n1), false};
-    Context cx = FindOwnContext(a, up, 1 << 30);
+    if (*contextLeft <= 0) return false;
+    Context cx = FindOwnContext(a, up, *contextLeft);
+    *contextLeft -= cx.steps;
     if (!cx.found) return false;
     if (!below) cx.chain1.pop_back();
     if (!cx.chain1.empty()) {
@@ -734,6 +747,7 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
   Ambiguity amb;
   ProductSearch ps(a, s, FORMS);
   int usteps = 0;
+  int contextLeft = budget.context;
   while (!amb.found) {
     int id = ps.next(budget.outerSteps, &amb.exhausted);
     if (id < 0) break;
@@ -769,7 +783,8 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
       int limit = std::min(budget.total, usteps + budget.perMerge);
       if (!unify(a, f1, f2, tRequired, s.token, limit, &usteps, &ops, &amb.pruned)) continue;
       Ambiguity found;
-      if (buildAmbiguity(a, ps, id, ops, merge, below, tRequired, &found)) amb = found;
+      if (buildAmbiguity(a, ps, id, ops, merge, below, tRequired, &contextLeft, &found)) amb = found;
+      if (contextLeft <= 0 && !amb.found) amb.exhausted = amb.pruned = true;
     }
     if (amb.exhausted) break;
     if (!merge && !amb.found) ps.expand(id);
@@ -777,7 +792,8 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
   amb.pruned |= ps.pruned || amb.exhausted;
   amb.outerSteps = ps.made;
   amb.unifySteps = usteps;
-  amb.steps = ps.made + usteps;
+  amb.steps = ps.made + usteps + (budget.context - contextLeft);
+  amb.work = ps.work + usteps + (budget.context - contextLeft);
   return amb;
 }
 

@@ -27,6 +27,7 @@ struct Context {
   bool found = false;
   bool exhausted = false;         // the budget ran out first
   int steps = 0;
+  long work = 0;                  // steps and items climbed through (the run's budget)
   std::vector<int> prefix;        // symbols
   std::vector<Frame> chain1, chain2;  // outermost first
 };
@@ -42,6 +43,7 @@ struct Ambiguity {
   bool found = false;
   int steps = 0;
   int outerSteps = 0, unifySteps = 0;
+  long work = 0;          // steps and items climbed through (the run's budget)
   bool exhausted = false;
   bool pruned = false;    // a bound (steps, form length, climbs) left part of the search out
   Tree tree1, tree2;      // rooted where the two derivations part
@@ -55,6 +57,7 @@ struct UnifyBudget {
   int outerSteps = 20000;   // product nodes expanded, per search
   int perMerge = 2000;      // unification steps, per attempt
   int total = 50000;        // unification steps, per search
+  int context = 200000;     // steps of the context searches above merges, per search
 };
 
 /// Phase B: a bounded search for an input with two trees, one through each item.

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <queue>
+#include <tuple>
+#include <unordered_map>
 
 namespace vesk {
 
@@ -21,37 +24,40 @@ bool isNonterminal(const Automaton& a, int sym) {
 }
 
 // For one terminal t: per nonterminal, the length of its shortest string
-// that begins with t, and the rule and position that give it.
+// that begins with t, and the rule and position that give it (only for
+// the symbols that can begin with t).
 struct StartsWith {
-  std::vector<long> len;
-  std::vector<std::pair<int, int>> how;  // (rule, position of the t-part)
+  std::unordered_map<int, long> len;
+  std::unordered_map<int, std::pair<int, int>> how;  // (rule, position of the t-part)
+  bool has(int sym) const { return len.count(sym) > 0; }
 };
 
+// note [strings that begin with t]
+// Dijkstra's algorithm from t upwards through the left corners: a rule
+// A ::= x X y with x nullable offers A the length of X's string plus the
+// shortest strings of y; the first offer to leave the queue is A's (ties:
+// the lower rule, then the earlier position). Only the symbols that can
+// begin with t are visited, so a call costs what t reaches, not the grammar.
 StartsWith findStartsWith(const Automaton& a, int t) {
   StartsWith sw;
-  sw.len.assign(a.symbols.size(), LONG_MAX);
-  sw.how.assign(a.symbols.size(), {-1, -1});
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (Rule* rp : a.rules) {
-      long tail = 0;  // shortest length of rhs[i+1..]
-      std::vector<long> tails(rp->nrhs + 1, 0);
-      for (int i = rp->nrhs - 1; i >= 0; i--) {
-        int l = a.shortLen[rp->rhs[i]->index];
-        tail = (tail == LONG_MAX || l == INT_MAX) ? LONG_MAX : tail + l;
-        tails[i] = tail;
+  using Entry = std::tuple<long, int, int, int>;  // (length, rule, position, symbol)
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+  queue.push({1, -1, -1, t});
+  for (int c : a.classesOf[t]) queue.push({1, -1, -1, c});
+  while (!queue.empty()) {
+    auto [len, rule, at, sym] = queue.top();
+    queue.pop();
+    if (sw.len.count(sym)) continue;
+    sw.len[sym] = len;
+    sw.how[sym] = {rule, at};
+    for (auto [r, i] : a.leftCorners[sym]) {
+      Rule* rp = a.rules[r];
+      long rest = 0;
+      for (int k = i + 1; k < rp->nrhs && rest != LONG_MAX; k++) {
+        int l = a.shortLen[rp->rhs[k]->index];
+        rest = l == INT_MAX ? LONG_MAX : rest + l;
       }
-      for (int i = 0; i < rp->nrhs; i++) {
-        int s = rp->rhs[i]->index;
-        long head = isNonterminal(a, s) ? sw.len[s] : (Automaton_matches(a, s, t) ? 1 : LONG_MAX);
-        long rest = tails[i + 1];
-        if (head != LONG_MAX && rest != LONG_MAX && head + rest < sw.len[rp->lhs->index]) {
-          sw.len[rp->lhs->index] = head + rest;
-          sw.how[rp->lhs->index] = {rp->iRule, i};
-          changed = true;
-        }
-        if (!a.nullable[s]) break;
-      }
+      if (rest != LONG_MAX && !sw.len.count(rp->lhs->index)) queue.push({len + rest, r, i, rp->lhs->index});
     }
   }
   return sw;
@@ -88,7 +94,7 @@ struct Expander {
       tokens->push_back(t);
       return;
     }
-    auto [rule, at] = sw->how[sym];
+    auto [rule, at] = sw->how.at(sym);
     Rule* rp = a.rules[rule];
     for (int i = 0; i < rp->nrhs; i++) {
       int s = rp->rhs[i]->index;
@@ -243,7 +249,7 @@ std::vector<int> Tree_tokens(const Automaton& a, const Tree& tree, int t, int* d
     if (node.rule < 0 || node.vanish) {
       if (node.vanish) {
         ex.shortest(node.sym);
-      } else if (afterDot && !tDone && (isNonterminal(a, node.sym) ? sw.len[node.sym] != LONG_MAX
+      } else if (afterDot && !tDone && (isNonterminal(a, node.sym) ? sw.has(node.sym)
                                                                     : Automaton_matches(a, node.sym, t))) {
         ex.startingWithT(node.sym);
         tDone = true;
