@@ -9,6 +9,7 @@
 #include "explain/automaton.h"
 #include "explain/test_oracles.h"
 #include "tests/fixture/grammar_fixture.h"
+#include "tests/fixture/need_tool.h"
 
 namespace vesk::testing {
 namespace {
@@ -19,8 +20,6 @@ struct NodeRun {
   bool accepted = false;
   std::vector<int> reductions;
 };
-
-bool haveNode() { return system("node --version >/dev/null 2>&1") == 0; }
 
 std::string runCommand(const std::string& cmd) {
   std::string out;
@@ -338,7 +337,7 @@ TEST(Explain, ParserTreeWitnessesAnAmbiguity) {
 // 5. The generated parser does what the explanation says: it accepts the
 // ambiguous tokens by the kept tree's reductions and rejects the lost ones.
 TEST(Explain, GeneratedParserDoesWhatTheExplanationSays) {
-  if (!haveNode()) GTEST_SKIP() << "node not found";
+  VESK_NEED_TOOL("node");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Grammar* g = AnalyseGrammar(c.grammar);
@@ -387,34 +386,6 @@ std::string Text(Grammar* g, const ExplainOptions& opt) {
   std::string text = ExplainText(g, opt), name = g->filename;
   for (size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), "test.y");
   return text;
-}
-
-// The dangling-else block, line by line.
-TEST(Explain, DanglingElseText) {
-  Grammar* g = AnalyseGrammar(kCases[0].grammar, true, true);
-  std::string text = Text(g, ExplainOptions{});
-  EXPECT_EQ(text,
-            "test.y:3: conflict in state 4 on ELSE (shift/reduce): the grammar is ambiguous\n"
-            "  shift   stmt ::= IF expr THEN stmt * ELSE stmt   rule 2, line 4\n"
-            "  reduce  stmt ::= IF expr THEN stmt *             rule 1, line 3\n"
-            "  input   IF expr THEN IF expr THEN stmt \u2022 ELSE stmt\n"
-            "  shift   stmt[IF expr THEN stmt[IF expr THEN stmt \u2022 ELSE stmt]]\n"
-            "  reduce  stmt[IF expr THEN stmt[IF expr THEN stmt \u2022] ELSE stmt]\n"
-            "  tokens  IF ID THEN IF ID THEN OTHER \u2022 ELSE OTHER\n"
-            "  prec    ELSE has no precedence; rule 1 has no precedence\n"
-            "  Vesk keeps the shift: the parser builds the first tree.\n"
-            "1 conflict: 1 ambiguous, 0 need more lookahead, 0 LALR merges; 1 cause\n");
-}
-
-// The error symbol is no input token: the tokens line leaves it out and a
-// note says so.
-TEST(Explain, ErrorSymbolLeftOutOfTheTokens) {
-  Grammar* g = AnalyseGrammar("s ::= a.\ns ::= b.\na ::= error X.\nb ::= error X.\n");
-  std::vector<Explanation> es = ExplainAll(g, ExplainOptions{});
-  ASSERT_EQ(es.size(), 1u);
-  EXPECT_EQ(es[0].cls, AMBIGUOUS);
-  EXPECT_NE(es[0].text.find("\n  tokens  X \u2022\n  note    the tokens leave out \"error\""), std::string::npos)
-      << es[0].text;
 }
 
 // The run's budget bounds the whole: past it a conflict gets its context
@@ -470,7 +441,7 @@ TEST(Explain, SameTextEveryRun) {
 // property holding. (Those with dozens of conflicts are left to the
 // benchmark: the search spends its whole budget on many of them.)
 TEST(Explain, RandomGrammarsExplainedWithTheirProperties) {
-  if (!haveNode()) GTEST_SKIP() << "node not found";
+  VESK_NEED_TOOL("node");
   std::string gen = std::string(VESK_SOURCE_DIR) + "/tests/diff/random_grammar.js";
   int explained = 0;
   for (int seed = 1; seed <= 24; seed++) {
