@@ -54,7 +54,7 @@ const Rule* keptReduce(const State* stp, int t, int nSymbol) {
 }
 
 std::vector<Pair> findPairs(Grammar* g, const Automaton& a, bool withResolved) {
-  std::vector<Pair> pairs;
+  std::vector<Pair> pairs, settled;
   for (int q = 0; q < g->nState; q++) {
     const State* stp = g->sorted[q];
     for (const Action* ap = stp->ap; ap; ap = ap->next) {
@@ -105,9 +105,10 @@ std::vector<Pair> findPairs(Grammar* g, const Automaton& a, bool withResolved) {
       if (p.keep.empty() || p.drop.empty() || std::any_of(p.keep.begin(), p.keep.end(), bad) ||
           std::any_of(p.drop.begin(), p.drop.end(), bad))
         continue;
-      pairs.push_back(p);
+      (p.resolved ? settled : pairs).push_back(p);
     }
   }
+  pairs.insert(pairs.end(), settled.begin(), settled.end());
   return pairs;
 }
 
@@ -619,15 +620,18 @@ namespace {
 // same on every machine) bounds the whole: once the explanations have
 // spent it, the conflicts left get their context and class (phase A) but
 // no unifying search (with lateContextBudget for each context search);
-// once they have spent it twice over, the conflicts left get their
-// headline and items only. The summary says how many of each.
+// once they have spent a quarter more, the conflicts left get their
+// headline and items only. The summary says how many of each. With -p the
+// conflicts left to the parser come first, then those precedence settled,
+// so that the budget goes to the ones that need a mend.
 void explainEach(Grammar* g, const Automaton& a, const ExplainOptions& opt,
                  const std::function<void(Explanation&)>& sink) {
   std::map<std::vector<int>, int> firstOfCause;  // cause -> the token of its first conflict
   long spent = 0;
   for (const Pair& p : findPairs(g, a, opt.withResolved)) {
     Explanation e;
-    explainPair(g, a, p, opt, spent < opt.runBudget ? FULL : spent < 2 * opt.runBudget ? CONTEXT_ONLY : UNSEARCHED,
+    explainPair(g, a, p, opt,
+                spent < opt.runBudget ? FULL : spent < opt.runBudget + opt.runBudget / 4 ? CONTEXT_ONLY : UNSEARCHED,
                 &e);
     spent += e.work;
     auto [at, isFirst] = firstOfCause.emplace(causeOf(a, e), e.token);

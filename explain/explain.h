@@ -63,7 +63,7 @@ struct ExplainOptions {
   bool withResolved = false;  // also conflicts settled by precedence
   int contextBudget = 2000000;  // per context search (phase A), in steps and items climbed through
   UnifyBudget unify;          // per conflict
-  long runBudget = 60000000;    // steps for the whole run (note [explaining in a stream])
+  long runBudget = 40000000;    // steps for the whole run (note [explaining in a stream])
   int lateContextBudget = 2000;  // per context search once runBudget is spent
 };
 

@@ -578,11 +578,12 @@ uint64_t ukey(const UNode& n) {
 
 // Searches for a unification of f1 and f2; the operations, or false.
 bool unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int>& f2, bool tRequired,
-           int t, int budget, int* steps, std::vector<UOp>* ops, bool* pruned) {
+           int t, int budget, int* steps, std::vector<UOp>* ops, bool* pruned, long* work) {
   std::deque<UNode> nodes;  // stable: a node is read while others are added
   std::unordered_set<uint64_t> seen;
   std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> open;
   auto push = [&](UNode n) {
+    ++*work;  // each pair of forms made costs as much as a node popped
     bool done;
     if (!normalize(a, n.side, &n.tSeen, tRequired, t, nullptr, &done)) return -1;
     if (!done) {
@@ -747,6 +748,7 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
   Ambiguity amb;
   ProductSearch ps(a, s, FORMS);
   int usteps = 0;
+  long uwork = 0;  // pairs of forms made by the unifications
   int contextLeft = budget.context;
   while (!amb.found) {
     int id = ps.next(budget.outerSteps, &amb.exhausted);
@@ -781,7 +783,7 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
       }
       std::vector<UOp> ops;
       int limit = std::min(budget.total, usteps + budget.perMerge);
-      if (!unify(a, f1, f2, tRequired, s.token, limit, &usteps, &ops, &amb.pruned)) continue;
+      if (!unify(a, f1, f2, tRequired, s.token, limit, &usteps, &ops, &amb.pruned, &uwork)) continue;
       Ambiguity found;
       if (buildAmbiguity(a, ps, id, ops, merge, below, tRequired, &contextLeft, &found)) amb = found;
       if (contextLeft <= 0 && !amb.found) amb.exhausted = amb.pruned = true;
@@ -793,7 +795,7 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
   amb.outerSteps = ps.made;
   amb.unifySteps = usteps;
   amb.steps = ps.made + usteps + (budget.context - contextLeft);
-  amb.work = ps.work + usteps + (budget.context - contextLeft);
+  amb.work = ps.work + uwork + (budget.context - contextLeft);
   return amb;
 }
 
