@@ -3,6 +3,9 @@
 #include "explain/explain.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -389,6 +392,39 @@ std::string precFacts(const Automaton& a, const Explanation& e) {
   return s;
 }
 
+// A binary operator rule: x ::= x OP x.
+bool isOperatorRule(const Rule* rp) {
+  return rp->nrhs == 3 && rp->rhs[0] == rp->lhs && rp->rhs[2] == rp->lhs && rp->rhs[1]->type != NONTERMINAL;
+}
+
+// The usual mend of a shift/reduce ambiguity where it is mechanical: an
+// operator rule against itself or another, or the dangling else (the
+// reduced rule is the start of the shifted one). "" for none.
+std::string MendNote(const Automaton& a, const Explanation& e) {
+  if (e.resolved || !e.shiftReduce) return "";
+  bool firstShifts = e.dot1 < a.rules[e.rule1]->nrhs;
+  int shiftRule = firstShifts ? e.rule1 : e.rule2, shiftDot = firstShifts ? e.dot1 : e.dot2;
+  int reduceRule = firstShifts ? e.rule2 : e.rule1;
+  const Rule* sp = a.rules[shiftRule];
+  const Rule* rp = a.rules[reduceRule];
+  std::string token = Automaton_name(a, e.token);
+  if (isOperatorRule(rp) && isOperatorRule(sp) && sp->rhs[1]->index == e.token) {
+    std::string op = Automaton_name(a, rp->rhs[1]->index);
+    if (shiftRule == reduceRule)
+      return "  note    the usual mend: \"%left " + token + ".\" or \"%right " + token + ".\" says how " + token +
+             " groups\n";
+    return "  note    the usual mend: a line \"%left\" or \"%right\" for each of " + op + " and " + token +
+           ", the one that binds tighter later\n";
+  }
+  if (rp->lhs == sp->lhs && shiftDot == rp->nrhs && sp->nrhs > rp->nrhs) {
+    for (int i = 0; i < rp->nrhs; i++)
+      if (rp->rhs[i] != sp->rhs[i]) return "";
+    return "  note    the usual mend: rule " + std::to_string(reduceRule) + " ends with \"[LOW]\", and \"%nonassoc LOW.\"" +
+           " comes before \"%nonassoc " + token + ".\"\n";
+  }
+  return "";
+}
+
 bool identicalRules(const Automaton& a, int r1, int r2) {
   const Rule* x = a.rules[r1];
   const Rule* y = a.rules[r2];
@@ -398,13 +434,19 @@ bool identicalRules(const Automaton& a, int r1, int r2) {
   return true;
 }
 
-// Two tree lines with their dots in one column.
+// Lines are at most this wide (note [wrapping]).
+constexpr size_t WRAP = 100;
+
+// Two tree lines, with their dots in one column where that fits.
 void treeLines(const Automaton& a, const std::string& l1, const Tree& t1, const std::string& l2,
                const Tree& t2, std::string* out) {
   std::string s1 = Tree_text(a, t1), s2 = Tree_text(a, t2);
   const std::string dot = "\u2022";
   size_t c1 = columns(s1.substr(0, s1.find(dot))), c2 = columns(s2.substr(0, s2.find(dot)));
   size_t w = std::max(c1, c2);
+  // The dots stand in one column only where both lines still fit in the
+  // width; else each starts at the margin (the dot shows the place).
+  if (2 + l1.size() + w - c1 + columns(s1) > WRAP || 2 + l2.size() + w - c2 + columns(s2) > WRAP) w = c1 = c2 = 0;
   *out += "  " + l1 + std::string(w - c1, ' ') + s1 + "\n";
   *out += "  " + l2 + std::string(w - c2, ' ') + s2 + "\n";
 }
@@ -419,7 +461,6 @@ std::string actionWord(const Automaton& a, int rule, int dot) {
 // continuation lines start in column 10, under the text after the label.
 // The opening line (which editors read), the item lines and the notes
 // (which quote the report) stay whole.
-constexpr size_t WRAP = 100;
 
 std::string wrapLine(const std::string& line) {
   if (columns(line) <= WRAP || line.size() < 10) return line;
@@ -529,6 +570,7 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
       o += "  note    rules " + std::to_string(e->rule1) + " and " + std::to_string(e->rule2) + " are identical\n";
     std::string facts = precFacts(a, *e);
     if (!facts.empty()) o += "  prec    " + facts + "\n";
+    o += MendNote(a, *e);
     o += verdict;
     return;
   }
@@ -612,6 +654,22 @@ struct Tally {
 }  // namespace
 
 namespace {
+// The text with "*" for the dot and ".." for a chain of single-child nodes.
+std::string AsciiText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text.compare(i, 3, "\u2022") == 0) {
+      out += '*';
+      i += 2;
+    } else if (text[i] == '~') {
+      out += "..";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 // note [explaining in a stream]
 // Each conflict's block is written as soon as it is made, and only what
 // the summary and later blocks need stays: the counts, and per cause the
@@ -638,6 +696,7 @@ void explainEach(Grammar* g, const Automaton& a, const ExplainOptions& opt,
     Explanation first;
     first.token = at->second;
     formatBlock(g, a, &e, isFirst || e.unsearched ? nullptr : &first);
+    if (opt.ascii) e.text = AsciiText(e.text);
     e.text = wrapBlock(e.text);  // note [wrapping]
     sink(e);
   }
@@ -668,9 +727,20 @@ std::string ExplainText(Grammar* g, const ExplainOptions& opt) {
   return text;
 }
 
+bool Explain_wantsAscii(const char* asciiVar, const char* lcAll, const char* lcCtype, const char* lang) {
+  if (asciiVar && *asciiVar && strcmp(asciiVar, "0") != 0) return true;
+  const char* locale = lcAll && *lcAll ? lcAll : lcCtype && *lcCtype ? lcCtype : lang;
+  if (!locale || !strchr(locale, '.')) return false;
+  std::string charset = strchr(locale, '.') + 1;
+  charset = charset.substr(0, charset.find('@'));
+  for (char& c : charset) c = char(tolower((unsigned char)c));
+  return charset != "utf-8" && charset != "utf8";
+}
+
 void ExplainConflicts(Grammar* g, bool withResolved, FILE* out) {
   ExplainOptions opt;
   opt.withResolved = withResolved;
+  opt.ascii = Explain_wantsAscii(getenv("VESK_ASCII"), getenv("LC_ALL"), getenv("LC_CTYPE"), getenv("LANG"));
   ExplainTo(g, opt, [&](const std::string& block) {
     fwrite(block.data(), 1, block.size(), out);
     fflush(out);

@@ -63,6 +63,7 @@ struct ExplainOptions {
   bool withResolved = false;  // also conflicts settled by precedence
   int contextBudget = 2000000;  // per context search (phase A), in steps and items climbed through
   UnifyBudget unify;          // per conflict
+  bool ascii = false;         // "*" for the dot and ".." for "~" (Explain_wantsAscii)
   long runBudget = 40000000;    // steps for the whole run (note [explaining in a stream])
   int lateContextBudget = 2000;  // per context search once runBudget is spent
 };
@@ -74,7 +75,12 @@ std::vector<Explanation> ExplainAll(Grammar* g, const ExplainOptions& opt);
 void ExplainTo(Grammar* g, const ExplainOptions& opt, const std::function<void(const std::string&)>& write);
 /// The blocks of every explanation and the summary line, as printed.
 std::string ExplainText(Grammar* g, const ExplainOptions& opt);
-/// Writes ExplainText to `out`.
+/// Whether the text should be plain ASCII: VESK_ASCII set (and not "0"),
+/// or the locale (LC_ALL, else LC_CTYPE, else LANG) names a character set
+/// other than UTF-8. A locale without one (C, POSIX, unset) keeps UTF-8.
+bool Explain_wantsAscii(const char* asciiVar, const char* lcAll, const char* lcCtype, const char* lang);
+/// Writes ExplainTo's blocks to `out`, each as soon as it is made, ASCII
+/// where Explain_wantsAscii says so.
 void ExplainConflicts(Grammar* g, bool withResolved, FILE* out);
 
 }  // namespace vesk

@@ -425,6 +425,74 @@ TEST(Explain, RunBudgetBoundsTheWholeAndBlocksStream) {
             "4 causes; the run's budget of steps spent\n");
 }
 
+// The usual mend, where it is mechanical: an operator rule against itself
+// or another, the dangling else; none once precedence settled it.
+TEST(Explain, MendNoteWhereMechanical) {
+  struct MendCase {
+    const Case* c;
+    std::vector<std::string> notes;  // per conflict, "" for none
+  } cases[] = {
+      {&kCases[0], {"  note    the usual mend: rule 1 ends with \"[LOW]\", and \"%nonassoc LOW.\" comes before "
+                    "\"%nonassoc ELSE.\"\n"}},
+      // State 4 reduces e TIMES e, state 5 e PLUS e; each on PLUS, then TIMES.
+      {&kCases[1],
+       {"  note    the usual mend: a line \"%left\" or \"%right\" for each of TIMES and PLUS, the one that binds "
+        "tighter later\n",
+        "  note    the usual mend: \"%left TIMES.\" or \"%right TIMES.\" says how TIMES groups\n",
+        "  note    the usual mend: \"%left PLUS.\" or \"%right PLUS.\" says how PLUS groups\n",
+        "  note    the usual mend: a line \"%left\" or \"%right\" for each of PLUS and TIMES, the one that binds "
+        "tighter later\n"}},
+      {&kCases[2], {""}},  // reduce/reduce
+      {&kCases[8], {""}},  // settled by %left
+  };
+  for (const MendCase& m : cases) {
+    SCOPED_TRACE(m.c->name);
+    Grammar* g = AnalyseGrammar(m.c->grammar);
+    ExplainOptions opt;
+    opt.withResolved = m.c->withResolved;
+    std::vector<Explanation> es = ExplainAll(g, opt);
+    ASSERT_EQ(es.size(), m.notes.size());
+    for (size_t i = 0; i < es.size(); i++) {
+      size_t at = es[i].text.find("  note    the usual mend");
+      std::string note = at == std::string::npos ? "" : es[i].text.substr(at, es[i].text.find('\n', at) + 1 - at);
+      EXPECT_EQ(note, m.notes[i]) << es[i].text;
+    }
+  }
+}
+
+// ASCII where the terminal cannot show the dot: asked for, or a locale
+// with another character set; a locale without one keeps UTF-8.
+TEST(Explain, AsciiWhereAskedOrTheLocaleIsNotUtf8) {
+  struct {
+    const char *ascii, *lcAll, *lcCtype, *lang;
+    bool want;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, false},          {"1", nullptr, nullptr, "en_US.UTF-8", true},
+      {"0", nullptr, nullptr, nullptr, false},              {"", nullptr, nullptr, "C", false},
+      {nullptr, nullptr, nullptr, "en_US.ISO-8859-1", true}, {nullptr, nullptr, nullptr, "de_DE.utf8@euro", false},
+      {nullptr, "C.UTF-8", nullptr, "en_US.ISO-8859-1", false}, {nullptr, "", "fr_FR.ISO-8859-15", nullptr, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Explain_wantsAscii(c.ascii, c.lcAll, c.lcCtype, c.lang), c.want)
+        << (c.ascii ? c.ascii : "-") << " " << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-")
+        << " " << (c.lang ? c.lang : "-");
+  // The ANSI C block: its chain and its dots in ASCII, no other change.
+  Grammar* g = AnalyseGrammar(ReadFile(std::string(VESK_SOURCE_DIR) + "/tests/grammars/c99.y"));
+  ExplainOptions opt;
+  std::string utf8 = ExplainText(g, opt);
+  opt.ascii = true;
+  std::string ascii = ExplainText(g, opt);
+  EXPECT_EQ(ascii.find("\u2022"), std::string::npos);
+  EXPECT_EQ(ascii.find('~'), std::string::npos);
+  EXPECT_NE(ascii.find("statement..selection_statement[IF"), std::string::npos) << ascii;
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+  };
+  EXPECT_EQ(count(ascii, "*"), count(utf8, "*") + count(utf8, "\u2022"));
+}
+
 // 6. The same text on every run.
 TEST(Explain, SameTextEveryRun) {
   std::string first;
@@ -491,6 +559,8 @@ TEST(Explain, AnsiCGrammarText) {
             "  tokens  TYPEDEF IDENTIFIER C_LBRACE IF C_LPAREN IDENTIFIER C_RPAREN IF C_LPAREN IDENTIFIER\n"
             "          C_RPAREN C_SEMI \u2022 ELSE C_SEMI C_RBRACE\n"
             "  prec    ELSE has no precedence; rule 216 has no precedence\n"
+            "  note    the usual mend: rule 216 ends with \"[LOW]\", and \"%nonassoc LOW.\" comes before "
+            "\"%nonassoc ELSE.\"\n"
             "  Vesk keeps the shift: the parser builds the first tree.\n"
             "1 conflict: 1 ambiguous, 0 need more lookahead, 0 LALR merges; 1 cause\n");
 }
