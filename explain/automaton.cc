@@ -21,7 +21,7 @@ namespace {
 // Nullable symbols from the analysis (Symbol.lambda), and for each symbol
 // the places where it begins what is left of a rule: after a nullable
 // start (the left corners the t-part search climbs through).
-void findLeftCorners(Automaton& a) {
+void FindLeftCorners(Automaton& a) {
   size_t n = a.symbols.size();
   a.nullable.assign(n, 0);
   for (size_t s = 0; s < n; s++)
@@ -50,7 +50,7 @@ void findLeftCorners(Automaton& a) {
 // string holds it only where every string does.
 constexpr int ERROR_WEIGHT = 1 << 16;
 
-void findShortest(Automaton& a) {
+void FindShortest(Automaton& a) {
   size_t n = a.symbols.size();
   a.shortLen.assign(n, INT_MAX);
   a.shortRule.assign(n, -1);
@@ -83,7 +83,7 @@ void findShortest(Automaton& a) {
 }
 
 // Distances from state 0 along gotos.
-void findDistances(Automaton& a) {
+void FindDistances(Automaton& a) {
   if (a.states.empty()) return;
   std::deque<int> queue{0};
   a.states[0].dist = 0;
@@ -102,8 +102,11 @@ void findDistances(Automaton& a) {
 
 }  // namespace
 
-Automaton Automaton_build(Grammar* g) {
-  Automaton a;
+namespace {
+
+// The rules by number, every symbol a rule names (classes too), each
+// class's representative and each nonterminal's rules in file order.
+void CopyGrammar(Grammar* g, Automaton& a) {
   a.g = g;
   a.nTerminal = g->nTerminal;
   a.rules.assign(g->nRule, nullptr);
@@ -131,15 +134,17 @@ Automaton Automaton_build(Grammar* g) {
   std::vector<Rule*> byFile(a.rules);
   std::sort(byFile.begin(), byFile.end(), [](Rule* x, Rule* y) { return x->index < y->index; });
   for (Rule* rp : byFile) a.rulesOf[rp->lhs->index].push_back(rp->iRule);
-  findLeftCorners(a);
-  findShortest(a);
+}
 
-  // The states: kernel items first, then the closure, each in list order.
+std::string KernelKey(const std::vector<std::pair<int, int>>& k) {
+  return std::string(reinterpret_cast<const char*>(k.data()), k.size() * sizeof(k[0]));
+}
+
+// The states' items: kernel items first, then the closure, each in list
+// order. Returns each state's number by its sorted kernel (KernelKey).
+std::unordered_map<std::string, int> CopyStates(Grammar* g, Automaton& a) {
   a.states.resize(g->nState);
-  std::unordered_map<std::string, int> byKernel;  // a kernel's (rule, dot) pairs as bytes
-  auto kernelKey = [](const std::vector<std::pair<int, int>>& k) {
-    return std::string(reinterpret_cast<const char*>(k.data()), k.size() * sizeof(k[0]));
-  };
+  std::unordered_map<std::string, int> byKernel;
   std::vector<Item> items;
   for (int n = 0; n < g->nState; n++) {
     State* stp = g->sorted[n];
@@ -159,10 +164,17 @@ Automaton Automaton_build(Grammar* g) {
       if (c.dot == 0 && (kernelAt0.empty() || !kernelAt0.count(c.rp->iRule)))
         xs.items.push_back({c.rp->iRule, 0});
     std::sort(kernel.begin(), kernel.end());
-    byKernel[kernelKey(kernel)] = stp->statenum;
+    byKernel[KernelKey(kernel)] = stp->statenum;
   }
-  // Gotos: the kernel each symbol after a dot leads to.
+  return byKernel;
+}
+
+// Per state: its items by (rule, dot) and by the symbol after the dot, and
+// its gotos (the kernel each symbol after a dot leads to) with the
+// predecessors they make.
+void FindGotos(Automaton& a, const std::unordered_map<std::string, int>& byKernel) {
   std::vector<std::array<int, 3>> next;  // (symbol, rule, dot + 1)
+  std::vector<std::pair<int, int>> kernel;
   for (int p = 0; p < int(a.states.size()); p++) {
     XState& xs = a.states[p];
     next.clear();
@@ -178,12 +190,11 @@ Automaton Automaton_build(Grammar* g) {
     std::sort(xs.byItem.begin(), xs.byItem.end());
     std::sort(xs.after.begin(), xs.after.end());
     std::sort(next.begin(), next.end());
-    std::vector<std::pair<int, int>> kernel;
     for (size_t i = 0; i < next.size();) {
       size_t j = i;
       kernel.clear();
       for (; j < next.size() && next[j][0] == next[i][0]; j++) kernel.push_back({next[j][1], next[j][2]});
-      auto found = byKernel.find(kernelKey(kernel));
+      auto found = byKernel.find(KernelKey(kernel));
       if (found != byKernel.end()) {
         xs.gotos.push_back({next[i][0], found->second});
         a.states[found->second].preds.push_back({p, next[i][0]});
@@ -191,7 +202,17 @@ Automaton Automaton_build(Grammar* g) {
       i = j;
     }
   }
-  findDistances(a);
+}
+
+}  // namespace
+
+Automaton Automaton_build(Grammar* g) {
+  Automaton a;
+  CopyGrammar(g, a);
+  FindLeftCorners(a);
+  FindShortest(a);
+  FindGotos(a, CopyStates(g, a));
+  FindDistances(a);
   return a;
 }
 

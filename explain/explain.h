@@ -24,9 +24,9 @@ enum ConflictClass {
 
 /// One reading of an input: its whole tree from the start symbol, the
 /// prefix that reaches the conflict state, and its tokens.
-struct Reading {
+struct ExampleReading {
   std::vector<int> prefix;  // symbols from state 0 to the conflict state
-  Tree tree;                // from the start symbol, the dot at the conflict point
+  DerivationTree tree;                // from the start symbol, the dot at the conflict point
   std::vector<int> tokens;  // a sentence of the tree (the dot before tokens[dotAt])
   int dotAt = 0;
   std::vector<int> reductions;  // the tree's rules, in the order an LR parser reduces them
@@ -49,9 +49,9 @@ struct Explanation {
   bool pruned = false;           // a bound of the unifying search (steps or sizes) left something out
   // AMBIGUOUS: the two trees where they part (kept one first), and the whole
   // sentence: readings[0] and readings[1] share prefix and tokens.
-  Tree part1, part2;
+  DerivationTree part1, part2;
   // Each other class: one reading per item (kept one first).
-  Reading readings[2];
+  ExampleReading readings[2];
   bool parserFollows = false;    // AMBIGUOUS: the parser builds the kept tree
   bool fromParser = false;       // AMBIGUOUS: the trees are the parser's and the dropped reading's, down
                                  // to the tokens (note [the parser's witness])

@@ -92,7 +92,7 @@ int startSymbol(const Oracle& o) {
 }
 
 // The leaves of a reading before its dot.
-std::vector<int> beforeDot(const Tree& t) {
+std::vector<int> beforeDot(const DerivationTree& t) {
   std::vector<int> l = Oracle::leaves(t), out;
   for (int s : l) {
     if (s == DOT) break;
@@ -111,8 +111,8 @@ std::set<std::pair<int, int>> stateCores(const Grammar* g, int state) {
 
 // A tree's rules in preorder, empty leaves marked: two derivations differ
 // exactly when their shapes do.
-std::string Shape(const Tree& t, int node = -1) {
-  const TNode& n = t.nodes[node < 0 ? t.root : node];
+std::string Shape(const DerivationTree& t, int node = -1) {
+  const DerivationNode& n = t.nodes[node < 0 ? t.root : node];
   std::string s = std::to_string(n.sym) + (n.vanish ? "[]" : "") + ":" + std::to_string(n.rule) + "(";
   if (!n.vanish)
     for (int k : n.kids) s += Shape(t, k) + ",";
@@ -132,7 +132,7 @@ void CheckProperties(Grammar* g, const Oracle& o, const Explanation& e) {
     return isReduce(o, rule, dot) ? Oracle::holds(items, rule, dot, t) : Oracle::holdsCore(items, rule, dot);
   };
   for (int c = 0; c < 2; c++) {
-    const Reading& r = e.readings[c];
+    const ExampleReading& r = e.readings[c];
     // 1. The prefix leads from state 0 to the conflict state.
     EXPECT_EQ(Oracle::cores(o.lr1(r.prefix)), stateCores(g, e.state)) << "reading " << c;
     // 3. Each reading is a derivation from the start symbol, its leaves
@@ -168,7 +168,7 @@ void CheckProperties(Grammar* g, const Oracle& o, const Explanation& e) {
   EXPECT_EQ(e.part1.nodes[e.part1.root].sym, e.part2.nodes[e.part2.root].sym);
   // One frontier: leaf for leaf the same symbol, or two terminals (a class
   // and a member, say) that one token stands for.
-  auto sameFrontier = [&](const Tree& x, const Tree& y) {
+  auto sameFrontier = [&](const DerivationTree& x, const DerivationTree& y) {
     std::vector<int> lx = Oracle::leaves(x), ly = Oracle::leaves(y);
     if (lx.size() != ly.size()) return false;
     for (size_t i = 0; i < lx.size(); i++)
