@@ -241,6 +241,7 @@ void TakeAmbiguity(Grammar* g, const Automaton& a, const SearchStart& s, const A
   std::vector<int> other = WithoutSkippable(a, e->readings[1].reductions);
   e->parserFollows =
       sim.accepted && (sim.reductions == e->readings[0].reductions || (ran == kept && kept != other));
+  e->parserAccepts = sim.accepted;
 }
 
 // Phase B: the unifying search, the pair of phase A first, then the
@@ -398,8 +399,8 @@ bool IsOperatorRule(const Rule* rp) {
 }
 
 // The usual mend of a shift/reduce ambiguity where it is mechanical: an
-// operator rule against itself or another, or the dangling else (the
-// reduced rule is the start of the shifted one). "" for none.
+// operator rule against itself or another, or the dangling else. "" for
+// none.
 std::string MendNote(const Automaton& a, const Explanation& e) {
   if (e.resolved || !e.shiftReduce) return "";
   bool firstShifts = e.dot1 < a.rules[e.rule1]->nrhs;
@@ -416,7 +417,10 @@ std::string MendNote(const Automaton& a, const Explanation& e) {
     return "  note    the usual mend: a line \"%left\" or \"%right\" for each of " + op + " and " + token +
            ", the one that binds tighter later\n";
   }
-  if (rp->lhs == sp->lhs && shiftDot == rp->nrhs && sp->nrhs > rp->nrhs) {
+  // The dangling else: the short rule ends in a nonterminal (the inner
+  // statement), the long one is the short one, the token and more.
+  if (rp->lhs == sp->lhs && rp->nrhs > 0 && rp->rhs[rp->nrhs - 1]->type == NONTERMINAL && shiftDot == rp->nrhs &&
+      sp->nrhs > rp->nrhs + 1) {
     for (int i = 0; i < rp->nrhs; i++)
       if (rp->rhs[i] != sp->rhs[i]) return "";
     return "  note    the usual mend: rule " + std::to_string(reduceRule) + " ends with \"[LOW]\", and \"%nonassoc LOW.\"" +
@@ -532,7 +536,10 @@ void FormatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
                 " is a syntax error here.\n"
           :
       e->cls == AMBIGUOUS
-          ? "  " + who + keeps + (e->parserFollows ? ": the parser builds the first tree.\n" : ".\n")
+          ? "  " + who + keeps +
+                (e->parserFollows  ? ": the parser builds the first tree.\n"
+                 : e->parserAccepts ? ": the parser accepts these tokens by a tree of its own.\n"
+                                    : ".\n")
           : "  " + who + keeps + (e->lostRejected ? ": the parser rejects " + TokensText(a, e->readings[1]) : ".") +
                 "\n" + (e->lostRejected ? ErrorNote(a, e->readings[1]) : "");
   if (first) {

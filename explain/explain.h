@@ -53,6 +53,7 @@ struct Explanation {
   // Each other class: one reading per item (kept one first).
   ExampleReading readings[2];
   bool parserFollows = false;    // AMBIGUOUS: the parser builds the kept tree
+  bool parserAccepts = false;    // AMBIGUOUS: the parser accepts the tokens (by the kept tree or another)
   bool fromParser = false;       // AMBIGUOUS: the trees are the parser's and the dropped reading's, down
                                  // to the tokens (note [the parser's witness])
   bool lostRejected = false;     // else: the parser rejects readings[1]'s tokens

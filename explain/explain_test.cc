@@ -381,6 +381,36 @@ TEST(Explain, GeneratedParserDoesWhatTheExplanationSays) {
   }
 }
 
+// Three optional parts: in the later states the two readings give the X to
+// o1 or o2, while the parser gives it to o0: it accepts the tokens by a
+// third tree, and the verdict says so.
+TEST(Explain, ParserTreeOfItsOwnSaidSo) {
+  VESK_NEED_TOOL("node");
+  const char* grammar = "s ::= K o0 o1 o2 E.\no0 ::= X.\no0 ::= .\no1 ::= X.\no1 ::= .\no2 ::= X.\no2 ::= .\n";
+  Grammar* g = AnalyseGrammar(grammar);
+  std::vector<Explanation> es = ExplainAll(g, ExplainOptions{});
+  std::vector<std::vector<std::string>> inputs;
+  for (const Explanation& e : es) inputs.push_back(names(g, e.readings[0].tokens));
+  std::vector<NodeRun> runs = RunGenerated(grammar, inputs);
+  ASSERT_EQ(runs.size(), es.size());
+  int own = 0;
+  for (size_t i = 0; i < es.size(); i++) {
+    const Explanation& e = es[i];
+    SCOPED_TRACE(e.text);
+    ASSERT_EQ(e.cls, AMBIGUOUS);
+    EXPECT_TRUE(runs[i].accepted);
+    bool ofItsOwn = e.text.find(": the parser accepts these tokens by a tree of its own.\n") != std::string::npos;
+    bool first = e.text.find(": the parser builds the first tree.\n") != std::string::npos;
+    EXPECT_NE(ofItsOwn, first);
+    if (ofItsOwn) {
+      own++;
+      EXPECT_NE(runs[i].reductions, e.readings[0].reductions);
+      EXPECT_NE(runs[i].reductions, e.readings[1].reductions);
+    }
+  }
+  EXPECT_GE(own, 1);
+}
+
 // The text with the grammar file's name (a temporary path) shown as "test.y".
 std::string Text(Grammar* g, const ExplainOptions& opt) {
   std::string text = ExplainText(g, opt), name = g->filename;
