@@ -56,6 +56,14 @@ const Rule* KeptReduce(const State* stp, int t, int nSymbol) {
   return stp->pDfltReduce;
 }
 
+// What conflicts of one cause share: settled or not, the state, the items.
+std::vector<int> PairGroup(const Pair& p) {
+  std::vector<int> key{p.resolved, p.asError, p.state, int(p.keep.size())};
+  key.insert(key.end(), p.keep.begin(), p.keep.end());
+  key.insert(key.end(), p.drop.begin(), p.drop.end());
+  return key;
+}
+
 std::vector<Pair> FindPairs(Grammar* g, const Automaton& a, bool withResolved) {
   std::vector<Pair> pairs, settled;
   for (int q = 0; q < g->nState; q++) {
@@ -112,6 +120,19 @@ std::vector<Pair> FindPairs(Grammar* g, const Automaton& a, bool withResolved) {
     }
   }
   pairs.insert(pairs.end(), settled.begin(), settled.end());
+  // The conflicts of one cause (one state, the same items) side by side,
+  // in the order of their first: each is searched knowing the first's
+  // finding (note [explaining in a stream]).
+  std::map<std::vector<int>, size_t> groupOf;
+  std::vector<std::vector<Pair>> groups;
+  for (Pair& p : pairs) {
+    auto [at, added] = groupOf.emplace(PairGroup(p), groups.size());
+    if (added) groups.emplace_back();
+    groups[at->second].push_back(std::move(p));
+  }
+  pairs.clear();
+  for (auto& group : groups)
+    for (Pair& p : group) pairs.push_back(std::move(p));
   return pairs;
 }
 
@@ -275,10 +296,22 @@ void FindAmbiguities(Grammar* g, const Automaton& a, const Pair& p, const Search
 }
 
 // How far a conflict is explained: in full; phase A only (the run's budget
-// is spent); or not at all (twice spent).
+// is spent); or not at all (a quarter more is spent).
 enum Depth { FULL, CONTEXT_ONLY, UNSEARCHED };
 
-void ExplainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOptions& opt, Depth depth,
+// The parser's run on the dropped reading's tokens: what it rejects, or
+// its own tree as the second of an ambiguity.
+void RunParser(Grammar* g, const Automaton& a, Explanation* e) {
+  if (e->cls == AMBIGUOUS || e->readings[1].tree.nodes.empty()) return;
+  SimResult sim = Simulate(g, e->readings[1].tokens);
+  e->lostRejected = !sim.accepted;
+  if (sim.accepted && e->cls != TOKEN_OVERLAP) WitnessFromParser(a, sim, e);
+}
+
+// `quick`: an earlier conflict of the same cause was ambiguous, and this
+// one's block will only refer to it, so the parser's own tree is tried
+// before the unifying search.
+void ExplainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOptions& opt, Depth depth, bool quick,
                  Explanation* e) {
   DescribePair(a, p, e);
   if (depth == UNSEARCHED) {
@@ -288,15 +321,15 @@ void ExplainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOpt
   }
   e->contextOnly = depth == CONTEXT_ONLY;
   SearchStart best = FindContexts(a, p, e->contextOnly ? opt.lateContextBudget : opt.contextBudget, e);
-  if (best.item1 >= 0 && !e->shiftShift && !e->contextOnly) FindAmbiguities(g, a, p, best, opt.unify, e);
+  bool searchable = best.item1 >= 0 && !e->shiftShift && !e->contextOnly;
+  if (searchable && quick) {
+    RunParser(g, a, e);
+    if (e->cls == AMBIGUOUS) return;
+  }
+  if (searchable) FindAmbiguities(g, a, p, best, opt.unify, e);
   // What the search did not prove it does not claim.
   if (e->cls == LOOKAHEAD && (e->pruned || e->contextOnly)) e->cls = UNDECIDED;
-  // The parser's run on the dropped reading's tokens.
-  if (e->cls != AMBIGUOUS && !e->readings[1].tree.nodes.empty()) {
-    SimResult sim = Simulate(g, e->readings[1].tokens);
-    e->lostRejected = !sim.accepted;
-    if (sim.accepted && e->cls != TOKEN_OVERLAP) WitnessFromParser(a, sim, e);
-  }
+  RunParser(g, a, e);
 }
 
 // ---- text ----
@@ -588,7 +621,7 @@ void FormatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
     if (e->cls == LOOKAHEAD)
       o += "  search  no input with two trees found; the search ended with every case tried\n";
     if (e->cls == UNDECIDED)
-      o += e->contextOnly ? "  search  none for two trees: the explanations had spent the run's budget of steps\n"
+      o += e->contextOnly ? "  search  no search for two trees: the explanations had spent the run's budget of steps\n"
                           : std::string("  search  no input with two trees found; ") +
                                 (e->budgetHit ? "the search stopped at its budget of steps"
                                               : "the search stopped at its bounds on the length of forms") +
@@ -680,24 +713,31 @@ std::string AsciiText(const std::string& text) {
 // note [explaining in a stream]
 // Each conflict's block is written as soon as it is made, and only what
 // the summary and later blocks need stays: the counts, and per cause the
-// token of its first conflict. So memory does not grow with the number of
-// conflicts. The run's budget (ExplainOptions.runBudget, in steps, the
-// same on every machine) bounds the whole: once the explanations have
-// spent it, the conflicts left get their context and class (phase A) but
-// no unifying search (with lateContextBudget for each context search);
-// once they have spent a quarter more, the conflicts left get their
-// headline and items only. The summary says how many of each. With -p the
-// conflicts left to the parser come first, then those precedence settled,
-// so that the budget goes to the ones that need a mend.
+// token of its first conflict, so memory does not grow with the number of
+// conflicts. The conflicts of one cause (one state, the same items) come
+// together, and after an ambiguous one the others try the parser's own
+// tree before the unifying search. With -p the conflicts left to the
+// parser come first, then those precedence settled, so that the budget
+// goes to the ones that need a mend. The run's budget
+// (ExplainOptions.runBudget, in steps, the same on every machine) bounds
+// the whole: once it is spent, the conflicts left get their context and
+// class (phase A, lateContextBudget each) but no unifying search; once a
+// quarter more is spent, only their headline and items. The summary says
+// how many of each.
 void ExplainEach(Grammar* g, const Automaton& a, const ExplainOptions& opt,
                  const std::function<void(Explanation&)>& sink) {
   std::map<std::vector<int>, int> firstOfCause;  // cause -> the token of its first conflict
   long spent = 0;
+  std::vector<int> group;  // of the conflicts before
+  bool groupAmbiguous = false;
   for (const Pair& p : FindPairs(g, a, opt.withResolved)) {
     Explanation e;
+    std::vector<int> mine = PairGroup(p);
+    if (mine != group) group = mine, groupAmbiguous = false;
     ExplainPair(g, a, p, opt,
                 spent < opt.runBudget ? FULL : spent < opt.runBudget + opt.runBudget / 4 ? CONTEXT_ONLY : UNSEARCHED,
-                &e);
+                groupAmbiguous, &e);
+    groupAmbiguous |= e.cls == AMBIGUOUS;
     spent += e.work;
     auto [at, isFirst] = firstOfCause.emplace(CauseOf(a, e), e.token);
     Explanation first;

@@ -70,7 +70,7 @@ function main(argv) {
   fs.mkdirSync(out, { recursive: true });
   const grammars = {
     chain: () => chain(Math.round(20000 * scale)),
-    cycles: () => cycles(Math.round(30000 * scale)),
+    cycles: () => cycles(Math.round(7500 * scale)),
     operators: () => operators(Math.round(300 * Math.sqrt(scale))),
     nested: () => nested(Math.round(2000 * scale)),
   };
