@@ -242,7 +242,9 @@ namespace {
 // reduce on every lookahead, which on a nonterminal of n alternatives each
 // followed by any of them would cost the square of n. A rule of the start
 // symbol is never the default, and a shift on the wildcard keeps every
-// reduce: both states make all of them.
+// reduce: both states make all of them, as does every state when the rows
+// are read before the default choice (an ActionRowSink: the lexer's
+// contexts want every terminal a state takes).
 //
 // Returns the item whose reduces stp needs only on the terminals marked in
 // ax (those it shifts), or null when it needs them on every lookahead.
@@ -267,7 +269,7 @@ const Config* sole_reduce(Grammar* g, State* stp, ActionScratch& ax) {
 }
 }  // namespace
 
-void FindActions(Grammar* g, bool chooseDefaults) {
+void FindActions(Grammar* g, bool chooseDefaults, const ActionRowSink& rows) {
   Symbol* start = g->startSymbol ? Symbol_find(g->startSymbol) : nullptr;
   if (!start) start = g->startRule->lhs;
   for (Rule* rp = g->rule; rp; rp = rp->next) rp->canReduce = 0;
@@ -290,7 +292,7 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     stp->shifts = nullptr;
     stp->nShifts = 0;
     // note [reduces that a default replaces]
-    if (const Config* only = chooseDefaults ? sole_reduce(g, stp, ax) : nullptr) {
+    if (const Config* only = chooseDefaults && !rows.take ? sole_reduce(g, stp, ax) : nullptr) {
       bool unshifted = false;
       FollowSet_each(only->fws, [&](int j) {
         if (ax.shiftMark[j] != ax.shiftStamp) {
@@ -312,6 +314,7 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     g->nConflict += resolve_conflicts(stp->ap);
     for (Action* ap = stp->ap; ap; ap = ap->next)
       if (ap->type == REDUCE) ap->x.rp->canReduce = 1;
+    if (rows.take) rows.take(rows.ctx, stp);
 
     if (chooseDefaults) {
       choose_default(g, stp);
@@ -336,8 +339,7 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     if (rp->canReduce) continue;
     // The text's own line break and ErrorMsg's make a blank line after it,
     // as the program has always written it.
-    ErrorMsg(g->filename, rp->ruleLine, "This rule can not be reduced.\n");
-    g->errorCnt++;
+    Diag_designError(g, rp->ruleLine, "This rule can not be reduced.\n");
   }
 }
 
