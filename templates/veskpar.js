@@ -930,8 +930,10 @@ function yyRepairApply(yyp, yyheld) {
   ** the location and text of the token that raised it. */
   yyp.lastRepair = yyrecords;
   try {
-    yyRepairWithToken(yyp, yyfirst, function () { yyp.yySyntaxError(yyfirst.major, yyfirst.minor); });
-    if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyp.yyrepairFn.call(yyp, r);
+    yyRepairWithToken(yyp, yyfirst, function () {
+      yyUserCall(yyp, yyp.yySyntaxError, yyfirst.major, yyfirst.minor, 0, undefined);
+    });
+    if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyUserCall(yyp, yyp.yyrepairFn, r, undefined, 0, undefined);
   } catch (yyerr) {
     /* The held tokens stay held for reset(); the values made for the
     ** insertions belong to nobody else. */
@@ -966,7 +968,7 @@ function yyRepairFeedAll(yyp) {
     yyp.yyextra = yytok.extra;
     if (yytok.del === true) {
       if (yyp.yytracer !== null) yyp.yyTrace('Repair deletes ' + yyQuote(yytok.major));
-      yyp.yy_destructor(yytok.major, yytok.minor);
+      yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
       continue;
     }
     if (yyp.yyheld !== null) {
@@ -989,9 +991,13 @@ function yyRepairDrop(yyp) {
   const yyat = yyp.yyqueueAt;
   yyp.yyheld = null;
   yyp.yyqueue = null;
-  if (yyheld !== null) for (const yytok of yyheld) if (yytok.major !== 0) yyp.yy_destructor(yytok.major, yytok.minor);
+  if (yyheld !== null) {
+    for (const yytok of yyheld) if (yytok.major !== 0) yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
+  }
   if (yyqueue !== null) {
-    for (let i = yyat; i < yyqueue.length; i++) if (yyqueue[i].major !== 0) yyp.yy_destructor(yyqueue[i].major, yyqueue[i].minor);
+    for (let i = yyat; i < yyqueue.length; i++) {
+      if (yyqueue[i].major !== 0) yyUserCall(yyp, yyp.yy_destructor, yyqueue[i].major, yyqueue[i].minor, 0, undefined);
+    }
   }
 }
 
@@ -1014,7 +1020,9 @@ Parse.prototype.repair = function (on, options) {
     if (options.steps !== undefined) this.yyrepairSteps = Math.max(0, Math.floor(Number(options.steps)) || 0);
   }
   this.repairs = [];
-  yyUpdateGuard(this);
+  /* Inside user code the guard is worked out again when it returns; a
+  ** broken parser stays broken. */
+  if (this.yyguard < 2) yyUpdateGuard(this);
   return this;
 };
 

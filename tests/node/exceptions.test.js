@@ -216,3 +216,46 @@ test('the tracing function is user code too: refused calls, and broken when it t
   for (const [c, v] of tokens(P, 'X=c')) p.parse(c, v, s);
   assert.equal(p.parse(0, undefined, s), 'c');
 });
+
+// With automatic repair on, the user code the repair runs (%syntax_error,
+// onrepair, the destructor of a deleted token) is guarded as well, and
+// repair() does not mend a broken parser.
+test('repair: calls from its user code refused, an exception leaves the parser broken', () => {
+  const P = build(`
+%repair {}
+%token_destructor { this.yyextra.log.push($$); if (this.yyextra.inDestructor) this.yyextra.inDestructor(this); }
+%syntax_error { if (this.yyextra.inSyntaxError) this.yyextra.inSyntaxError(this); }
+s(S) ::= list(L). { S = L; }
+list(A) ::= list(B) X(T). { A = B + T; }
+list(A) ::= X(T). { A = T; }
+list(A) ::= LP Y(T). { A = T; }
+`);
+  // X a, a stray Y (deleted by the repair), X b: 'ab'.
+  const input = (p, s) => {
+    p.parse(P.X, 'a', s);
+    p.parse(P.Y, 'y', s);
+    p.parse(P.X, 'b', s);
+    return p.parse(0, undefined, s);
+  };
+  for (const where of ['inSyntaxError', 'inDestructor']) {
+    const seen = [];
+    const s = { log: [], [where]: (p) => { try { p.parse(P.X, 'injected'); } catch (e) { seen.push(e.message); } } };
+    const p = new P();
+    assert.equal(input(p, s), 'ab', where);
+    assert.equal(seen.length, 1, where);
+    assert.match(seen[0], /^parse\(\): called from the parser's own code/, where);
+  }
+  for (const where of ['inSyntaxError', 'inDestructor']) {
+    const s = { log: [], [where]: () => { throw new Error('thrown'); } };
+    const p = new P();
+    assert.throws(() => input(p, s), { message: 'thrown' }, where);
+    p.repair(false);
+    assert.throws(() => p.parse(P.X, 'x', s), /must be reset/, `${where}: repair() does not mend a broken parser`);
+    p.repair(true);
+    s[where] = null;
+    p.reset();
+    s.log.length = 0;
+    assert.equal(input(p, s), 'ab', `${where}: after reset`);
+    assert.deepEqual(s.log, ['y'], `${where}: the deleted token destroyed once`);
+  }
+});
