@@ -839,7 +839,7 @@ function yyRepairEdits(yyops) {
 /* The value of an inserted token: the grammar's %repair_value for it, else
 ** its %repair default, else undefined. */
 function yyRepairValue(yyp, yymajor) {
-  return yyRepairValueOf !== null ? yyRepairValueOf.call(yyp, yymajor) : undefined;
+  return yyRepairValueOf !== null ? yyUserCall(yyp, yyRepairValueOf, yymajor, undefined, 0, undefined) : undefined;
 }
 
 /* One token for a parser with repair on.  A token that would raise a
@@ -1071,16 +1071,20 @@ function yyBadToken(yymajor) {
 ** that is on no entry (the lookahead of a reduction, the offending token of
 ** %syntax_error, the value %parse_accept was given) is held apart.  A
 ** broken parser refuses parse() and expected(); reset() destroys what it
-** holds, once each, and gives a fresh parser. */
+** holds, once each, and gives a fresh parser.  yyUserCall runs fn on the
+** parser with the arguments yya and yyb and returns its result; yyheld and
+** yyheldminor are the token held apart should fn throw (0: none). */
 function yyUserCall(yyp, yyfn, yya, yyb, yyheld, yyheldminor) {
   yyp.yyguard = 3;
+  let yyresult;
   try {
-    yyfn.call(yyp, yya, yyb);
+    yyresult = yyfn.call(yyp, yya, yyb);
   } catch (yyerr) {
     yyBreak(yyp, yyheld, yyheldminor);
     throw yyerr;
   }
   yyUpdateGuard(yyp);
+  return yyresult;
 }
 
 /* Marks the parser broken, holding the token yymajor (none when undefined

@@ -259,3 +259,19 @@ list(A) ::= LP Y(T). { A = T; }
     assert.deepEqual(s.log, ['y'], `${where}: the deleted token destroyed once`);
   }
 });
+
+test('repair: a %repair_value expression is user code too', () => {
+  const P = build(`
+%repair {}
+%repair_value Y { this.yyextra.value(this) }
+s(S) ::= LP Y(T) RP. { S = T; }
+`);
+  const refused = [];
+  const s = { value: (p) => { try { p.parse(P.Y, 'injected'); } catch (e) { refused.push(e.message); } return 'inserted'; } };
+  const p = new P();
+  p.parse(P.LP, '(', s);
+  p.parse(P.RP, ')', s);
+  assert.equal(p.parse(0, undefined, s), 'inserted');
+  assert.equal(refused.length, 1);
+  assert.match(refused[0], /^parse\(\): called from the parser's own code/);
+});
