@@ -91,16 +91,18 @@ function cases(template) {
     for (const ex of fs.readdirSync(examples).sort()) {
       const dir = path.join(examples, ex);
       if (!fs.statSync(dir).isDirectory()) continue;
+      // A messages file that an example's grammar names goes beside it.
+      const messages = fs.readdirSync(dir).sort().filter((f) => f.endsWith('.messages')).map((f) => [path.join(dir, f), f]);
       for (const f of fs.readdirSync(dir).sort()) {
-        if (f.endsWith('.y')) grammars.push([`example-${ex}-${f.slice(0, -2)}`, path.join(dir, f)]);
+        if (f.endsWith('.y')) grammars.push([`example-${ex}-${f.slice(0, -2)}`, path.join(dir, f), messages]);
       }
     }
   }
-  for (const [name, file] of grammars) {
+  for (const [name, file, extra] of grammars) {
     for (const opts of OPTION_SETS) {
       list.push({
         name: `${name}${opts.length ? ' ' + opts.join(' ') : ''}`,
-        files: [[file, 'g.y']],
+        files: [[file, 'g.y'], ...(extra || [])],
         args: [...opts, `-T${template}`, 'g.y'],
       });
     }

@@ -34,6 +34,25 @@ const Symbol* start_symbol(const Grammar* g) {
   return g->startRule ? g->startRule->lhs : nullptr;
 }
 
+// The error that the parser of a grammar without %syntax_error throws, as
+// the type Name.SyntaxError: the namespace merges with the class, so both
+// module kinds export it with the class.
+void append_error_type(std::string* text, const char* name, const std::string& value) {
+  text->append("declare namespace ").append(name).append(" {\n");
+  text->append("  /** Where a token is: offsets and columns in UTF-16 code units, from 0 and 1. */\n"
+               "  interface Position { offset: number; line: number; column: number; }\n"
+               "  /** The SyntaxError thrown at the first syntax error without %syntax_error. */\n"
+               "  interface SyntaxError extends globalThis.SyntaxError {\n"
+               "    /** The offending token's name ('$' at the end of the input). */\n"
+               "    token: string;\n");
+  text->append("    value: ").append(value).append(" | undefined;\n");
+  text->append("    /** The names of the tokens that could have come instead. */\n"
+               "    expected: string[];\n"
+               "    location: { start: Position; end: Position } | undefined;\n"
+               "  }\n"
+               "}\n");
+}
+
 }  // namespace
 
 // note [declarations]
@@ -80,7 +99,9 @@ void ReportDeclarations(Grammar* g) {
               "  tokenName(code: number): string;\n"
               "  static tokenName(code: number): string;\n"
               "  /** The names of the tokens that may come next. */\n"
-              "  expected(): string[];\n");
+              "  expected(): string[];\n"
+              "  /** The message of the state where the last syntax error was found. */\n"
+              "  errorMessage(): string;\n");
   text.append("  /** Turns automatic repair of syntax errors on or off; onrepair is called\n"
               "   *  with each edit, steps bounds the search per error. */\n");
   text.append("  repair(on: boolean, options?: { onrepair?: (this: ").append(name)
@@ -102,8 +123,8 @@ void ReportDeclarations(Grammar* g) {
   text.append("    location: { start: Position; end: Position } | undefined;\n"
               "    expected: string[];\n"
               "  }\n"
-              "  interface Position { offset: number; line: number; column: number }\n"
               "}\n");
+  append_error_type(&text, name, value);
   if (g->esModule) {
     text.append("export default ").append(name).append(";\n");
     text.append("export { ").append(name).append(" };\n");

@@ -73,7 +73,9 @@ const char* const kParserOwnMembers[] = {
     "yyRuleAction", "yyParseFailed", "yySyntaxError", "yyAccept",
     // automatic repair
     "repair", "repairs", "lastRepair", "yyrepairOn", "yyrepairSteps", "yyrepairFn",
-    "yyheld", "yyqueue", "yyqueueAt"};
+    "yyheld", "yyqueue", "yyqueueAt",
+    // syntax errors
+    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor"};
 
 // The members of the constructor: its own (a function's and the template's
 // static tokenName) and those it inherits from Function.prototype and

@@ -135,6 +135,7 @@ TEST(ParserFile, ExpressionGrammar) {
       "        break;\n"
       "// section 12: parse failure\n"
       "// section 13: syntax error\n"
+      "  throw this.yySyntaxErrorObject(yymajor, yyminor);\n"
       "// section 14: parse accept\n"
       "// section 15: code\n"
       "// the rest, after section 15: copied after the %code\n";

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/ref.h"
@@ -232,6 +233,11 @@ struct Grammar {
   const char* stackSize = nullptr;   // %stack_size
   const char* include = nullptr;     // %include
   const char* syntaxError = nullptr; // %syntax_error
+  const char* messagesFile = nullptr;  // %error_messages: the messages file
+  // The compiled messages file, for the parser file: the texts, and per
+  // state the index of its text or -1; null without a messages file.
+  const std::vector<std::string>* errorTexts = nullptr;
+  const std::vector<int>* errorTextOf = nullptr;
   const char* stackOverflow = nullptr;  // %stack_overflow
   const char* parseFailure = nullptr;   // %parse_failure
   const char* parseAccept = nullptr;    // %parse_accept

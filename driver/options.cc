@@ -44,6 +44,8 @@ std::vector<Option> option_table(RunOptions* o) {
       {FLAG, "t", &o->declarationsflag, "Write TypeScript declarations (.d.ts)."},
       {FLAG, "M", &o->sourcemapflag, "Write a source map (.js.map)."},
       {FLAG, "e", &o->explainflag, "Explain each conflict with an example input."},
+      {FLAG, "-list-errors", &o->listErrors, "List the error states as a messages file."},
+      {FLAG, "-update-errors", &o->updateErrors, "Update the messages file for the grammar."},
       {FLAG, nullptr, nullptr, nullptr},
   };
 }
@@ -230,6 +232,7 @@ void OptPrint() {
   int width = 0;
   for (const Option* row = rec.op; row->label; row++) {
     int len = static_cast<int>(strlen(row->label));
+    if (row->label[0] == '-') continue;  // a long option's row is laid out on its own
     switch (row->kind) {
       case FLAG:
       case FLAG_CALL: len += 1; break;
@@ -247,7 +250,7 @@ void OptPrint() {
     switch (row->kind) {
       case FLAG:
       case FLAG_CALL:
-        fprintf(rec.errstream, "  -%-*s  %s\n", width, row->label, row->help);
+        fprintf(rec.errstream, "  -%-*s  %s\n", row->label[0] == '-' ? 0 : width, row->label, row->help);
         break;
       case INT_VALUE:
       case INT_CALL:

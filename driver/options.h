@@ -73,6 +73,8 @@ struct RunOptions {
   int declarationsflag = 0;        // -t: TypeScript declarations (.d.ts) too
   int sourcemapflag = 0;           // -M: a source map (.js.map) too
   int explainflag = 0;             // -e: explain each conflict on standard error
+  int listErrors = 0;              // --list-errors: the error states as a messages file, on standard output
+  int updateErrors = 0;            // --update-errors: the grammar's messages file re-keyed
 };
 
 /// The program's option table, its rows acting on `o`; the last row, with a

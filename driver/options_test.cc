@@ -27,7 +27,9 @@ const char kProgramListing[] =
     "  -m           Write an ES module (template veskpar-esm.js).\n"
     "  -t           Write TypeScript declarations (.d.ts).\n"
     "  -M           Write a source map (.js.map).\n"
-    "  -e           Explain each conflict with an example input.\n";
+    "  -e           Explain each conflict with an example input.\n"
+    "  --list-errors  List the error states as a messages file.\n"
+    "  --update-errors  Update the messages file for the grammar.\n";
 
 const char kHeading[] = "Valid command line options for \"vesk\" are:\n";
 

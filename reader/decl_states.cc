@@ -34,6 +34,7 @@ constexpr Keyword kKeywords[] = {
     {"default_destructor", KeywordKind::Text, &Grammar::defaultDest, true, LEFT},
     {"token_prefix", KeywordKind::Text, &Grammar::tokenPrefix, false, LEFT},
     {"syntax_error", KeywordKind::Text, &Grammar::syntaxError, true, LEFT},
+    {"error_messages", KeywordKind::Text, &Grammar::messagesFile, false, LEFT},
     {"parse_accept", KeywordKind::Text, &Grammar::parseAccept, true, LEFT},
     {"parse_failure", KeywordKind::Text, &Grammar::parseFailure, true, LEFT},
     {"stack_overflow", KeywordKind::Text, &Grammar::stackOverflow, true, LEFT},

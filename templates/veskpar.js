@@ -154,6 +154,9 @@ const yyRuleText = yyK.yyRuleName;
 ** inserted tokens (%repair_value, %repair). */
 const YYREPAIR_DECLARED = yyK.YYREPAIR === 1;
 const yyRepairValueOf = typeof yyK.yyRepairValue === 'function' ? yyK.yyRepairValue : null;
+/* The messages of the error states (see yyStateMessage). */
+const yyErrorMessages = yyK.yyErrorMessages === undefined ? [] : yyK.yyErrorMessages;
+const yyErrorMessageOf = yyK.yyErrorMessageOf === undefined ? [] : yyK.yyErrorMessageOf;
 /* Set-up is done: every table the parser reads has been converted, and the
 ** functions below keep this scope alive, so the texts would stay too. */
 yyK = null;
@@ -217,6 +220,8 @@ function Parse() {
   this.yyguard = YYREPAIR_DECLARED ? 1 : 0;
   this.yyheldmajor = 0;    /* a broken parser's token that is on no stack entry, */
   this.yyheldminor = undefined;  /* and its value: reset() destroys it */
+  this.yyerrstate = -1;    /* the state where the last syntax error was found */
+  this.yyerrmajor = 0;     /* the code of the token it was found on */
 }
 
 /* Feeds one token to the parser: its code (0 ends the input), its value and
@@ -470,6 +475,8 @@ function yyWouldUse(yystates, yytop, yymajor) {
 ** (discarded, or the parse failed), else the action by which the error
 ** symbol was shifted; the token is then tried again. */
 Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
+  this.yyerrstate = this.yystates[this.yyidx];
+  this.yyerrmajor = yymajor;
   if (this.yytracer !== null) {
     this.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + this.yystates[this.yyidx]);
   }
@@ -1024,6 +1031,69 @@ Parse.prototype.repair = function (on, options) {
   ** broken parser stays broken. */
   if (this.yyguard < 2) yyUpdateGuard(this);
   return this;
+};
+
+/* ---------------------------------------------------------------------
+** Syntax error messages.
+**
+** The messages file that the grammar names (%error_messages) gives each
+** state where the parser can find an error its own message; the generator
+** puts them in yyK.yyErrorMessages, with yyK.yyErrorMessageOf[state] the
+** index of a state's message (-1 for none).  A state without one gets the
+** message below.  {token} in a message stands for the offending token and
+** {expected} for the tokens that could have come instead.
+*/
+const YYDEFAULTMESSAGE = 'unexpected {token}, expected {expected}';
+
+/* A token as a message names it: the end of the input, else its name and,
+** when the built-in lexer read it, its text. */
+function yyDescribeToken(yyp, yymajor) {
+  if (yymajor === 0) return 'end of input';
+  const yytext = yyp.yytext;
+  return typeof yytext === 'string' ? yyName(yymajor) + ' ' + JSON.stringify(yytext) : yyName(yymajor);
+}
+
+/* "A", "A or B", "A, B or C". */
+function yyDescribeExpected(yynames) {
+  const yywords = yynames.map(function (n) { return n === '$' ? 'end of input' : n; });
+  if (yywords.length === 0) return 'nothing';
+  if (yywords.length === 1) return yywords[0];
+  return yywords.slice(0, -1).join(', ') + ' or ' + yywords[yywords.length - 1];
+}
+
+function yyFillMessage(yyp, yytext, yyexpected) {
+  return yytext.replace(/\{(token|expected)\}/g, function (m, yyword) {
+    return yyword === 'token' ? yyDescribeToken(yyp, yyp.yyerrmajor) : yyDescribeExpected(yyexpected);
+  });
+}
+
+/* The message of the state where the last syntax error was found, its
+** placeholders filled in; in %syntax_error, that of the error being
+** reported. */
+Parse.prototype.errorMessage = function () {
+  return yyFillMessage(this, yyStateMessage(this.yyerrstate), this.expected());
+};
+
+function yyStateMessage(yystateno) {
+  const yyat = yystateno >= 0 && yystateno < yyErrorMessageOf.length ? yyErrorMessageOf[yystateno] : -1;
+  return yyat >= 0 ? yyErrorMessages[yyat] : YYDEFAULTMESSAGE;
+}
+
+/* The SyntaxError that a grammar without %syntax_error throws: its message
+** is the state's message after the location ("3:7: ") when one is known, and
+** it carries the token's name, its value, what was expected and the
+** location. */
+Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
+  const yyexpected = this.expected();
+  const yyloc = this.yylloc;
+  let yymsg = yyFillMessage(this, yyStateMessage(this.yyerrstate), yyexpected);
+  if (yyloc !== undefined && yyloc !== null && yyloc.start) yymsg = yyloc.start.line + ':' + yyloc.start.column + ': ' + yymsg;
+  const yyerr = new SyntaxError(yymsg);
+  yyerr.token = yyName(yymajor);
+  yyerr.value = yyminor;
+  yyerr.expected = yyexpected;
+  yyerr.location = yyloc === null ? undefined : yyloc;
+  return yyerr;
 };
 
 /* The name of a symbol code, as written in the grammar. */

@@ -39,7 +39,8 @@ function skipDigits(text, i) {
   return i;
 }
 
-// How a message names each token, by the token's name in the grammar.
+// How the repair reports of lint (below) name each token, by the token's
+// name in the grammar; the parser's own messages are in parser.messages.
 const TOKEN_TEXT = {
   $: 'end of input', LBRACE: "'{'", RBRACE: "'}'", LBRACKET: "'['", RBRACKET: "']'",
   COLON: "':'", COMMA: "','", STRING: 'a string', NUMBER: 'a number',
@@ -91,13 +92,14 @@ class Lexer {
     return `'${this.text.slice(start, Math.max(end, start + 1))}'`;
   }
 
-  // The SyntaxError for a token (code) that the parser cannot use here; the
-  // parser names the tokens it could have used instead.  With repair on the
-  // parser has read further tokens by then, and gives the token's location.
-  unexpected(code, expectedNames, location) {
+  // The SyntaxError for a token (code) that the parser cannot use here: the
+  // token found, then the message of the parser's state (parser.messages),
+  // which says what could have come instead.  With repair on the parser has
+  // read further tokens by then, and gives the token's location.
+  unexpected(code, message, location) {
     const found = code === 0 ? 'end of input' : this.describe(location);
-    const message = `Unexpected ${found}, expected ${describeExpected(expectedNames)}`;
-    return location ? this.error(message, location.start.offset) : this.error(message);
+    const text = `Unexpected ${found}, ${message}`;
+    return location ? this.error(text, location.start.offset) : this.error(text);
   }
 
   // The current token's location: offsets only, as lint needs no more.

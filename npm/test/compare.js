@@ -26,6 +26,11 @@ const ROOT = path.join(__dirname, '..', '..');
 // template found without -T, and the further output files.
 function commandLineCases() {
   const calc = [[path.join(ROOT, 'examples', 'calc', 'parser.y'), 'calc.y']];
+  const jsonDir = path.join(ROOT, 'examples', 'json');
+  const json = [[path.join(jsonDir, 'parser.y'), 'parser.y'], [path.join(jsonDir, 'parser.messages'), 'parser.messages']];
+  const changed = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-npm-json-')), 'parser.y');
+  fs.writeFileSync(changed, fs.readFileSync(json[0][0], 'utf8').replace(/^value\(A\) ::= NULL\..*$/m, 'value(A) ::= NULL COLON. { A = null; }'));
+  const jsonChanged = [[changed, 'parser.y'], json[1]];
   return [
     { name: 'cli -x', files: [], args: ['-x'] },
     { name: 'cli no file', files: [], args: [] },
@@ -47,6 +52,11 @@ function commandLineCases() {
     { name: 'path working folder through a link', files: calc, links: [['.', 'here', 'absolute']], cwd: 'here', args: ['-q', 'calc.y'] },
     { name: 'path working folder removed', files: calc, removedCwd: true, args: ['-q', 'calc.y'] },
     { name: 'path /dev/null', files: [], args: ['-q', '/dev/null'] },
+    // The error states listed, and a messages file updated in place (after
+    // a grammar change: an entry commented out, one added).
+    { name: 'cli --list-errors', files: json, args: ['--list-errors', 'parser.y'] },
+    { name: 'cli --update-errors', files: json, args: ['--update-errors', 'parser.y'] },
+    { name: 'cli --update-errors, changed', files: jsonChanged, args: ['--update-errors', 'parser.y'] },
   ];
 }
 

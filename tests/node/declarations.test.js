@@ -53,7 +53,14 @@ p.reset();
 p.repair(true, { steps: 100, onrepair(edit) { void edit.expected.join(); } });
 const edits: Calc.RepairRecord[] = p.repairs;
 const kind: 'insert' | 'delete' | undefined = edits.length > 0 ? edits[0].kind : p.lastRepair?.[0]?.kind;
-export { r, next, name, kind };
+const message: string = p.errorMessage();
+function report(e: unknown): string {
+  const err = e as Calc.SyntaxError;
+  const at: number | undefined = err.location?.start.column;
+  const value: number | undefined = err.value;
+  return err.message + err.token + err.expected.join() + String(at) + String(value);
+}
+export { r, next, name, kind, message, report };
 `;
 const MISUSES = {
   'bad_token.ts': ['p.parse(Calc.NUMBER, 2);', 'TS2339'],
@@ -64,6 +71,7 @@ const MISUSES = {
   // The codes are 0 (the end), PLUS and NUM: 1 and 2.
   'bad_number.ts': ['p.parse(3, 2);', 'TS2345'],
   'bad_repair.ts': ["p.repair(true, { steps: 'many' });", 'TS2322'],
+  'bad_error.ts': ['const e = new SyntaxError() as Calc.SyntaxError; const t: number = e.token; void t; void p;', 'TS2322'],
 };
 
 function programs(importLine) {

@@ -112,18 +112,21 @@ test('json: bad documents give an error with the position', () => {
   const { parse } = require(path.join(prepare('json'), 'json.js'));
   const cases = [
     // A syntax error says what the parser expected there.
-    ['[1,, 2]', "Unexpected ',', expected a value at line 1, column 4 (offset 3)"],
-    ['{"a": 1,}', "Unexpected '}', expected a string at line 1, column 9 (offset 8)"],
-    ['[1, 2', "Unexpected end of input, expected ',' or ']' at line 1, column 6 (offset 5)"],
-    ['{"a": 1 ]', "Unexpected ']', expected '}' or ',' at line 1, column 9 (offset 8)"],
-    ['[:]', "Unexpected ':', expected a value or ']' at line 1, column 2 (offset 1)"],
-    ['{\n  "a" 1\n}', "Unexpected '1', expected ':' at line 2, column 7 (offset 8)"],
-    ['[1] 2', "Unexpected '2', expected end of input at line 1, column 5 (offset 4)"],
+    // The messages are those of examples/json/parser.messages.
+    ['[1,, 2]', "Unexpected ',', expected a value after ',' at line 1, column 4 (offset 3)"],
+    ['{"a": 1,}', "Unexpected '}', expected a string key after ',' at line 1, column 9 (offset 8)"],
+    ['[1, 2', "Unexpected end of input, expected ',' or ']' after an array element at line 1, column 6 (offset 5)"],
+    ['{"a": 1 ]', "Unexpected ']', expected ',' or '}' after a member at line 1, column 9 (offset 8)"],
+    ['[:]', "Unexpected ':', expected a value or ']' after '[' at line 1, column 2 (offset 1)"],
+    ['{\n  "a" 1\n}', "Unexpected '1', expected ':' after the key at line 2, column 7 (offset 8)"],
+    ['{"a": 1, "b" 2}', "Unexpected '2', expected ':' after the key at line 1, column 14 (offset 13)"],
+    ['{"a": 1, "b": }', "Unexpected '}', expected a value after ':' at line 1, column 15 (offset 14)"],
+    ['[1] 2', "Unexpected '2', expected end of input after the value at line 1, column 5 (offset 4)"],
     ['', 'Unexpected end of input, expected a value at line 1, column 1 (offset 0)'],
     ['"tab\there"', 'Control character in string at line 1, column 5 (offset 4)'],
     ['"\\x"', 'Bad escape at line 1, column 2 (offset 1)'],
     ['"open', 'Unterminated string at line 1, column 1 (offset 0)'],
-    ['[01]', "Unexpected '1', expected ',' or ']' at line 1, column 3 (offset 2)"],
+    ['[01]', "Unexpected '1', expected ',' or ']' after an array element at line 1, column 3 (offset 2)"],
     ['nul', "Unexpected character 'n' at line 1, column 1 (offset 0)"],
     // A keyword is the whole run of letters.
     ['[truex]', "Unexpected character 't' at line 1, column 2 (offset 1)"],
@@ -177,6 +180,6 @@ test('query: fallback, wildcard, token classes, destructors and recovery', () =>
     { table: 'desc', columns: ['limit'], where: null, order: { column: 'by', direction: 'asc' }, limit: null },
   ]);
   assert.equal(r.errors.length, 1);
-  assert.match(r.errors[0], /^syntax error at offset \d+: unexpected ';'$/);
+  assert.match(r.errors[0], /^syntax error at offset \d+: unexpected ';', expected a condition after AND$/);
   assert.deepEqual(r.notes, ['dropped condition {"op":"=","left":{"column":"a"},"right":{"value":1}}']);
 });

@@ -78,7 +78,8 @@ test('values, precedence, the extra argument and this', () => {
   ];
   for (const [input, want] of cases) assert.equal(feed(p, input, seen), want, input);
   assert.ok(seen.length === 11 && seen.every((x) => x === true));
-  assert.equal(feed(p, 'NUM=1 PLUS', seen), undefined, 'rejected input gives undefined');
+  assert.throws(() => feed(p, 'NUM=1 PLUS', seen), SyntaxError, 'without %syntax_error bad input throws');
+  p.reset();
   assert.equal(feed(p, 'NUM=5', seen), 5, 'the parser is ready again');
 });
 

@@ -223,6 +223,7 @@ test('with -M, rules and destructors of equal code each map to their own line', 
   const twins = `%name Twin
 %destructor a { if ($$ === 5) throw new Error('boom'); }
 %destructor b { if ($$ === 5) throw new Error('boom'); }
+%syntax_error { }
 prog ::= a Z.
 prog ::= b Y.
 a(A) ::= X(B). { if (B === 1) throw new Error('boom'); A = B; }

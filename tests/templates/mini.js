@@ -75,6 +75,10 @@ Parse.prototype.yy_parse_failed = function () {
 %% parse failure
 };
 
+Parse.prototype.yySyntaxErrorObject = function (yymajor) {
+  return new SyntaxError('syntax error on ' + this.yyTokenName[yymajor]);
+};
+
 Parse.prototype.yy_syntax_error = function (yymajor, yyminor) {
 %% syntax error
 };
