@@ -263,6 +263,7 @@ list(A) ::= LP Y(T). { A = T; }
 test('repair: a %repair_value expression is user code too', () => {
   const P = build(`
 %repair {}
+%syntax_error {}
 %repair_value Y { this.yyextra.value(this) }
 s(S) ::= LP Y(T) RP. { S = T; }
 `);
