@@ -13,7 +13,10 @@
 ** this.yyextra.  p.trace(console.log, 'prefix ') traces, p.trace() stops
 ** tracing, p.reset() drops a partial parse (running destructors), and
 ** p.expected() (also this.expected() in %syntax_error) names the tokens
-** that may come next.
+** that may come next.  An exception from the grammar's code reaches the
+** caller and leaves the parser refusing parse() and expected() until
+** p.reset(); the parser refuses parse() and reset() from inside its own
+** code.
 **
 ** The file exports the parser at its end, where a comment says how.  The
 ** %include code and the %code run in the module's own scope, one scope for
