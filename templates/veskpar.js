@@ -368,6 +368,22 @@ Parse.prototype.yyGrow = function () {
   return true;
 };
 
+/* Makes room for the value of an empty right-hand side, reduced on the
+** lookahead yymajor.  Tables can reduce empty rules without end on some
+** lookahead (a grammar whose conflicts were settled so): with a depth
+** limit that is an overflow, but a stack that grows as needed would take
+** all memory.  So each time such a stack doubles past 4096 entries for an
+** empty rule, the lookahead's chains are followed on a copy, and chains
+** that would grow on without reading count as an overflow.  The check is
+** linear in the number of states, made a logarithmic number of times. */
+Parse.prototype.yyGrowForEmpty = function (yymajor) {
+  if (YYSTACKLIMIT === 0 && this.yystack.length >= 4096 && yymajor !== undefined &&
+      yyFollowChains(this.yystates, this.yyidx, yymajor) === YYCHAIN_GROWS) {
+    return false;
+  }
+  return this.yyGrow();
+};
+
 /* Reduces by a rule, then follows the goto: further reduces while the goto
 ** is a shift-reduce.  Returns the last goto action: a state, the accept
 ** action, or YY_NO_ACTION after a stack overflow.  The rules' code runs as
@@ -377,7 +393,7 @@ Parse.prototype.yyReduceChain = function (yyruleno, yymajor, yyminor) {
   this.yyguard = 2;
   let yyact;
   try {
-    yyact = this.yyReduceRules(yyruleno);
+    yyact = this.yyReduceRules(yyruleno, yymajor);
   } catch (yyerr) {
     yyBreak(this, yymajor, yyminor);
     throw yyerr;
@@ -386,12 +402,12 @@ Parse.prototype.yyReduceChain = function (yyruleno, yymajor, yyminor) {
   return yyact;
 };
 
-Parse.prototype.yyReduceRules = function (yyruleno) {
+Parse.prototype.yyReduceRules = function (yyruleno, yymajor) {
   for (;;) {
     const yysize = yyRuleNrhs[yyruleno];
     if (yysize === 0) {
       /* The value of an empty right-hand side is built one slot above the top. */
-      if (this.yyidx + 1 >= this.yystack.length && !this.yyGrow()) return YY_NO_ACTION;
+      if (this.yyidx + 1 >= this.yystack.length && !this.yyGrowForEmpty(yymajor)) return YY_NO_ACTION;
       this.yystack[this.yyidx + 1].minor = undefined;
     }
     const yyhas = yyRuleHasCode[yyruleno];
@@ -449,6 +465,16 @@ function yyFindAction(yystateno, yymajor) {
 ** without a depth limit, a chain that keeps growing the stack (a grammar
 ** can make the parser reduce empty rules without end) counts as one. */
 function yyWouldUse(yystates, yytop, yymajor) {
+  return yyFollowChains(yystates, yytop, yymajor) !== YYCHAIN_ERROR;
+}
+
+/* How the reduce chains of a terminal fed on a stack of states end: in a
+** syntax error, in a shift or the accept, or by growing the stack to its
+** limit (without one, past every run of reductions that does not loop). */
+const YYCHAIN_ERROR = 0;
+const YYCHAIN_USED = 1;
+const YYCHAIN_GROWS = 2;
+function yyFollowChains(yystates, yytop, yymajor) {
   let yykeep = yytop;       /* entries 0..yykeep are still the parser's own */
   const yyover = [];        /* the simulated entries above yykeep */
   const yylimit = YYSTACKLIMIT > 0 ? YYSTACKLIMIT : yytop + 64 * YYNSTATE + 1024;
@@ -456,16 +482,16 @@ function yyWouldUse(yystates, yytop, yymajor) {
   for (;;) {
     const yystateno = yyidx <= yykeep ? yystates[yyidx] : yyover[yyidx];
     let yyact = yyFindAction(yystateno, yymajor);
-    if (yyact < YY_MIN_REDUCE || yyact === YY_ACCEPT_ACTION) return true;
-    if (yyact >= YY_ERROR_ACTION) return false;
+    if (yyact < YY_MIN_REDUCE || yyact === YY_ACCEPT_ACTION) return YYCHAIN_USED;
+    if (yyact >= YY_ERROR_ACTION) return YYCHAIN_ERROR;
     let yyruleno = yyact - YY_MIN_REDUCE;
     for (;;) {
       const yysize = yyRuleNrhs[yyruleno];
-      if (yysize === 0 && yyidx + 1 >= yylimit) return true;
+      if (yysize === 0 && yyidx + 1 >= yylimit) return YYCHAIN_GROWS;
       yyidx = yyidx - yysize + 1;
       const yybelow = yyidx - 1 <= yykeep ? yystates[yyidx - 1] : yyover[yyidx - 1];
       yyact = yyAction[yyReduceOfst[yybelow] + yyRuleLhs[yyruleno]];
-      if (yyact === YY_ACCEPT_ACTION) return true;
+      if (yyact === YY_ACCEPT_ACTION) return YYCHAIN_USED;
       if (yyidx <= yykeep) yykeep = yyidx - 1;
       yyover[yyidx] = yyact;
       if (yyact <= YY_MAX_SHIFT) break;
@@ -1182,6 +1208,11 @@ function yyRefuse(yyp, yywhat) {
 
 /* Without %stack_overflow, a stack overflow is an error of the caller's. */
 function yyOverflowError(yydepth) {
+  if (YYSTACKLIMIT === 0) {
+    throw new RangeError('parser stack overflow: the parser reduces empty rules without end on this ' +
+      'token (' + (yydepth + 1) + ' entries deep): the grammar\'s tables loop here, with the ' +
+      'precedences and conflict resolutions it has');
+  }
   throw new RangeError('parser stack overflow: the stack is full at ' + (yydepth + 1) +
     ' entries, the limit that %stack_size ' + YYSTACKLIMIT + ' sets (100 without it); declare ' +
     'a larger %stack_size, %stack_size 0 to let the stack grow as needed, or %stack_overflow ' +

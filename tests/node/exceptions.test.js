@@ -276,3 +276,34 @@ s(S) ::= LP Y(T) RP. { S = T; }
   assert.equal(refused.length, 1);
   assert.match(refused[0], /^parse\(\): called from the parser's own code/);
 });
+
+// Precedence makes these tables reduce the empty e on X without end
+// (l ::= e l. after e is the state it started from): a growing stack would
+// take all memory, so the parser stops it as an overflow.
+test('tables that reduce empty rules without end: an overflow, also with a growing stack', () => {
+  const grammar = `
+%left X.
+%left P.
+s ::= l.
+l ::= e l.
+l ::= X.
+e ::= . [P]
+`;
+  for (const [declarations, thrown] of [
+    ['%stack_size 0', /reduces empty rules without end on this token/],
+    ['%stack_size 50', /the stack is full at 50 entries/],
+    ['%stack_size 0\n%stack_overflow { this.yyextra.push("overflow"); }', null],
+  ]) {
+    const P = build(grammar + declarations);
+    const p = new P();
+    const log = [];
+    if (thrown) {
+      assert.throws(() => p.parse(P.X, 'x', log), { name: 'RangeError', message: thrown }, declarations);
+    } else {
+      assert.equal(p.parse(P.X, 'x', log), undefined);
+      assert.deepEqual(log, ['overflow'], declarations);
+    }
+    assert.equal(p.parse(0, undefined, log), undefined, `${declarations}: the failed input ends`);
+    assert.ok(p.yystack.length <= 8192, `${declarations}: ${p.yystack.length} entries`);
+  }
+});
