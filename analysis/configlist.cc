@@ -93,10 +93,13 @@ void Configlist_closure(Grammar* g) {
     if (dot >= rp->nrhs) continue;
     Symbol* sp = rp->rhs[dot];
     if (sp->type == COMPOUND || sp->index < g->nTerminal) continue;
-    if (!sp->rule && sp != g->errSym) {
-      ErrorMsg(g->filename, rp->line, "Nonterminal \"%s\" has no rules.",
-               sp->name);
-      g->errorCnt++;
+    if (!sp->rule && sp != g->errSym && !sp->undefinedReported) {
+      sp->undefinedReported = 1;
+      Diag_error(g, sp->line, "Nonterminal \"%s\" has no rules.", sp->name);
+      Diag_note(g, sp->line,
+                "give \"%s\" a rule (\"%s ::= ...\"), or write it in upper case if it is a "
+                "terminal.",
+                sp->name, sp->name);
     }
     if (!sp->rule) continue;
     // Every rule of sp gets the same lookaheads from cfp and, when the rest

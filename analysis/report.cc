@@ -143,14 +143,14 @@ void ReportOutput(Grammar* g) {
     text.append("State ");
     put_int(&text, stp->statenum);
     text.append(":\n");
-    if (g->basisFlag) {
+    if (g->opts.basisflag) {
       for (Config* cfp = stp->bp; cfp; cfp = cfp->bp) put_item_line(&text, cfp->rp, cfp->dot);
     } else {
       put_state_items(&text, stp, &items);
     }
     text.push_back('\n');
     for (Action* ap = stp->ap; ap; ap = ap->next) {
-      if (PrintAction(&text, g, ap, 30, g->showPrecedenceConflict)) text.push_back('\n');
+      if (PrintAction(&text, g, ap, 30, g->opts.showPrecedenceConflict)) text.push_back('\n');
     }
     text.push_back('\n');
     flush();

@@ -2,6 +2,7 @@
 #include "analysis/states.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -287,6 +288,29 @@ void State_items(const State* stp, std::vector<Item>* items) {
 
 void Transitions_releaseAll(Grammar* g) { ChunkList_release(&Analysis_of(g).transitions); }
 
+namespace {
+// Reports the start symbol `sp` on the right-hand side of `rp`, with how to
+// mend it; false when it is not there.
+bool StartSymbolOnRhs(Grammar* g, Symbol* sp, Rule* rp) {
+  for (int i = 0; i < rp->nrhs; i++) {
+    if (rp->rhs[i] != sp) continue;
+    Diag_designError(g, rp->ruleLine,
+                     "The start symbol \"%s\" occurs on the right-hand side of a "
+                     "rule. This will result in a parser which does not work "
+                     "properly.",
+                     sp->name);
+    std::string start = "start";
+    while (Symbol_find(start.c_str())) start += "_";
+    Diag_note(g, rp->ruleLine,
+              "a new first rule \"%s ::= %s.\" makes \"%s\" the start symbol, and \"%s\" may "
+              "then appear on any right-hand side.",
+              start.c_str(), sp->name, start.c_str(), sp->name);
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
 void FindStates(Grammar* g) {
   StateBuilder& sb = Analysis_of(g).builder;
   ConfigWorkspace* ws = &Analysis_of(g).configs;
@@ -302,30 +326,20 @@ void FindStates(Grammar* g) {
     if (!sp) {
       // The text stands as users know it: "is not in a nonterminal" and the
       // two spaces before the second sentence included.
-      ErrorMsg(g->filename, 0,
+      Diag_designError(g, DeclLine(g, &g->startSymbol),
                "The specified start symbol \"%s\" is not in a nonterminal of "
                "the grammar.  \"%s\" will be used as the start symbol "
                "instead.",
                g->startSymbol, g->startRule->lhs->name);
-      g->errorCnt++;
       sp = g->startRule->lhs;
     }
   } else {
     sp = g->startRule->lhs;
   }
 
-  for (Rule* rp = g->rule; rp; rp = rp->next) {
-    for (int i = 0; i < rp->nrhs; i++) {
-      if (rp->rhs[i] == sp) {
-        ErrorMsg(g->filename, 0,
-                 "The start symbol \"%s\" occurs on the right-hand side of a "
-                 "rule. This will result in a parser which does not work "
-                 "properly.",
-                 sp->name);
-        g->errorCnt++;
-      }
-    }
-  }
+  // Reported once, at its first use.
+  for (Rule* rp = g->rule; rp; rp = rp->next)
+    if (StartSymbolOnRhs(g, sp, rp)) break;
 
   // The start rules share one set, like the rules of any nonterminal at
   // the start of their items (Configlist_closure).

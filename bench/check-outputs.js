@@ -42,7 +42,7 @@ const ROOT = path.join(BENCH, '..');
 const REAL = path.join(ROOT, 'tests', 'grammars');
 const REAL_NAMES = ['c99', 'go', 'postgres'];
 const GOLDEN = path.join(ROOT, 'tests', 'golden');
-const CONTROL = new Set(['args', 'stdout', 'stderr', 'status', 'absent', 'expect']);
+const CONTROL = new Set(['args', 'stdout', 'stderr', 'status', 'absent', 'expect', 'contains', 'lacks']);
 
 // Option sets for the benchmark and example grammars: the default run, no
 // compression, no state sorting, basis-only report with precedence-resolved

@@ -1,3 +1,5 @@
+// Placing the states' action rows into the one shared action array, with
+// the search for a row's offset and the reuse of an identical row.
 #include "codegen/acttab.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Writing the data-type numbers, the destructor cases and the reduce cases
+// with the rules' code into the parser file.
 #include "codegen/cases.h"
 
 #include <cstring>
@@ -82,7 +84,7 @@ void emit_destructor_code(LineWriter* out, Symbol* sp, Grammar* g) {
   } else if (sp->destructor) {
     cp = sp->destructor;
     lw_puts(out, "{\n");
-    if (!g->noLineNosFlag) tplt_linedir(out, sp->destLine, g->filename);
+    if (!g->opts.nolinenosflag) tplt_linedir(out, sp->destLine, g->filename);
   } else if (g->defaultDest) {
     cp = g->defaultDest;
     lw_puts(out, "{\n");
@@ -102,7 +104,7 @@ void emit_destructor_code(LineWriter* out, Symbol* sp, Grammar* g) {
   }
   write_declaration_text(out, g, text, start - text, cp - text);
   lw_puts(out, "\n");
-  if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
+  if (!g->opts.nolinenosflag) tplt_linedir(out, out->lineno + 1, g->outputs.parserName.c_str());
   lw_puts(out, "}\n");
 }
 
@@ -112,11 +114,11 @@ void emit_code(LineWriter* out, Rule* rp, Grammar* g) {
     lw_puts(out, rp->codePrefix);
   }
   if (rp->code) {
-    if (!g->noLineNosFlag) tplt_linedir(out, rp->line, g->filename);
+    if (!g->opts.nolinenosflag) tplt_linedir(out, rp->line, g->filename);
     lw_puts(out, "{");
     lw_write_from(out, rp->code, strlen(rp->code), rp->line);
     lw_puts(out, "}\n");
-    if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
+    if (!g->opts.nolinenosflag) tplt_linedir(out, out->lineno + 1, g->outputs.parserName.c_str());
   }
   if (rp->codeSuffix && *rp->codeSuffix) lw_puts(out, rp->codeSuffix);
   if (rp->codePrefix) lw_puts(out, "}\n");
@@ -168,7 +170,7 @@ void emit_destructor_cases(LineWriter* out, Grammar* g) {
       Symbol* sp2 = g->symbols[j];
       if (sp2->type != TERMINAL && sp2->destructor && sp2->dtNum == sp->dtNum &&
           strcmp(sp->destructor, sp2->destructor) == 0 &&
-          (!g->writeSourceMap || sp2->destLine == sp->destLine)) {
+          (!g->opts.sourcemapflag || sp2->destLine == sp->destLine)) {
         write_case_line(out, sp2);
         sp2->destLine = -1;
       }
@@ -214,7 +216,7 @@ void emit_reduce_cases(LineWriter* out, Grammar* g) {
     text.append(" */\n");
     for (Rule* rp2 = rp->next; rp2; rp2 = rp2->next) {
       if (rp2->code == rp->code && rp2->codePrefix == rp->codePrefix &&
-          rp2->codeSuffix == rp->codeSuffix && (!g->writeSourceMap || rp2->line == rp->line)) {
+          rp2->codeSuffix == rp->codeSuffix && (!g->opts.sourcemapflag || rp2->line == rp->line)) {
         case_head(rp2);
         text.append(" */ this.yytestcase(yyruleno==");
         put_int(&text, rp2->iRule);

@@ -64,7 +64,7 @@ bool is_blank(const char* s) {
 const char* const kParserOwnMembers[] = {
     // fields of every parser
     "yystack", "yystates", "yyidx", "yyerrcnt", "yyextra", "yytracer", "yytraceprefix",
-    "yyguard", "yyheldmajor", "yyheldminor",
+    "yyguard", "yyheldmajor", "yyheldminor", "yylloc", "yytext", "yylhsloc", "yylexer",
     // methods of the prototype
     "parse", "reset", "trace", "tokenName", "expected", "yyerrok", "yytestcase",
     "yy_destructor", "yyChainEnd", "yyPush", "yyGrow", "yyGrowForEmpty", "yyReduceChain",
@@ -76,7 +76,9 @@ const char* const kParserOwnMembers[] = {
     "repair", "repairs", "lastRepair", "yyrepairOn", "yyrepairSteps", "yyrepairFn",
     "yyheld", "yyqueue", "yyqueueAt",
     // syntax errors
-    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor"};
+    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor",
+    // the text methods (of the prototype and the constructor)
+    "parseText", "write", "end", "begin", "tokenize", "lexError"};
 
 // The members of the constructor: its own (a function's and the template's
 // static tokenName) and those it inherits from Function.prototype and
@@ -86,7 +88,7 @@ const char* const kParserOwnMembers[] = {
 // the member instead of the parser).
 const char* const kConstructorMembers[] = {
     // the constructor's own
-    "length", "name", "prototype", "tokenName",
+    "length", "name", "prototype", "tokenName", "parseText", "tokenize", "lexError",
     // inherited from Function.prototype
     "apply", "bind", "call", "arguments", "caller",
     // inherited from Object.prototype (the parsers inherit them too)
@@ -153,20 +155,17 @@ const char* parser_name_fault(const char* s) {
 }
 
 int check_js_declarations(Grammar* g) {
-  int errors = 0;
+  const int before = g->errorCnt;
   if (const char* fault = g->name ? parser_name_fault(g->name) : nullptr) {
-    ErrorMsg(g->filename, 0, "The %%name \"%s\" cannot name the parser: %s.", g->name, fault);
-    errors++;
+    Diag_error(g, DeclLine(g, &g->name), "The %%name \"%s\" cannot name the parser: %s.", g->name, fault);
   }
   if (g->tokenPrefix && !is_js_name_prefix(g->tokenPrefix)) {
-    ErrorMsg(g->filename, 0, "The %%token_prefix \"%s\" cannot begin a JavaScript name.",
-             g->tokenPrefix);
-    errors++;
+    Diag_error(g, DeclLine(g, &g->tokenPrefix),
+               "The %%token_prefix \"%s\" cannot begin a JavaScript name.", g->tokenPrefix);
   }
   if (g->stackSize && is_blank(g->stackSize)) {
-    ErrorMsg(g->filename, 0, "The %%stack_size \"%s\" is empty: it must give the stack limit.",
-             g->stackSize);
-    errors++;
+    Diag_error(g, DeclLine(g, &g->stackSize),
+               "The %%stack_size \"%s\" is empty: it must give the stack limit.", g->stackSize);
   }
   const char* prefix = g->tokenPrefix ? g->tokenPrefix : "";
   const char* parserName = g->name ? g->name : "Parse";
@@ -174,14 +173,12 @@ int check_js_declarations(Grammar* g) {
   for (int i = 1; i < g->nTerminal && g->symbols; i++) {
     full.assign(prefix).append(g->symbols[i]->name);
     if (!is_parser_member(full.c_str(), parserName)) continue;
-    ErrorMsg(g->filename, 0,
-             "The token \"%s\" cannot be used: its code would be stored as \"%s\", a "
-             "member that the parser uses itself.",
-             g->symbols[i]->name, full.c_str());
-    errors++;
+    Diag_error(g, g->symbols[i]->line,
+               "The token \"%s\" cannot be used: its code would be stored as \"%s\", a "
+               "member that the parser uses itself.",
+               g->symbols[i]->name, full.c_str());
   }
-  g->errorCnt += errors;
-  return errors;
+  return g->errorCnt - before;
 }
 
 }  // namespace vesk

@@ -1,15 +1,16 @@
 // Writes the parser file: the template's sections with the token codes,
 // constants, packed tables, name tables and the rules' code between them.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "analysis/analysis.h"
 #include "codegen/acttab.h"
 #include "codegen/cases.h"
 #include "codegen/codegen.h"
+#include "codegen/lexer_tables.h"
 #include "codegen/line_writer.h"
 #include "codegen/repair_values.h"
 #include "codegen/source_map.h"
@@ -19,11 +20,11 @@
 
 namespace vesk {
 
-namespace {
-
 // Writes "this.<name> = [", the values ten to a line with the index of each
 // line's first value, and "];". Each line is laid out at once over blanks.
-void write_array(LineWriter* out, const char* name, const std::vector<int>& values) {
+// Returns the bytes written.
+size_t write_array(LineWriter* out, const char* name, const std::vector<int>& values) {
+  size_t written = 0;
   std::string text = "this.";
   text.append(name).append(" = [\n");
   constexpr size_t kPerLine = 10;
@@ -44,12 +45,16 @@ void write_array(LineWriter* out, const char* name, const std::vector<int>& valu
     text.append(line, static_cast<size_t>(p - line));
     if (text.size() > 1 << 16) {
       lw_write(out, text.data(), text.size());
+      written += text.size();
       text.clear();
     }
   }
   text.append("];\n");
   lw_write(out, text.data(), text.size());
+  return written + text.size();
 }
+
+namespace {
 
 // Writes "this.<head><value>;": `head` holds the constant's name and " = ",
 // aligned as the file shows it.
@@ -101,8 +106,9 @@ void write_packed_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
     action.push_back(slot.action < 0 ? g->nRule + g->nState + 2 : slot.action);
     lookahead.push_back(slot.lookahead < 0 ? g->nSymbol : slot.lookahead);
   }
-  write_array(out, "yy_action", action);
-  write_array(out, "yy_lookahead", lookahead);
+  // The statistics' table size: the bytes of the five tables' text.
+  size_t bytes = write_array(out, "yy_action", action);
+  bytes += write_array(out, "yy_lookahead", lookahead);
 
   int n = g->nxState;
   while (n > 0 && g->sorted[n - 1]->iTknOfst == NO_OFFSET) n--;
@@ -115,7 +121,7 @@ void write_packed_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
     int ofst = g->sorted[i]->iTknOfst;
     shift.push_back(ofst == NO_OFFSET ? g->nActionTab : ofst);
   }
-  write_array(out, "yy_shift_ofst", shift);
+  bytes += write_array(out, "yy_shift_ofst", shift);
 
   const int reduceDflt = pk.mnNtOfst - 1;
   write_constant(out, "YY_REDUCE_USE_DFLT = ", reduceDflt);
@@ -129,12 +135,13 @@ void write_packed_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
     int ofst = g->sorted[i]->iNtOfst;
     reduce.push_back(ofst == NO_OFFSET ? reduceDflt : ofst);
   }
-  write_array(out, "yy_reduce_ofst", reduce);
+  bytes += write_array(out, "yy_reduce_ofst", reduce);
 
   std::vector<int> dflt;
   for (int i = 0; i < g->nxState; i++)
     dflt.push_back(g->nState + g->sorted[i]->iDfltReduce + g->nRule);
-  write_array(out, "yy_default", dflt);
+  bytes += write_array(out, "yy_default", dflt);
+  g->tableSize = bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
 }
 
 void write_fallback(LineWriter* out, Grammar* g) {
@@ -269,7 +276,7 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   *files = ParserFiles{};
   LineWriter w{fp, 1};
   LineWriter* out = &w;
-  if (g->writeSourceMap) w.origins = origins;
+  if (g->opts.sourcemapflag) w.origins = origins;
   const char* name = g->name;
 
   tplt_xfer(name, in, out);
@@ -293,10 +300,12 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   if (g->stackOverflow) write_constant(out, "YYSTACKOVERFLOW = ", "true");
   write_repair_constants(out, g);
   write_layout_constants(out, g);
+  if (g->usesLocations) lw_puts(out, "this.YYLOCATIONS = true;\n");
 
   tplt_xfer(name, in, out);
   write_packed_tables(out, g, *pk);
   write_error_messages(out, g);
+  if (g->lexer) write_lexer_tables(out, g);
   acttab_free(pk->tab);
   pk->tab = nullptr;
 
@@ -335,11 +344,11 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   tplt_xfer(name, in, out);
 
   fclose(in);
-  if (!g->writeSourceMap) {
+  if (!g->opts.sourcemapflag) {
     file_close(g, fp);
     return;
   }
-  const std::string jsName = g->outname;
+  const std::string jsName = g->outputs.parserName;
   const size_t slash = jsName.rfind('/');
   if (w.last != '\n') lw_puts(out, "\n");
   lw_puts(out, "//# sourceMappingURL=");

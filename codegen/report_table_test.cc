@@ -8,6 +8,7 @@
 
 #include "codegen/codegen.h"
 #include "core/model.h"
+#include "core/support.h"
 #include "tests/fixture/grammar_fixture.h"
 
 namespace vesk {
@@ -20,7 +21,7 @@ const char* kExpressions = "s ::= e.\ne ::= e PLUS t.\ne ::= t.\nt ::= ID.\n";
 // returns the file's text.
 std::string Generate(Grammar* g, const std::string& tmpl, std::string* outname = nullptr) {
   std::string path = kTemplates + tmpl;
-  g->templateName = path.c_str();
+  g->opts.user_templatename = path.c_str();
   check_js_declarations(g);
   ParserFiles files;
   if (OpenParserFiles(g, &files)) {
@@ -30,12 +31,12 @@ std::string Generate(Grammar* g, const std::string& tmpl, std::string* outname =
     std::vector<int> origins;
     ReportTable(g, &files, &tables, &origins);
   }
-  g->templateName = nullptr;
-  if (!g->outname) return "(no file)";
-  std::string name = g->outname;
+  g->opts.user_templatename.reset();
+  if (g->outputs.pending.empty()) return "(no file)";
+  std::string name = g->outputs.lastName;
   if (outname) *outname = name;
-  free(g->outname);
-  g->outname = nullptr;
+  OutputFiles_finish(g, true);
+  g->outputs = OutputFiles{};
   return testing::ReadFile(name);
 }
 

@@ -43,6 +43,8 @@ constexpr Keyword kKeywords[] = {
     {"default_type", KeywordKind::Text, &Grammar::defaultType, false, LEFT},
     {"stack_size", KeywordKind::Text, &Grammar::stackSize, false, LEFT},
     {"start_symbol", KeywordKind::Text, &Grammar::startSymbol, false, LEFT},
+    // The token patterns: a brace block that lexer/ reads (ReadLexer).
+    {"lexer", KeywordKind::Text, &Grammar::lexerText, false, LEFT},
     {"left", KeywordKind::Prec, nullptr, false, LEFT},
     {"right", KeywordKind::Prec, nullptr, false, RIGHT},
     {"nonassoc", KeywordKind::Prec, nullptr, false, NONE},
@@ -153,7 +155,11 @@ void TypeSymbolToken(ReaderState* rs, const char* token) {
     Symbol* s = Symbol_find(token);
     if (s && s->dataType) {
       ReaderError(rs, "Symbol %%type \"%s\" already defined", token);
-      rs->state = RS_RESYNC;
+      // Its type is read and dropped: skipping on to a period would take
+      // the next rule with it, and its code would then have no rule.
+      rs->declTarget = nullptr;
+      rs->declLineTarget = nullptr;
+      rs->state = RS_DECL_ARG;
       return;
     }
     if (!s) s = Symbol_new(token);
@@ -270,7 +276,7 @@ void AppendDeclValue(ReaderState* rs, const char* value) {
     ts.length = ts.text ? strlen(ts.text) : 0;
     ts.capacity = ts.length;
   }
-  bool directive = !g->noLineNosFlag && rs->addLineDirective &&
+  bool directive = !g->opts.nolinenosflag && rs->addLineDirective &&
                    (!rs->declLineTarget || *rs->declLineTarget != 0);
   std::string prefix;
   if (directive) {

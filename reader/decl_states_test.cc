@@ -45,6 +45,11 @@ TEST(DeclStates, EveryMessageWithItsLine) {
       {"%type x {int}\n%type x {long}\n%type . {}",
        "F:2: Symbol %type \"x\" already defined\n"
        "F:3: Symbol name missing after %type keyword\n"},
+      // The second type is skipped alone: the rule after it keeps its code.
+      {"%type x {int}\n%type x {long}\nx ::= B. { c }\n",
+       "F:2: Symbol %type \"x\" already defined\n"},
+      // A message quotes a UTF-8 character whole.
+      {"%name \xc3\x9cn\xc3\xaf\n", "F:1: Illegal argument to %name: \xc3\x9c\n"},
       {"%fallback ID A B.\n%fallback X B c.",
        "F:2: More than one fallback assigned to token B\n"
        "F:2: %fallback argument \"c\" should be a token\n"},
@@ -152,7 +157,7 @@ TEST(DeclStates, NoDirectivesWithOptionL) {
                            "a ::= x.");
   Grammar g;
   g.filename = Strsafe(path.c_str());
-  g.noLineNosFlag = 1;
+  g.opts.nolinenosflag = 1;
   Symbol_new("$");
   g.errSym = Symbol_new("error");
   Parse(&g);

@@ -67,7 +67,13 @@ struct Scanner {
           if (*cp == '\n') line++;
           cp++;
         }
-        if (*cp) cp++;
+        if (!*cp) {
+          // Dropping the rest silently would read a truncated grammar.
+          Error(tokenLine,
+                "Comment starting on this line is not terminated before the end of the file.");
+          return;
+        }
+        cp++;
       } else if (c == '"') {
         cp++;
         while (*cp && *cp != '"') {
@@ -89,6 +95,9 @@ struct Scanner {
           // messages] in rule_states.cc).
           Error(tokenLine,
                 "C code starting on this line is not terminated before the end of the file.");
+          NoteMsg(filename, tokenLine,
+                  "the code is JavaScript from \"{\" to its matching \"}\"; braces inside its "
+                  "strings and comments do not count.");
           Emit(start, cp, tokenLine);
           return;
         }
@@ -105,7 +114,11 @@ struct Scanner {
         while (IsIdentTail(*cp)) cp++;
         Emit(start, cp, tokenLine);
       } else {
+        // One character: a byte of UTF-8 takes its continuation bytes along,
+        // so that a message quoting the token shows the whole character.
         cp++;
+        if (static_cast<unsigned char>(c) >= 0xC0)
+          while ((static_cast<unsigned char>(*cp) & 0xC0) == 0x80) cp++;
         Emit(start, cp, tokenLine);
       }
     }

@@ -62,6 +62,11 @@ TEST(Tokenizer, TokenKinds) {
       {"9abc_d _x", "1:9abc_d\n1:_\n1:x\n"},
       {"%left [X] / ", "1:%\n1:left\n1:[\n1:X\n1:]\n1:/\n"},
       {"a\x80\xff", "1:a\n1:\x80\n1:\xff\n"},
+      // A UTF-8 character is one token however many bytes it takes; a
+      // lone continuation byte or a cut-off character is one of its own.
+      {"\xc3\x9cn\xc3\xaf", "1:\xc3\x9c\n1:n\n1:\xc3\xaf\n"},
+      {"\xe2\x82\xac\xf0\x9f\x98\x80" "A", "1:\xe2\x82\xac\n1:\xf0\x9f\x98\x80\n1:A\n"},
+      {"\xe2\x82 \x82", "1:\xe2\x82\n1:\x82\n"},
       {"{}", "1:{\n"},
       {"\"\"", "1:\"\n"},
       {"\"s\ntr\" b", "1:\"s\ntr\n2:b\n"},
@@ -69,8 +74,6 @@ TEST(Tokenizer, TokenKinds) {
       {"/* x\n y */ a /**/ b", "2:a\n2:b\n"},
       {"// c { \" \na", "2:a\n"},
       {"a// c", "1:a\n"},
-      {"a/*", "1:a\n"},
-      {"a/* \n", "1:a\n"},
       {"a\r\nb\rc\v\fd\te", "1:a\n2:b\n2:c\n2:d\n2:e\n"},
       // Code blocks: nesting, comments and literals do not close them.
       {"{ { } } x", "1:{ { } \n1:x\n"},
@@ -125,6 +128,8 @@ TEST(Tokenizer, UnterminatedTokensRunToTheEnd) {
       "String starting on this line is not terminated before the end of the file.\n";
   const char* kCode =
       "C code starting on this line is not terminated before the end of the file.\n";
+  const char* kComment =
+      "Comment starting on this line is not terminated before the end of the file.\n";
   const ErrorCase cases[] = {
       {"a \"abc\nd", "1:a\n1:\"abc\nd\n", 1, kString},
       {"\n\n\"", "3:\"\n", 3, kString},
@@ -139,12 +144,23 @@ TEST(Tokenizer, UnterminatedTokensRunToTheEnd) {
       {"{ `${ } }", "1:{ `${ } }\n", 1, kCode},
       {"{ ` } ", "1:{ ` } \n", 1, kCode},
       {"{ f(/}/) ", "1:{ f(/}/) \n", 1, kCode},
+      // A comment at the top level reads no further: what follows is lost.
+      {"a/*", "1:a\n", 1, kComment},
+      {"a/* \n", "1:a\n", 1, kComment},
+      {"a.\n\n /* x\n y ::= B.\n", "1:a\n1:.\n", 3, kComment},
+      {"a /* x */ b /* y *", "1:a\n1:b\n", 1, kComment},
   };
   for (const ErrorCase& c : cases) {
     Scan s = Tokens(c.input);
     EXPECT_EQ(s.tokens, c.tokens) << "input: " << c.input;
     EXPECT_EQ(s.errors, 1) << "input: " << c.input;
-    EXPECT_EQ(s.err, "F:" + std::to_string(c.line) + ": " + c.err) << "input: " << c.input;
+    std::string want = "F:" + std::to_string(c.line) + ": " + c.err;
+    if (c.err == kCode) {
+      want += "F:" + std::to_string(c.line) +
+              ": note: the code is JavaScript from \"{\" to its matching \"}\"; braces inside "
+              "its strings and comments do not count.\n";
+    }
+    EXPECT_EQ(s.err, want) << "input: " << c.input;
   }
 }
 

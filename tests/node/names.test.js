@@ -135,7 +135,8 @@ test('every member of the parser that a token name could equal is refused', () =
 test('a refused token is named in a located message; near misses are accepted', () => {
   const bad = generate('%token_prefix yy\nprog ::= Pop NUM.\n', { allowFailure: true });
   assert.equal(bad.status, 1);
-  assert.equal(bad.stderr, 'gram.y:0: The token "Pop" cannot be used: its code would be stored as ' +
+  // At the line that first names the token.
+  assert.equal(bad.stderr, 'gram.y:2: The token "Pop" cannot be used: its code would be stored as ' +
     '"yyPop", a member that the parser uses itself.\n');
   // Names that differ from a member only in case or by a letter are fine,
   // and the parser works.
