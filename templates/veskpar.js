@@ -1266,7 +1266,8 @@ function yyLexScan(yyp, yyl, yyfinal) {
       /* The external tokenizer first: undefined leaves the place to the
       ** patterns, null (before the end) waits for more text, else it is
       ** { token, length, value? }. */
-      const x = yyLexExternal.call(yyp, yybuf, yypos, yyfinal, yyl.column);
+      yyl.pos = yypos;
+      const x = yyUserCall(yyp, yyLexExternalAt, yyl, yyfinal, 0, undefined);
       if (x === null && !yyfinal) break;
       if (x !== null && x !== undefined) {
         yypos = yyLexDeliver(yyp, yyl, yybuf, yypos, yypos + (x.length | 0), x.token, 'value' in x, x.value);
@@ -1339,7 +1340,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
     let yyvalue = yytext;
     if (yyLexRuleCode[yyrule] === 1) {
       yyl.pos = yypos;
-      const v = yyLexAction.call(yyp, yyrule, yytext);
+      const v = yyUserCall(yyp, yyLexAction, yyrule, yytext, 0, undefined);
       if (v !== undefined) yyvalue = v;
     }
     const yytoken = yyLexRuleToken[yyrule];
@@ -1351,6 +1352,11 @@ function yyLexScan(yyp, yyl, yyfinal) {
     }
   }
   yyl.pos = yypos;
+}
+
+/* The external tokenizer at the lexer's place (run as user code). */
+function yyLexExternalAt(yyl, yyfinal) {
+  return yyLexExternal.call(this, yyl.buf, yyl.pos, yyfinal, yyl.column);
 }
 
 /* Hands on a token that the external tokenizer found at buf[from..to);
@@ -1373,6 +1379,13 @@ function yyNoLexer() {
   throw new Error('this parser has no lexer: its grammar has no %lexer block');
 }
 
+/* The text entry points, like parse(), are refused inside the parser's own
+** code (value code included: a text read there would take the place of the
+** one being read) and on a broken parser. */
+function yyLexEnter(yyp, yywhat) {
+  if (yyp.yyguard >= 2) yyRefuse(yyp, yywhat);
+}
+
 /* Starts reading text (write, end): drops a text being read. */
 function yyLexBegin(yyp, yyextra) {
   if (!YYLEXER) yyNoLexer();
@@ -1383,6 +1396,7 @@ function yyLexBegin(yyp, yyextra) {
 /* Reads one more chunk of the input text.  The first chunk starts an input
 ** (with the extra value for the action code, this.yyextra). */
 Parse.prototype.write = function (yychunk, yyextra) {
+  yyLexEnter(this, 'write');
   const yyl = this.yylexer === null ? yyLexBegin(this, yyextra) : this.yylexer;
   const yytext = String(yychunk);
   yyl.base += yyl.pos;
@@ -1394,6 +1408,7 @@ Parse.prototype.write = function (yychunk, yyextra) {
 /* Ends the input text: reads what is left, then the end of the input.
 ** Returns the start symbol's value when the input was accepted. */
 Parse.prototype.end = function () {
+  yyLexEnter(this, 'end');
   const yyl = this.yylexer === null ? yyLexBegin(this, undefined) : this.yylexer;
   yyLexScan(this, yyl, true);
   const yyat = { offset: yyl.base + yyl.buf.length, line: yyl.line, column: yyl.column };
@@ -1405,6 +1420,7 @@ Parse.prototype.end = function () {
 
 /* Parses a whole text: write, then end. */
 Parse.prototype.parseText = function (yysrc, yyextra) {
+  yyLexEnter(this, 'parseText');
   yyLexBegin(this, yyextra);
   this.write(yysrc);
   return this.end();
@@ -1424,6 +1440,7 @@ Parse.prototype.begin = function (yymode) {
 ** no part in choosing between rules.  The text is read from the mode named
 ** yymode (the first one by default). */
 Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
+  yyLexEnter(this, 'tokenize');
   const yyout = [];
   const yyl = yyLexBegin(this, undefined);
   if (yymode !== undefined) this.begin(yymode);

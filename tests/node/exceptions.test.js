@@ -307,3 +307,41 @@ e ::= . [P]
     assert.ok(p.yystack.length <= 8192, `${declarations}: ${p.yystack.length} entries`);
   }
 });
+
+// The built-in lexer's entry points are guarded like parse(), and its value
+// code runs as user code.
+test('lexer: text entry points refused inside user code and on a broken parser', () => {
+  const P = build(`
+%lexer {
+  skip "[ ]+"
+  NUM "[0-9]+" { if (text === '13') throw new Error('value code'); if (this.yyextra && this.yyextra.inValue) this.yyextra.inValue(this); return Number(text); }
+  PLUS '+'
+}
+%syntax_error {}
+s(S) ::= e(E). { S = E; }
+e(A) ::= e(B) PLUS NUM(N). { if (this.yyextra && this.yyextra.inAction) this.yyextra.inAction(this); A = B + N; }
+e(A) ::= NUM(N). { A = N; }
+`);
+  const calls = {
+    write: (p) => p.write('1'),
+    end: (p) => p.end(),
+    parseText: (p) => p.parseText('1'),
+    tokenize: (p) => p.tokenize('1'),
+  };
+  for (const where of ['inAction', 'inValue']) {
+    for (const [what, call] of Object.entries(calls)) {
+      const refused = [];
+      const s = { [where]: (p) => { try { call(p); } catch (e) { refused.push(e.message); } } };
+      assert.equal(new P().parseText('1 + 2', s), 3, `${where} ${what}`);
+      assert.ok(refused.length >= 1, `${where} ${what}: the code ran`);
+      for (const m of refused) assert.match(m, new RegExp(`^${what}\\(\\): called from the parser's own code`), `${where} ${what}`);
+    }
+  }
+  const p = new P();
+  assert.throws(() => p.parseText('1 + 13'), { message: 'value code' });
+  for (const [what, call] of Object.entries(calls)) {
+    assert.throws(() => call(p), new RegExp(`^Error: ${what}\\(\\): the parser must be reset`), what);
+  }
+  p.reset();
+  assert.equal(p.parseText('4 + 5'), 9);
+});
