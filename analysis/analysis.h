@@ -22,6 +22,10 @@ struct AnalysisOptions {
   bool compress = true;  // CompressTables runs (option -c turns it off)
   bool resort = true;    // ResortStates sorts and renumbers (option -r turns it off)
   AnalysisStop stop = STOP_AT_END;
+  // Follow sets are bit sets up to this many words of 64 terminals, lists
+  // of their words beyond (note [follow sets by their words] in
+  // lookahead_set.cc); the tests run both forms.
+  int denseSetWords = 16;
 };
 
 /// The analysis of a read and numbered grammar, its stages in their fixed
@@ -29,20 +33,18 @@ struct AnalysisOptions {
 /// g->sorted lists the states in creation order), FindLinks, FindFollowSets,
 /// FindActions, CompressTables unless told not to, ResortStates. Errors are
 /// counted in g->errorCnt and conflicts in g->nConflict; neither stops it.
+/// What the stages keep between calls and hand on to each other is in
+/// g->analysis (analysis/context.h), which RunAnalysis makes anew, so that
+/// each analysis starts as in a fresh process.
 void RunAnalysis(Grammar* g, const AnalysisOptions& opts = {});
-
-/// Drops what an earlier analysis in the process left in the analysis's
-/// modules (the configuration workspace, the state builder's work lists,
-/// the follow sets' storage, the compression's scratch), so that the next
-/// one starts as in a fresh process. RunAnalysis begins with it.
-void Analysis_reset();
 
 /// Gives each rule without a precedence mark the precedence symbol of its
 /// first right-hand symbol that has a precedence (a class: its first member
 /// that has one).
 void FindRulePrecedences(Grammar* g);
 /// Marks the nullable nonterminals (lambda) and makes every nonterminal's
-/// first set, each by repeating passes over the rules until one adds nothing.
+/// first set, each in time proportional to the grammar's size (note [first
+/// sets in one walk] in precedence_first.cc).
 void FindFirstSets(Grammar* g);
 /// Builds the LR(0) states from the start symbol's rules (numbered in
 /// depth-first order, with their SHIFT actions), seeding each state's follow
@@ -62,6 +64,17 @@ void FindFollowSets(Grammar* g);
 /// resolved and the reduces it replaces go back to the pool, so the lists
 /// never all stand at full length at once.
 void FindActions(Grammar* g, bool chooseDefaults = false);
+/// Reports each cycle of rules that derives a nonterminal from itself
+/// without input and that the finished tables go round forever on some
+/// lookahead (note [unit cycles]). Runs after ResortStates.
+void FindUnitCycles(Grammar* g);
+/// The state's action on `sym` in the finished tables (a goto when `sym`
+/// is a nonterminal), or null.
+const Action* FinalAction_on(const State* stp, int sym);
+/// The action the generated parser takes in `stp` on token `tok`: the
+/// explicit action, the token's fallbacks, the wildcard, the default
+/// reduce; null for none (a syntax error).
+const Action* FinalAction_forToken(const Grammar* g, const State* stp, int tok);
 /// Makes each state's most frequent reduce its default (unless FindActions
 /// did), turns shifts into states that only reduce into SHIFTREDUCE, and
 /// lets gotos through unit rules without code take the action of the goto

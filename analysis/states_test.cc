@@ -122,12 +122,12 @@ TEST(States, ClosureItemOncePerStateWithUnitedFollowSet) {
       false);
   Config* cfp = ConfigByItem(g->sorted[0], "x ::= * C");
   ASSERT_NE(cfp, nullptr);
-  EXPECT_EQ(SetNames(g, cfp->fws), Items_t({"A", "B"}));
+  EXPECT_EQ(FollowNames(g, cfp->fws), Items_t({"A", "B"}));
   int n = 0;
   for (Config* c = g->sorted[0]->cfp; c; c = c->next) n += ItemText(c->rp, c->dot) == "x ::= * C";
   EXPECT_EQ(n, 1);
   for (Config* c = g->sorted[0]->bp; c; c = c->bp)
-    EXPECT_TRUE(LookaheadSet_has(c->fws, 0)) << ItemText(c->rp, c->dot);
+    EXPECT_TRUE(FollowSet_has(c->fws, 0)) << ItemText(c->rp, c->dot);
 }
 
 struct DiagCase {

@@ -34,12 +34,31 @@ const Symbol* start_symbol(const Grammar* g) {
   return g->startRule ? g->startRule->lhs : nullptr;
 }
 
+// The error that the parser of a grammar without %syntax_error throws, as
+// the type Name.SyntaxError: the namespace merges with the class, so both
+// module kinds export it with the class.
+void append_error_type(std::string* text, const char* name, const std::string& value) {
+  text->append("declare namespace ").append(name).append(" {\n");
+  text->append("  /** Where a token is: offsets and columns in UTF-16 code units, from 0 and 1. */\n"
+               "  interface Position { offset: number; line: number; column: number; }\n"
+               "  /** The SyntaxError thrown at the first syntax error without %syntax_error. */\n"
+               "  interface SyntaxError extends globalThis.SyntaxError {\n"
+               "    /** The offending token's name ('$' at the end of the input). */\n"
+               "    token: string;\n");
+  text->append("    value: ").append(value).append(" | undefined;\n");
+  text->append("    /** The names of the tokens that could have come instead. */\n"
+               "    expected: string[];\n"
+               "    location: { start: Position; end: Position } | undefined;\n"
+               "  }\n"
+               "}\n");
+}
+
 }  // namespace
 
 // note [declarations]
 // The class mirrors what the template builds: the token codes on the
 // constructor and on every parser, with their numbers as literal types, and
-// the public methods. The value types are the grammar's own texts: the token
+// the public methods; parse takes only those codes and 0. The value types are the grammar's own texts: the token
 // type for the values handed to parse, the start symbol's type (or the
 // default type) for what parse returns at the end of the input.
 void ReportDeclarations(Grammar* g) {
@@ -64,7 +83,13 @@ void ReportDeclarations(Grammar* g) {
   }
   text.append("  /** Feeds one token (code 0 ends the input); returns the start symbol's\n"
               "   *  value when the input ends and is accepted, else undefined. */\n");
-  text.append("  parse(code: number, value?: ").append(value).append(", extra?: unknown): ");
+  // The code is one of the token codes or 0, the end of the input.
+  text.append("  parse(code: 0");
+  for (int i = 1; i < g->nTerminal; i++) {
+    text.append(" | ");
+    put_int(&text, i);
+  }
+  text.append(", value?: ").append(value).append(", extra?: unknown): ");
   text.append(result).append(" | undefined;\n");
   text.append("  /** Drops a partial parse, running the destructors. */\n"
               "  reset(): void;\n"
@@ -74,13 +99,42 @@ void ReportDeclarations(Grammar* g) {
               "  tokenName(code: number): string;\n"
               "  static tokenName(code: number): string;\n"
               "  /** The names of the tokens that may come next. */\n"
-              "  expected(): string[];\n");
-  if (!g->opts.esmodule) text.append("  static readonly ").append(name).append(": typeof ").append(name).append(";\n");
+              "  expected(): string[];\n"
+              "  /** The message of the state where the last syntax error was found. */\n"
+              "  errorMessage(): string;\n");
+  text.append("  /** Turns automatic repair of syntax errors on or off; onrepair is called\n"
+              "   *  with each edit, steps bounds the search per error. */\n");
+  text.append("  repair(on: boolean, options?: { onrepair?: (this: ").append(name)
+      .append(", edit: ").append(name).append(".RepairRecord) => void; steps?: number }): this;\n");
+  text.append("  /** The edits of the repairs of the current or last input, in order. */\n");
+  text.append("  readonly repairs: ").append(name).append(".RepairRecord[];\n");
+  text.append("  /** In %syntax_error: the edits of the repair of this error (empty when\n"
+              "   *  none was found); null before any. */\n");
+  text.append("  readonly lastRepair: ").append(name).append(".RepairRecord[] | null;\n");
   text.append("}\n");
+  text.append("declare namespace ").append(name).append(" {\n");
+  text.append("  /** One edit of an automatic repair: a token inserted before the token at\n"
+              "   *  location, or that token deleted; expected lists what could come there. */\n");
+  text.append("  interface RepairRecord {\n"
+              "    kind: 'insert' | 'delete';\n"
+              "    token: string;\n"
+              "    code: number;\n");
+  text.append("    value: ").append(value).append(" | undefined;\n");
+  text.append("    location: { start: Position; end: Position } | undefined;\n"
+              "    expected: string[];\n"
+              "  }\n"
+              "}\n");
+  append_error_type(&text, name, value);
   if (g->opts.esmodule) {
     text.append("export default ").append(name).append(";\n");
     text.append("export { ").append(name).append(" };\n");
   } else {
+    // The exports are the class, which holds itself under its name: a
+    // namespace of the same name says so, which also lets
+    // `import { Calc } from` type-check under every module setting.
+    text.append("declare namespace ").append(name).append(" {\n");
+    text.append("  export { ").append(name).append(" };\n");
+    text.append("}\n");
     text.append("export = ").append(name).append(";\n");
   }
 

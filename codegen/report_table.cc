@@ -11,6 +11,7 @@
 #include "codegen/cases.h"
 #include "codegen/codegen.h"
 #include "codegen/line_writer.h"
+#include "codegen/repair_values.h"
 #include "codegen/source_map.h"
 #include "codegen/template.h"
 #include "core/support.h"
@@ -194,6 +195,58 @@ void write_rule_info(LineWriter* out, Grammar* g) {
   lw_write(out, text.data(), text.size());
 }
 
+// A JavaScript string literal of `text`: quotes, backslashes, control
+// characters and the line separators escaped.
+void put_js_string(std::string* out, const std::string& text) {
+  static const char hex[] = "0123456789abcdef";
+  out->push_back('"');
+  for (size_t i = 0; i < text.size(); i++) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out->push_back('\\');
+      out->push_back(char(c));
+    } else if (c == '\n') {
+      out->append("\\n");
+    } else if (c < 0x20 || c == 0x7f) {
+      out->append("\\u00").push_back(hex[c >> 4]);
+      out->push_back(hex[c & 15]);
+    } else if (c == 0xe2 && i + 2 < text.size() && (unsigned char)text[i + 1] == 0x80 &&
+               ((unsigned char)text[i + 2] == 0xa8 || (unsigned char)text[i + 2] == 0xa9)) {
+      out->append((unsigned char)text[i + 2] == 0xa8 ? "\\u2028" : "\\u2029");  // ends a line in old engines
+      i += 2;
+    } else {
+      out->push_back(char(c));
+    }
+  }
+  out->push_back('"');
+}
+
+// The messages of the messages file, when the grammar names one: the texts
+// and each state's index into them.
+void write_error_messages(LineWriter* out, Grammar* g) {
+  if (!g->errorTexts) return;
+  std::string text = "this.yyErrorMessages = [\n";
+  for (const std::string& m : *g->errorTexts) {
+    text.append("  ");
+    put_js_string(&text, m);
+    text.append(",\n");
+  }
+  text.append("];\n");
+  lw_write(out, text.data(), text.size());
+  write_array(out, "yyErrorMessageOf", *g->errorTextOf);
+}
+
+// The %syntax_error text; without one, the parser throws the template's
+// SyntaxError (yySyntaxErrorObject) at the first error, so that bad input is
+// never dropped unnoticed. An empty %syntax_error keeps the silent recovery.
+void write_syntax_error(LineWriter* out, Grammar* g) {
+  if (g->syntaxError) {
+    tplt_print(out, g, g->syntaxError);
+  } else {
+    lw_puts(out, "  throw this.yySyntaxErrorObject(yymajor, yyminor);\n");
+  }
+}
+
 }  // namespace
 
 // note [parser file layout]
@@ -202,7 +255,8 @@ void write_rule_info(LineWriter* out, Grammar* g) {
 // 5 fallback, 6 symbol names, 7 rule names, 8 destructor cases,
 // 9 %stack_overflow, 10 rule info, 11 reduce cases, 12 %parse_failure,
 // 13 %syntax_error, 14 %parse_accept, 15 %code. The rest of the template
-// after its 15th separator is not copied.
+// after its 15th separator follows the %code (the CommonJS template closes
+// there the function that gives %include and %code one scope).
 bool OpenParserFiles(Grammar* g, ParserFiles* files) {
   FILE* in = tplt_open(g);
   if (!in) return false;
@@ -240,10 +294,15 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   }
   if (g->errSym && g->errSym->useCnt) write_constant(out, "YYERRORSYMBOL = ", g->errSym->index);
   write_constant(out, "YYFALLBACK = ", g->hasFallback ? "true" : "false");
+  // Without %stack_overflow code an overflow throws (the template's
+  // yyOverflow).
+  if (g->stackOverflow) write_constant(out, "YYSTACKOVERFLOW = ", "true");
+  write_repair_constants(out, g);
   write_layout_constants(out, g);
 
   tplt_xfer(name, in, out);
   write_packed_tables(out, g, *pk);
+  write_error_messages(out, g);
   acttab_free(pk->tab);
   pk->tab = nullptr;
 
@@ -272,13 +331,14 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   tplt_print(out, g, g->parseFailure);
 
   tplt_xfer(name, in, out);
-  tplt_print(out, g, g->syntaxError);
+  write_syntax_error(out, g);
 
   tplt_xfer(name, in, out);
   tplt_print(out, g, g->parseAccept);
 
   tplt_xfer(name, in, out);
   tplt_print(out, g, g->extraCode);
+  tplt_xfer(name, in, out);
 
   fclose(in);
   if (!g->opts.sourcemapflag) {

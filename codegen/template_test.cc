@@ -80,6 +80,27 @@ TEST(LineDirective, DoublesBackslashesInTheFileName) {
   EXPECT_EQ(2, m.out()->lineno);
 }
 
+// A line end in the file name would end the comment: it is escaped, and the
+// directive stays one line.
+TEST(LineDirective, EscapesLineEndsInTheFileName) {
+  const struct {
+    const char* name;
+    const char* written;
+  } cases[] = {
+      {"a\nb.y", "a\\nb.y"},
+      {"a\r\nb.y", "a\\r\\nb.y"},
+      {"a\xE2\x80\xA8" "b\xE2\x80\xA9.y", "a\\u2028b\\u2029.y"},
+      {"\\n\n", "\\\\n\\n"},
+      {"\xE2\x80\xA7.y", "\xE2\x80\xA7.y"},
+  };
+  for (const auto& c : cases) {
+    MemoryOutput m;
+    tplt_linedir(m.out(), 3, c.name);
+    EXPECT_EQ(std::string("// line 3 \"") + c.written + "\"\n", m.text()) << c.name;
+    EXPECT_EQ(2, m.out()->lineno) << c.name;
+  }
+}
+
 TEST(DeclarationText, EndsWithALineBreakAndADirectiveNamingTheNextLine) {
   Grammar g;
   g.outputs.parserName = "gram.js";

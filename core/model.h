@@ -45,9 +45,9 @@ enum ConfigStatus { COMPLETE = 0, INCOMPLETE = 1 };
 /// of that kind); the smallest int plus one.
 constexpr int NO_OFFSET = INT_MIN + 1;
 
-/// A terminal set: the first and follow sets, packed bit sets of one length
-/// per run, read and written only through analysis/lookahead_set.h.
-using Set = char*;
+/// A first set: a packed bit set of one length per run, read and written
+/// only through analysis/lookahead_set.h, as the follow sets (FollowSet).
+using Set = uint64_t*;
 
 struct Rule;
 struct State;
@@ -55,6 +55,8 @@ struct Config;
 struct Action;
 struct Plink;
 struct Transition;
+struct AnalysisContext;
+struct FollowSet;
 
 /// A terminal, a nonterminal or a terminal class. Named symbols come from
 /// Symbol_new; a class written in a rule ("A|B") is an anonymous COMPOUND
@@ -78,6 +80,7 @@ struct Symbol {
   Symbol** subsym = nullptr;     // COMPOUND only: the members in written order
   int line = 0;                  // the grammar line that first names it; 0 for "$" and made-up ones
   int undefinedReported = 0;     // "has no rules" was reported: once per symbol
+  const char* repairValue = nullptr;  // %repair_value: its value when a repair inserts it, or null
 };
 
 /// One production. Its rhs and rhsAlias arrays come with the record.
@@ -115,28 +118,39 @@ struct Rule {
 // state: every reader reaches it through its state's lists.
 
 /// An LR(0) item of one state with its follow set and propagation links.
+///
+/// The union's member in use, stage by stage (an item at the start of its
+/// rule has no backward links, so its field is null until FindFollowSets):
+///
+/// | stage                         | union member                          |
+/// |-------------------------------|---------------------------------------|
+/// | FindStates (buildshifts)      | bplp: links back to the items shifted from |
+/// | FindLinks                     | bplp, emptied as it becomes fplp      |
+/// | FindFollowSets                | order: the propagation order's chain  |
+/// | after FindFollowSets          | bplp, null                            |
 struct Config {
   Config() : bplp(nullptr) {}
   Ref<Rule> rp = nullptr;
   int dot : 31 = 0;              // 0 to rp->nrhs
   ConfigStatus status : 1 = COMPLETE;  // work mark of buildshifts and the follow walk
-  Ref<char> fws = nullptr;       // a Set; null: not yet made, or handed back
+  Ref<FollowSet> fws = nullptr;  // null: not yet made (empty), or handed back
   Ref<Plink> fplp = nullptr;     // forward links: where this follow set flows
   union {
     Ref<Plink> bplp;     // backward links, until FindLinks turns them forward
     Ref<Config> order;   // in FindFollowSets: the next one to pass its set on
-    // While its state is being expanded, an item at the start of its rule
-    // (which has no backward links): its group's representative.
-    Ref<Config> rep;
   };
-  Ref<Config> next = nullptr;    // next of the state's full list; also the free-list link
+  Ref<Config> next = nullptr;    // next of the state's list (State.cfp); also the free-list link
   Ref<Config> bp = nullptr;      // next of the state's basis list
 };
 
 /// One LR state.
 struct State {
   Ref<Config> bp = nullptr;      // the basis, sorted, through Config.bp
-  Ref<Config> cfp = nullptr;     // basis and closure, sorted, through Config.next
+  // The items, sorted, through Config.next: once the state is expanded, its
+  // basis, one representative of each closure group and the complete items
+  // at the start of their rules (note [closure groups] in analysis/states.cc;
+  // State_items lists them all).
+  Ref<Config> cfp = nullptr;
   int statenum = 0;              // equals the state's index in Grammar.sorted
   Ref<Action> ap = nullptr;      // the actions, through Action.next (from FindActions)
   // The successors found while the states are built, one per symbol after a
@@ -232,6 +246,8 @@ struct Options {
   int sourcemapflag = 0;           // -M: a source map (.js.map) too
   int explainflag = 0;             // -e: explain each conflict on standard error
   int help = 0;                    // -h, --help: the option listing on standard output
+  int listErrors = 0;              // --list-errors: the error states as a messages file, on standard output
+  int updateErrors = 0;            // --update-errors: the grammar's messages file re-keyed
   std::string outputName;          // -o: the parser file's name; empty: from the grammar's
 };
 
@@ -264,6 +280,11 @@ struct Grammar {
   const char* stackSize = nullptr;   // %stack_size
   const char* include = nullptr;     // %include
   const char* syntaxError = nullptr; // %syntax_error
+  const char* messagesFile = nullptr;  // %error_messages: the messages file
+  // The compiled messages file, for the parser file: the texts, and per
+  // state the index of its text or -1; null without a messages file.
+  const std::vector<std::string>* errorTexts = nullptr;
+  const std::vector<int>* errorTextOf = nullptr;
   const char* stackOverflow = nullptr;  // %stack_overflow
   const char* parseFailure = nullptr;   // %parse_failure
   const char* parseAccept = nullptr;    // %parse_accept
@@ -274,6 +295,7 @@ struct Grammar {
   Options opts;                  // the command line's options
   OutputFiles outputs;           // the output files' names and those waiting for the run's end
   const char* tokenPrefix = nullptr; // %token_prefix
+  const char* repair = nullptr;      // %repair: the parser repairs syntax errors; the default inserted value
   int nConflict = 0;             // parsing conflicts (FindActions)
   int nActionTab = 0;            // entries of the packed action table (PackTables)
   // The statistics' total table size: the bytes that the five packed tables
@@ -283,6 +305,9 @@ struct Grammar {
   int defaultsChosen = 0;        // FindActions chose each state's default reduce
   const char* argv0 = nullptr;   // the program's name as invoked (for the template search)
   TextOrigin* textOrigins = nullptr;  // the reader's declaration values, newest first
+  // The analysis's working records (analysis/context.h): made by
+  // RunAnalysis, or by the first stage that needs them.
+  AnalysisContext* analysis = nullptr;
 };
 
 // The region holds at most 16 GiB, and no more than the address space.
@@ -311,6 +336,9 @@ void* arena_alloc(unsigned long bytes);
 /// system: every record of the model made so far is gone. A run starts with
 /// it (PrepareGrammar), so that runs in one process do not add up.
 void Arena_reset();
+/// Runs `drop(p)` when the arena is next reset, before its memory goes: for
+/// a record from the arena that holds memory of its own.
+void arena_on_reset(void (*drop)(void*), void* p);
 /// Allocate a zero-filled record from the run's arena.
 template <class T>
 T* arena_new() {

@@ -38,6 +38,10 @@ T* msort_merge(T* a, T* b, L T::*link, int (*cmp)(const T*, const T*));
 
 /// Writes "file:line: message\n" for the grammar file and counts an error.
 void Diag_error(Grammar* g, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+/// Diag_error for a message located in another file of the run (`file`,
+/// the messages file say).
+void Diag_errorIn(Grammar* g, const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 /// Diag_error with the arguments already gathered.
 void Diag_errorV(Grammar* g, int line, const char* format, va_list ap);
 /// Diag_error for a fault of the grammar's design that still gives a sound

@@ -120,16 +120,14 @@ State* State_new();
 int State_insert(State* stp, Config* basis);
 /// The state whose basis equals `basis`, or null.
 State* State_find(Config* basis);
-/// The number of states filed (0 without a table).
-int State_count();
 /// The states in the order they were filed (their numbers), in a new arena
-/// array of State_count() (one spare slot at the end); null without a table.
+/// array with one spare slot at the end; null without a table.
 State** State_arrayof();
 
 /// Drops all three tables (for running several grammars in one process).
 void Tables_reset();
 /// Drops the state table alone: nothing reads it once
 /// the states are listed (State_arrayof).
-void States_reset();
+void StateTable_reset();
 
 }  // namespace vesk

@@ -56,6 +56,8 @@ std::vector<Option> option_table(Options* o) {
       {FLAG, "h", &o->help, "Print this help to standard output."},
       {FLAG, "-help", &o->help, "Print this help to standard output."},
       {FLAG, "-version", &o->version, "Print the version number."},
+      {FLAG, "-list-errors", &o->listErrors, "List the error states as a messages file."},
+      {FLAG, "-update-errors", &o->updateErrors, "Update the messages file for the grammar."},
       {FLAG, nullptr, nullptr, nullptr},
   };
 }
@@ -281,6 +283,7 @@ void OptPrint(FILE* out) {
   int width = 0;
   for (const Option* row = rec.op; row->label; row++) {
     int len = static_cast<int>(strlen(row->label));
+    if (row->label[0] == '-') continue;  // a long option's row is laid out on its own
     switch (row->kind) {
       case FLAG:
       case FLAG_CALL: len += 1; break;
@@ -299,7 +302,7 @@ void OptPrint(FILE* out) {
     switch (row->kind) {
       case FLAG:
       case FLAG_CALL:
-        fprintf(out, "  -%-*s  %s\n", width, row->label, row->help);
+        fprintf(out, "  -%-*s  %s\n", row->label[0] == '-' ? 0 : width, row->label, row->help);
         break;
       case INT_VALUE:
       case INT_CALL:

@@ -12,6 +12,7 @@
 #include "driver/driver.h"
 #include "driver/options.h"
 #include "explain/explain.h"
+#include "messages/messages.h"
 #include "reader/reader.h"
 
 namespace vesk {
@@ -70,9 +71,20 @@ int run_steps(Grammar* g) {
 
   if (opts.rpflag) {
     Reprint(g);                                      // -g: no analysis
+  } else if (opts.listErrors || opts.updateErrors) {
+    RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
+    ErrorStates found = FindErrorStates(g);          // where the parser finds errors
+    if (opts.listErrors) fputs(ListErrorStates(g, found).c_str(), stdout);  // --list-errors
+    if (opts.updateErrors) UpdateMessagesFile(g, found);                     // --update-errors
   } else {
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
     if (opts.explainflag) ExplainConflicts(g, opts.showPrecedenceConflict, stderr);  // -e
+    CompiledMessages messages;                       // %error_messages, checked
+    if (g->messagesFile) {
+      messages = CompileMessages(g, FindErrorStates(g));
+      g->errorTexts = &messages.texts;               // compiled into gram.js
+      g->errorTextOf = &messages.ofState;
+    }
     if (!opts.quiet) ReportOutput(g);                // gram.out
     ReleaseConfigurations(g);                        // read no more
     check_js_declarations(g);                        // names the parser file takes

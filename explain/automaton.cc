@@ -58,19 +58,24 @@ void findFirstSets(Automaton& a) {
 }
 
 // Shortest terminal strings, by relaxing every rule until nothing shrinks.
+// The error symbol is no input token: it weighs ERROR_WEIGHT tokens, so a
+// string holds it only where every string does.
+constexpr int ERROR_WEIGHT = 1 << 16;
+
 void findShortest(Automaton& a) {
   size_t n = a.symbols.size();
   a.shortLen.assign(n, INT_MAX);
   a.shortRule.assign(n, -1);
   for (size_t s = 0; s < n; s++)
-    if (a.symbols[s] && a.symbols[s]->type != NONTERMINAL) a.shortLen[s] = 1;
+    if (a.symbols[s] && a.symbols[s]->type != NONTERMINAL)
+      a.shortLen[s] = a.symbols[s] == a.g->errSym ? ERROR_WEIGHT : 1;
   for (bool changed = true; changed;) {
     changed = false;
     for (Rule* rp : a.rules) {
       long len = 0;
       for (int i = 0; i < rp->nrhs && len < INT_MAX; i++) {
         int l = a.shortLen[rp->rhs[i]->index];
-        len = l == INT_MAX ? INT_MAX : len + l;
+        len = l == INT_MAX ? INT_MAX : std::min<long>(len + l, INT_MAX - 1);
       }
       int lhs = rp->lhs->index;
       if (len < a.shortLen[lhs]) {
@@ -203,6 +208,14 @@ bool Automaton_matches(const Automaton& a, int sym, int t) {
   for (int i = 0; i < sp->nSubsym; i++)
     if (sp->subsym[i]->index == t) return true;
   return false;
+}
+
+int Automaton_commonToken(const Automaton& a, int x, int y) {
+  Symbol* sp = a.symbols[x];
+  if (sp->type != COMPOUND) return Automaton_matches(a, y, x) ? x : -1;
+  for (int i = 0; i < sp->nSubsym; i++)
+    if (Automaton_matches(a, y, sp->subsym[i]->index)) return sp->subsym[i]->index;
+  return -1;
 }
 
 bool Automaton_inFirst(const Automaton& a, int sym, int t) {

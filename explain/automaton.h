@@ -50,6 +50,9 @@ Automaton Automaton_build(Grammar* g);
 
 /// True when terminal `t` is `sym` or a member of it.
 bool Automaton_matches(const Automaton& a, int sym, int t);
+/// A token that both terminals `x` and `y` (tokens or classes) stand for,
+/// the first in member order, or -1.
+int Automaton_commonToken(const Automaton& a, int x, int y);
 /// True when `t` is in FIRST(sym).
 bool Automaton_inFirst(const Automaton& a, int sym, int t);
 /// The successor of `state` on `sym`, or -1.

@@ -23,6 +23,7 @@ struct Pair {
   bool resolved = false;
   std::vector<int> keep, drop;  // item indices of the state
   bool keepShift = false, dropShift = false;
+  bool asError = false;  // %nonassoc made the token an error here: neither action is kept
 };
 
 std::vector<int> shiftItems(const Automaton& a, int q, int t) {
@@ -57,14 +58,24 @@ std::vector<Pair> findPairs(Grammar* g, const Automaton& a, bool withResolved) {
     const State* stp = g->sorted[q];
     for (const Action* ap = stp->ap; ap; ap = ap->next) {
       ActionType ty = ap->type;
-      bool resolved = ty == SH_RESOLVED || ty == RD_RESOLVED;
+      bool resolved = ty == SH_RESOLVED || ty == RD_RESOLVED || ty == ERROR;
       if (!(ty == SRCONFLICT || ty == RRCONFLICT || ty == SSCONFLICT || (withResolved && resolved))) continue;
       Pair p;
       p.state = q;
       p.token = ap->sp->index;
       p.resolved = resolved;
       std::vector<int> shifts = shiftItems(a, q, p.token);
-      if (ty == SSCONFLICT) {
+      if (ty == ERROR) {
+        // A %nonassoc tie: the shift became an error and the reduce on the
+        // same token stays beside it, shadowed; the parser takes neither.
+        // (With compression the reduce may stand as the state's default.)
+        const Rule* red = keptReduce(stp, p.token, g->nSymbol);
+        if (!red) continue;
+        p.keep = shifts;
+        p.keepShift = true;
+        p.drop = {reduceItem(a, q, red)};
+        p.asError = true;
+      } else if (ty == SSCONFLICT) {
         // The dropped shift leads to its own target; the kept one elsewhere.
         int target = ap->x.stp->statenum;
         for (int i : shifts) {
@@ -116,10 +127,43 @@ std::vector<int> withoutSkippable(const Automaton& a, const std::vector<int>& ru
   return out;
 }
 
+// note [the parser's witness]
+// When the parser accepts the tokens of the dropped reading, it parses them
+// by a tree of its own, and that tree is not the dropped reading's: at the
+// dot it takes the kept action, where the dropped reading's parse takes the
+// other. So the tokens have two trees, and the grammar is ambiguous. Both
+// trees are rebuilt down to the tokens and compared, so that the verdict
+// rests on the two trees themselves.
+void witnessFromParser(const Automaton& a, const SimResult& sim, Explanation* e) {
+  const Reading& lost = e->readings[1];
+  std::vector<int> reductions, consumedAt;
+  int dotAt = 0;
+  std::vector<int> tokens = Tree_tokens(a, lost.tree, e->token > 0 ? e->token : -1, &dotAt, &reductions,
+                                        &consumedAt);
+  bool ok1, ok2;
+  Tree kept = Tree_fromParse(a, tokens, sim.reductions, sim.consumedAt, dotAt, &ok1);
+  Tree dropped = Tree_fromParse(a, tokens, reductions, consumedAt, dotAt, &ok2);
+  if (!ok1 || !ok2 || Tree_same(kept, kept.root, dropped, dropped.root)) return;
+  e->cls = AMBIGUOUS;
+  e->fromParser = true;
+  e->parserFollows = true;
+  int n1, n2;
+  Tree_part(kept, dropped, &n1, &n2);
+  e->part1 = kept, e->part1.root = n1;
+  e->part2 = dropped, e->part2.root = n2;
+  Reading r0 = lost;
+  r0.tree = kept;
+  r0.reductions = sim.reductions;
+  e->readings[0] = r0;
+  e->readings[1].tree = dropped;
+  e->readings[1].reductions = reductions;
+}
+
 void explainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOptions& opt, Explanation* e) {
   e->state = p.state;
   e->token = p.token;
   e->resolved = p.resolved;
+  e->asError = p.asError;
   e->shiftShift = p.keepShift && p.dropShift;
   e->shiftReduce = p.keepShift != p.dropShift;
   const XItem& k0 = a.states[p.state].items[p.keep[0]];
@@ -170,10 +214,13 @@ void explainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOpt
           starts.push_back({p.state, p.token, ik, id, !p.keepShift, !p.dropShift});
     // One budget for the conflict, shared by its pairs of items: each pair
     // may spend an equal part of what the pairs before it left.
-    UnifyBudget left;
+    UnifyBudget left = opt.unify;
     for (size_t k = 0; k < starts.size(); k++) {
       const SearchStart& s = starts[k];
-      if (left.outerSteps <= 0 || left.total <= 0) break;
+      if (left.outerSteps <= 0 || left.total <= 0) {
+        e->budgetHit = e->pruned = true;
+        break;
+      }
       int share = int(starts.size() - k);
       UnifyBudget mine = left;
       mine.outerSteps = left.outerSteps / share;
@@ -181,6 +228,7 @@ void explainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOpt
       Ambiguity amb = FindAmbiguity(a, s, mine);
       e->steps += amb.steps;
       e->budgetHit |= amb.exhausted;
+      e->pruned |= amb.pruned;
       left.outerSteps -= amb.outerSteps;
       left.total -= amb.unifySteps;
       if (!amb.found) continue;
@@ -207,9 +255,12 @@ void explainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOpt
       break;
     }
   }
+  // What the search did not prove it does not claim.
+  if (e->cls == LOOKAHEAD && e->pruned) e->cls = UNDECIDED;
   if (e->cls != AMBIGUOUS && !e->readings[1].tree.nodes.empty()) {
     SimResult sim = Simulate(g, e->readings[1].tokens);
     e->lostRejected = !sim.accepted;
+    if (sim.accepted && e->cls != TOKEN_OVERLAP) witnessFromParser(a, sim, e);
   }
 }
 
@@ -236,15 +287,26 @@ std::string symbolsText(const Automaton& a, const std::vector<int>& syms) {
   return s;
 }
 
+// The tokens with the dot; the error symbol, which is no input token, is
+// left out (errorNote says so).
 std::string tokensText(const Automaton& a, const Reading& r) {
   std::string s;
   for (size_t i = 0; i <= r.tokens.size(); i++) {
     if (int(i) == r.dotAt) s += s.empty() ? "\u2022" : " \u2022";
     if (i == r.tokens.size()) break;
+    if (a.symbols[r.tokens[i]] == a.g->errSym) continue;
     s += " " + Automaton_name(a, r.tokens[i]);
   }
   if (!s.empty() && s[0] == ' ') s.erase(0, 1);
   return s;
+}
+
+// Where a sentence holds the error symbol, what the tokens line left out.
+std::string errorNote(const Automaton& a, const Reading& r) {
+  for (int t : r.tokens)
+    if (a.symbols[t] == a.g->errSym)
+      return "  note    the tokens leave out \"error\", which stands for input discarded after a syntax error\n";
+  return "";
 }
 
 std::string itemText(const Automaton& a, int rule, int dot) {
@@ -259,15 +321,18 @@ std::string stateName(Grammar* g, int q) {
 }
 
 // Where a state the report leaves out is entered: a state that holds a
-// shift-reduce into it.
+// shift-reduce into it, or else (its goto taken through a unit rule) the
+// state whose successor it is.
 std::string enteredBy(Grammar* g, const Automaton& a, int q) {
   for (auto [pred, sym] : a.states[q].preds) {
     for (const Action* ap = g->sorted[pred]->ap; ap; ap = ap->next)
-      if (ap->type == SHIFTREDUCE && a.canon[ap->sp->index] == sym)
+      if (ap->type == SHIFTREDUCE && (a.canon[ap->sp->index] == sym || Automaton_matches(a, sym, ap->sp->index)))
         return "state " + std::to_string(pred) + " enters it with \"" + Automaton_name(a, ap->sp->index) +
                " shift-reduce " + std::to_string(ap->x.rp->iRule) + "\"";
   }
-  return "";
+  if (a.states[q].preds.empty()) return "";
+  auto [pred, sym] = a.states[q].preds[0];
+  return "state " + std::to_string(pred) + " enters it on " + Automaton_name(a, sym);
 }
 
 std::string precFacts(const Automaton& a, const Explanation& e) {
@@ -379,7 +444,7 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
   static const char* classText[] = {
       "the grammar is ambiguous", "one token of lookahead is not enough",
       "two contexts meet in one LALR(1) state", "a token class overlaps a token",
-      "the context search ran out of steps"};
+      "the context search ran out of steps", "no ambiguity found within the search's bounds"};
   o += std::string(g->filename) + ":" + std::to_string(a.rules[lineRule]->ruleLine) + ": " +
        (e->resolved ? "precedence settled the conflict in " : "conflict in ") + stateName(g, e->state) +
        " on " + Automaton_name(a, e->token) + " (" + kind + "): " + classText[e->cls] + "\n";
@@ -390,13 +455,17 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
                                           : "the reduce by rule " + std::to_string(e->rule1);
   std::string who = e->resolved ? "Precedence keeps " : "Vesk keeps ";
   std::string verdict =
+      e->asError
+          ? "  Precedence keeps neither (%nonassoc): " + Automaton_name(a, e->token) +
+                " is a syntax error here.\n"
+          :
       e->cls == AMBIGUOUS
           ? "  " + who + keeps + (e->parserFollows ? ": the parser builds the first tree.\n" : ".\n")
           : "  " + who + keeps + (e->lostRejected ? ": the parser rejects " + tokensText(a, e->readings[1]) : ".") +
-                "\n";
+                "\n" + (e->lostRejected ? errorNote(a, e->readings[1]) : "");
   if (first) {
     o += "  cause   the same as the conflict on " + Automaton_name(a, first->token) + " above\n";
-    if (e->cls == AMBIGUOUS) o += "  tokens  " + tokensText(a, e->readings[0]) + "\n";
+    if (e->cls == AMBIGUOUS) o += "  tokens  " + tokensText(a, e->readings[0]) + "\n" + errorNote(a, e->readings[0]);
     o += verdict;
     return;
   }
@@ -420,6 +489,7 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
     o += "  input   " + Tree_frontierText(a, e->part1) + "\n";
     treeLines(a, w1, e->part1, w2, e->part2, &o);
     o += "  tokens  " + tokensText(a, e->readings[0]) + "\n";
+    o += errorNote(a, e->readings[0]);
     if (e->rule1 != e->rule2 && !e->shiftReduce && !e->shiftShift && identicalRules(a, e->rule1, e->rule2))
       o += "  note    rules " + std::to_string(e->rule1) + " and " + std::to_string(e->rule2) + " are identical\n";
     std::string facts = precFacts(a, *e);
@@ -427,13 +497,16 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
     o += verdict;
     return;
   }
-  if (e->cls == LOOKAHEAD || e->cls == TOKEN_OVERLAP) {
+  if (e->cls == LOOKAHEAD || e->cls == UNDECIDED || e->cls == TOKEN_OVERLAP) {
     o += "  prefix  " + symbolsText(a, e->readings[0].prefix) + (e->readings[0].prefix.empty() ? "" : " ") +
          "\u2022\n";
     treeLines(a, w1, e->readings[0].tree, w2, e->readings[1].tree, &o);
     if (e->cls == LOOKAHEAD)
+      o += "  search  no input with two trees found; the search ended with every case tried\n";
+    if (e->cls == UNDECIDED)
       o += std::string("  search  no input with two trees found; ") +
-           (e->budgetHit ? "the search stopped at its budget of steps" : "the search ended within its bounds") +
+           (e->budgetHit ? "the search stopped at its budget of steps"
+                         : "the search stopped at its bounds on the length of forms") +
            "\n";
     std::string facts = precFacts(a, *e);
     if (!facts.empty()) o += "  prec    " + facts + "\n";
@@ -458,11 +531,12 @@ void formatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
 }
 
 std::string summary(const std::vector<Explanation>& es, const Automaton& a) {
-  int n = 0, amb = 0, look = 0, merge = 0, overlap = 0, open = 0, settled = 0;
+  int n = 0, amb = 0, look = 0, merge = 0, overlap = 0, open = 0, undecided = 0, settled = 0, asErrors = 0;
   std::set<std::vector<int>> causes;
   for (const Explanation& e : es) {
     if (e.resolved) {
       settled++;
+      asErrors += e.asError;
       continue;
     }
     n++;
@@ -471,15 +545,19 @@ std::string summary(const std::vector<Explanation>& es, const Automaton& a) {
     merge += e.cls == LALR_MERGE;
     overlap += e.cls == TOKEN_OVERLAP;
     open += e.cls == UNEXPLORED;
+    undecided += e.cls == UNDECIDED;
     causes.insert(causeOf(a, e));
   }
   std::string s = std::to_string(n) + (n == 1 ? " conflict: " : " conflicts: ") + std::to_string(amb) +
                   " ambiguous, " + std::to_string(look) + (look == 1 ? " needs" : " need") +
-                  " more lookahead, " + std::to_string(merge) + (merge == 1 ? " LALR merge" : " LALR merges");
+                  " more lookahead, " +
+                  (undecided ? std::to_string(undecided) + " undecided within the search's bounds, " : "") +
+                  std::to_string(merge) + (merge == 1 ? " LALR merge" : " LALR merges");
   if (overlap) s += ", " + std::to_string(overlap) + (overlap == 1 ? " token overlap" : " token overlaps");
   if (open) s += ", " + std::to_string(open) + " unexplored";
   s += "; " + std::to_string(causes.size()) + (causes.size() == 1 ? " cause" : " causes");
   if (settled) s += "; " + std::to_string(settled) + " settled by precedence";
+  if (asErrors) s += " (" + std::to_string(asErrors) + " into a syntax error)";
   return s + "\n";
 }
 

@@ -7,16 +7,18 @@
 #include <vector>
 
 #include "core/model.h"
+#include "explain/search.h"
 #include "explain/tree.h"
 
 namespace vesk {
 
 enum ConflictClass {
   AMBIGUOUS,      // one input, two trees
-  LOOKAHEAD,      // two readings over one prefix, no input with two trees found
+  LOOKAHEAD,      // two readings over one prefix, and the whole search found no input with two trees
   LALR_MERGE,     // no one prefix holds both items: merged LR(1) states
   TOKEN_OVERLAP,  // two shifts: a token class holding the token
   UNEXPLORED,     // the context search ran out of steps
+  UNDECIDED,      // one prefix, no input with two trees found within the search's bounds
 };
 
 /// One reading of an input: its whole tree from the start symbol, the
@@ -34,17 +36,21 @@ struct Explanation {
   int token = 0;
   bool shiftReduce = false, shiftShift = false;  // else reduce/reduce
   bool resolved = false;         // settled by precedence (shown with -p)
+  bool asError = false;          // settled by %nonassoc into a syntax error: neither action is kept
   int rule1 = 0, dot1 = 0;       // the item of the action the parser keeps
   int rule2 = 0, dot2 = 0;       // the item of the action it drops
   ConflictClass cls = UNEXPLORED;
   int steps = 0;                 // search steps spent
   bool budgetHit = false;        // the unifying search stopped at its budget
+  bool pruned = false;           // a bound of the unifying search (steps or sizes) left something out
   // AMBIGUOUS: the two trees where they part (kept one first), and the whole
   // sentence: readings[0] and readings[1] share prefix and tokens.
   Tree part1, part2;
   // Each other class: one reading per item (kept one first).
   Reading readings[2];
   bool parserFollows = false;    // AMBIGUOUS: the parser builds the kept tree
+  bool fromParser = false;       // AMBIGUOUS: the trees are the parser's and the dropped reading's, down
+                                 // to the tokens (note [the parser's witness])
   bool lostRejected = false;     // else: the parser rejects readings[1]'s tokens
   std::string text;              // the block as printed
 };
@@ -52,6 +58,7 @@ struct Explanation {
 struct ExplainOptions {
   bool withResolved = false;  // also conflicts settled by precedence
   int contextBudget = 2000000;
+  UnifyBudget unify;          // per conflict
 };
 
 /// Explains every conflict of the analysed grammar `g` (after the final
@@ -61,5 +68,12 @@ std::vector<Explanation> ExplainAll(Grammar* g, const ExplainOptions& opt);
 std::string ExplainText(Grammar* g, const ExplainOptions& opt);
 /// Writes ExplainText to `out`.
 void ExplainConflicts(Grammar* g, bool withResolved, FILE* out);
+
+/// The final action that the generated parser takes in state `stp` on the
+/// symbol `sym` (for a terminal: its own entry, then its fallbacks, the
+/// wildcard and the default reduce; for a nonterminal: the goto), or null
+/// where it finds a syntax error. The same lookup checks the parser's
+/// verdict on an explanation's input.
+const Action* FinalAction(const Grammar* g, const State* stp, int sym);
 
 }  // namespace vesk

@@ -44,19 +44,19 @@ for (const line of require('fs').readFileSync(process.argv[3], 'utf8').split('\n
   if (line === '') continue;
   const p = new P();  // each line: ">" and the token names
   const red = [];
-  let accepted = false;
+  let accepted = false, errored = false;  // a parser that recovered from an error still says Accept
   p.trace((l) => {
     const m = /^Reduce by rule (\d+)/.exec(l);
     if (m) red.push(Number(m[1]));
     if (l === 'Accept') accepted = true;
-    if (/^Syntax error/.test(l)) accepted = false;
+    if (/^Syntax error/.test(l)) errored = true;
   }, '');
   let failed = false;
   try {
     for (const n of line.slice(1).split(' ').filter(Boolean)) p.parse(P[n]);
     p.parse(0);
   } catch (e) { failed = true; }
-  console.log((accepted && !failed ? 'accept' : 'reject') + red.map((r) => ' ' + r).join(''));
+  console.log((accepted && !errored && !failed ? 'accept' : 'reject') + red.map((r) => ' ' + r).join(''));
 }
 )");
   std::string lines;
@@ -140,7 +140,11 @@ void CheckProperties(Grammar* g, const Oracle& o, const Explanation& e) {
     //    before the dot the prefix.
     EXPECT_EQ(o.checkTree(r.tree), "") << "reading " << c;
     EXPECT_EQ(r.tree.nodes[r.tree.root].sym, start);
-    EXPECT_EQ(beforeDot(r.tree), r.prefix);
+    if (e.fromParser) {  // trees down to the tokens
+      EXPECT_EQ(beforeDot(r.tree), std::vector<int>(r.tokens.begin(), r.tokens.begin() + r.dotAt));
+    } else {
+      EXPECT_EQ(beforeDot(r.tree), r.prefix);
+    }
     // 4. Its tokens are a sentence of the grammar.
     EXPECT_GE(o.countParses(start, r.tokens), 1) << "reading " << c;
   }
@@ -163,9 +167,22 @@ void CheckProperties(Grammar* g, const Oracle& o, const Explanation& e) {
   EXPECT_EQ(o.checkTree(e.part1), "");
   EXPECT_EQ(o.checkTree(e.part2), "");
   EXPECT_EQ(e.part1.nodes[e.part1.root].sym, e.part2.nodes[e.part2.root].sym);
-  EXPECT_EQ(Oracle::leaves(e.part1), Oracle::leaves(e.part2));
+  // One frontier: leaf for leaf the same symbol, or two terminals (a class
+  // and a member, say) that one token stands for.
+  auto sameFrontier = [&](const Tree& x, const Tree& y) {
+    std::vector<int> lx = Oracle::leaves(x), ly = Oracle::leaves(y);
+    if (lx.size() != ly.size()) return false;
+    for (size_t i = 0; i < lx.size(); i++)
+      if (lx[i] != ly[i] && !(lx[i] != DOT && ly[i] != DOT && o.first.at(lx[i]).size() >= 1 &&
+                              o.rulesOf.count(lx[i]) == 0 && o.rulesOf.count(ly[i]) == 0 &&
+                              std::any_of(o.first.at(lx[i]).begin(), o.first.at(lx[i]).end(),
+                                          [&](int tok) { return o.first.at(ly[i]).count(tok) > 0; })))
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(sameFrontier(e.part1, e.part2));
   EXPECT_NE(Shape(e.part1), Shape(e.part2));
-  EXPECT_EQ(Oracle::leaves(e.readings[0].tree), Oracle::leaves(e.readings[1].tree));
+  EXPECT_TRUE(sameFrontier(e.readings[0].tree, e.readings[1].tree));
   EXPECT_EQ(e.readings[0].tokens, e.readings[1].tokens);
   // 4. The tokens have two parse trees.
   EXPECT_EQ(o.countParses(start, e.readings[0].tokens), 2);
@@ -239,6 +256,34 @@ s ::= e.
 e ::= e PLUS e.
 e ::= NUM.
 )", {AMBIGUOUS}, true},
+    // %nonassoc makes the token an error there: shown with -p as well.
+    {"settled into an error by nonassoc", R"(
+%nonassoc EQ.
+s ::= e.
+e ::= e EQ e.
+e ::= NUM.
+)", {AMBIGUOUS}, true},
+    // A class unifies with its member: X then C is an a or a b.
+    {"class holding the next token", R"(
+s ::= a C.
+s ::= b C|D.
+a ::= X.
+b ::= X.
+)", {AMBIGUOUS}},
+    {"declared class holding the next token", R"(
+%token_class cd C|D.
+s ::= a C.
+s ::= b cd.
+a ::= X.
+b ::= X.
+)", {AMBIGUOUS}},
+    // Only a climb through the left-recursive item, twice into one item,
+    // gives the shift's side its second D: D D D . D D.
+    {"climb through left recursion", R"(
+s ::= n1 n1.
+n1 ::= D D.
+n1 ::= n1 D.
+)", {AMBIGUOUS}},
 };
 
 // Each case, with the tables compressed and the states sorted (the default),
@@ -258,6 +303,36 @@ TEST(Explain, EveryCaseClassifiedWithItsProperties) {
         CheckProperties(g, o, es[i]);
       }
     }
+}
+
+// With the unifying search given no steps, an ambiguity is still found
+// where the parser accepts the dropped reading's tokens: the parser's own
+// tree is the second one (note [the parser's witness]); where it rejects
+// them, the headline claims nothing.
+TEST(Explain, ParserTreeWitnessesAnAmbiguity) {
+  int witnessed = 0;
+  for (const Case& c : kCases) {
+    if (std::find(c.classes.begin(), c.classes.end(), AMBIGUOUS) == c.classes.end()) continue;
+    SCOPED_TRACE(c.name);
+    Grammar* g = AnalyseGrammar(c.grammar);
+    Oracle o(g);
+    ExplainOptions opt;
+    opt.withResolved = c.withResolved;
+    opt.unify.outerSteps = 0;
+    for (const Explanation& e : ExplainAll(g, opt)) {
+      SCOPED_TRACE(e.text);
+      if (e.asError) {
+        EXPECT_EQ(e.cls, UNDECIDED);
+        EXPECT_NE(e.text.find("no ambiguity found within the search's bounds"), std::string::npos);
+        continue;
+      }
+      EXPECT_EQ(e.cls, AMBIGUOUS);
+      EXPECT_TRUE(e.fromParser);
+      CheckProperties(g, o, e);
+      witnessed++;
+    }
+  }
+  EXPECT_GT(witnessed, 8);
 }
 
 // 5. The generated parser does what the explanation says: it accepts the
@@ -291,7 +366,9 @@ TEST(Explain, GeneratedParserDoesWhatTheExplanationSays) {
     for (size_t i = 0; i < es.size(); i++) {
       const Explanation& e = es[i];
       SCOPED_TRACE(e.text);
-      if (e.cls == AMBIGUOUS) {
+      if (e.asError) {
+        EXPECT_FALSE(runs[i].accepted);
+      } else if (e.cls == AMBIGUOUS) {
         EXPECT_TRUE(runs[i].accepted);
         if (e.parserFollows) {
           EXPECT_EQ(skippable(runs[i].reductions), skippable(e.readings[0].reductions));
@@ -329,6 +406,17 @@ TEST(Explain, DanglingElseText) {
             "1 conflict: 1 ambiguous, 0 need more lookahead, 0 LALR merges; 1 cause\n");
 }
 
+// The error symbol is no input token: the tokens line leaves it out and a
+// note says so.
+TEST(Explain, ErrorSymbolLeftOutOfTheTokens) {
+  Grammar* g = AnalyseGrammar("s ::= a.\ns ::= b.\na ::= error X.\nb ::= error X.\n");
+  std::vector<Explanation> es = ExplainAll(g, ExplainOptions{});
+  ASSERT_EQ(es.size(), 1u);
+  EXPECT_EQ(es[0].cls, AMBIGUOUS);
+  EXPECT_NE(es[0].text.find("\n  tokens  X \u2022\n  note    the tokens leave out \"error\""), std::string::npos)
+      << es[0].text;
+}
+
 // 6. The same text on every run.
 TEST(Explain, SameTextEveryRun) {
   std::string first;
@@ -356,7 +444,14 @@ TEST(Explain, RandomGrammarsExplainedWithTheirProperties) {
     Oracle o(g);
     std::vector<Explanation> es = ExplainAll(g, ExplainOptions{});
     EXPECT_EQ(int(es.size()), g->nConflict);
-    for (const Explanation& e : es) CheckProperties(g, o, e);
+    for (const Explanation& e : es) {
+      CheckProperties(g, o, e);
+      // A state the report leaves out is named through one that enters it.
+      size_t note = e.text.find("the report leaves state");
+      if (note != std::string::npos) {
+        EXPECT_NE(e.text.substr(note, e.text.find('\n', note) - note).find("; state "), std::string::npos);
+      }
+    }
     explained += int(es.size());
   }
   EXPECT_GT(explained, 0);

@@ -3,6 +3,7 @@
 #include "explain/search.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <queue>
@@ -75,6 +76,7 @@ struct FormPool {
 };
 
 constexpr int MAX_FORM = 40;
+constexpr int CLIMB_FORMS = 2;  // note [climbs through recursion]
 
 const XItem& itemOf(const Automaton& a, int state, int i) { return a.states[state].items[i]; }
 Rule* ruleOf(const Automaton& a, int state, int i) { return a.rules[itemOf(a, state, i).rule]; }
@@ -132,6 +134,7 @@ struct ProductSearch {
   FormPool forms;
   int steps = 0;
   int made = 0;  // nodes made: what the budget counts
+  bool pruned = false;  // a bound of the search (form length, climbs per item) left something out
   int seq = 0;
 
   // note [climb closures]
@@ -214,7 +217,7 @@ struct ProductSearch {
     const std::vector<int>& y = forms.forms[f2];
     for (size_t i = 0; i < x.size() && i < y.size(); i++) {
       if (a.symbols[x[i]]->type == NONTERMINAL || a.symbols[y[i]]->type == NONTERMINAL) return false;
-      if (x[i] != y[i]) return true;
+      if (Automaton_commonToken(a, x[i], y[i]) < 0) return true;
     }
     return false;
   }
@@ -278,7 +281,13 @@ struct ProductSearch {
   std::vector<Entry> formClimbs(int state, int i, bool need, int f, bool climb) {
     std::vector<Entry> e{{i, need, f, -1}};
     if (!climb) return e;
-    std::unordered_set<int> seenHere{i << 1 | int(need)};
+    // note [climbs through recursion]
+    // An item may be climbed into again with a longer form (a left-recursive
+    // item adds its rest once per round), and the longer form can be the
+    // one that unifies. Each (item, need) takes up to CLIMB_FORMS forms,
+    // the shortest first as the search is breadth-first.
+    std::unordered_map<int, int> formsAt{{i << 1 | int(need), 1}};
+    std::unordered_set<uint64_t> seenHere{uint64_t(i << 1 | int(need)) << 32 | uint32_t(f)};
     for (size_t q = 0; q < e.size(); q++) {
       if (q > 0 && !climbable(state, e[q].item)) continue;
       auto [first, last] = Automaton_parents(a, state, e[q].item);
@@ -288,11 +297,21 @@ struct ProductSearch {
         int pdot = itemOf(a, state, j).dot;
         bool nj;
         if (!climbNeed(a, prp, pdot, start.token, e[q].need, &nj)) continue;
-        if (!seenHere.insert(j << 1 | int(nj)).second) continue;
+        int& count = formsAt[j << 1 | int(nj)];
+        if (count >= CLIMB_FORMS) {
+          pruned = true;
+          continue;
+        }
         std::vector<int> form = forms.forms[e[q].form];
         for (int r = pdot + 1; r < prp->nrhs; r++) form.push_back(prp->rhs[r]->index);
-        if (form.size() > MAX_FORM) continue;
-        e.push_back({j, nj, forms.intern(form), int(q)});
+        if (form.size() > MAX_FORM) {
+          pruned = true;
+          continue;
+        }
+        int fj = forms.intern(form);
+        if (!seenHere.insert(uint64_t(j << 1 | int(nj)) << 32 | uint32_t(fj)).second) continue;
+        count++;
+        e.push_back({j, nj, fj, int(q)});
       }
     }
     return e;
@@ -497,8 +516,10 @@ struct UNode {
 
 // Matches equal heads as far as allowed; false when the pair cannot unify.
 // When `nodes` is given, the tree leaves move along with the symbols.
+// `tokens` gets (leaf of tree 1, leaf of tree 2, token) for each pair of
+// different terminals matched by one token.
 bool normalize(const Automaton& a, std::vector<int>* side, bool* tSeen, bool tRequired, int t,
-               std::vector<int>* nodes, bool* done) {
+               std::vector<int>* nodes, bool* done, std::vector<std::array<int, 3>>* tokens = nullptr) {
   size_t k = 0;
   *done = false;
   for (;;) {
@@ -508,14 +529,20 @@ bool normalize(const Automaton& a, std::vector<int>* side, bool* tSeen, bool tRe
       break;
     }
     if (e0 || e1) break;
-    int s = side[0][k];
-    if (s != side[1][k]) break;
-    if (a.symbols[s]->type != NONTERMINAL) {
-      if (!tRequired) return false;
+    int s = side[0][k], s1 = side[1][k];
+    if (a.symbols[s]->type != NONTERMINAL && a.symbols[s1]->type != NONTERMINAL) {
+      // Two terminals match when one token stands for both (a class and
+      // its member, or two classes that share one).
+      int token = Automaton_commonToken(a, s, s1);
+      if (token < 0 || !tRequired) return false;
       if (!*tSeen) {
-        if (!Automaton_matches(a, s, t)) return false;
+        if (!Automaton_matches(a, s, t) || !Automaton_matches(a, s1, t)) return false;
         *tSeen = true;
+        token = t;
       }
+      if (nodes && s != s1) tokens->push_back({nodes[0][k], nodes[1][k], token});
+    } else if (s != s1) {
+      break;
     } else if (!*tSeen && !a.nullable[s]) {
       break;  // before the token only a nullable leaf can be shared
     }
@@ -542,7 +569,7 @@ uint64_t ukey(const UNode& n) {
 
 // Searches for a unification of f1 and f2; the operations, or false.
 bool unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int>& f2, bool tRequired,
-           int t, int budget, int* steps, std::vector<UOp>* ops) {
+           int t, int budget, int* steps, std::vector<UOp>* ops, bool* pruned) {
   std::deque<UNode> nodes;  // stable: a node is read while others are added
   std::unordered_set<uint64_t> seen;
   std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> open;
@@ -598,7 +625,10 @@ bool unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int
       for (int rule : a.rulesOf[me[0]]) {
         if (found >= 0) break;
         Rule* rp = a.rules[rule];
-        if (me.size() - 1 + rp->nrhs > MAX_FORM) continue;
+        if (me.size() - 1 + rp->nrhs > MAX_FORM) {
+          *pruned = true;
+          continue;
+        }
         UNode m;
         for (int i = 0; i < rp->nrhs; i++) m.side[c].push_back(rp->rhs[i]->index);
         m.side[c].insert(m.side[c].end(), me.begin() + 1, me.end());
@@ -612,7 +642,10 @@ bool unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int
       }
     }
   }
-  if (found < 0) return false;
+  if (found < 0) {
+    if (!open.empty()) *pruned = true;  // stopped at the budget
+    return false;
+  }
   for (int id = found; nodes[id].parent >= 0; id = nodes[id].parent) ops->push_back(nodes[id].op);
   std::reverse(ops->begin(), ops->end());
   return true;
@@ -625,7 +658,8 @@ void replay(const Automaton& a, const std::vector<UOp>& ops, Tree* trees[2], std
   for (int c = 0; c < 2; c++)
     for (int n : leaves[c]) side[c].push_back(trees[c]->nodes[n].sym);
   bool tSeen = false, done;
-  normalize(a, side, &tSeen, tRequired, t, leaves, &done);
+  std::vector<std::array<int, 3>> tokens;
+  normalize(a, side, &tSeen, tRequired, t, leaves, &done, &tokens);
   for (const UOp& op : ops) {
     int c = op.side;
     int leaf = leaves[c][0];
@@ -640,8 +674,9 @@ void replay(const Automaton& a, const std::vector<UOp>& ops, Tree* trees[2], std
       side[c].insert(side[c].begin(), syms.begin(), syms.end());
       leaves[c].insert(leaves[c].begin(), kids.begin(), kids.end());
     }
-    normalize(a, side, &tSeen, tRequired, t, leaves, &done);
+    normalize(a, side, &tSeen, tRequired, t, leaves, &done, &tokens);
   }
+  for (auto [leaf1, leaf2, token] : tokens) trees[0]->nodes[leaf1].token = trees[1]->nodes[leaf2].token = token;
 }
 
 }  // namespace
@@ -732,13 +767,14 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
       }
       std::vector<UOp> ops;
       int limit = std::min(budget.total, usteps + budget.perMerge);
-      if (!unify(a, f1, f2, tRequired, s.token, limit, &usteps, &ops)) continue;
+      if (!unify(a, f1, f2, tRequired, s.token, limit, &usteps, &ops, &amb.pruned)) continue;
       Ambiguity found;
       if (buildAmbiguity(a, ps, id, ops, merge, below, tRequired, &found)) amb = found;
     }
     if (amb.exhausted) break;
     if (!merge && !amb.found) ps.expand(id);
   }
+  amb.pruned |= ps.pruned || amb.exhausted;
   amb.outerSteps = ps.made;
   amb.unifySteps = usteps;
   amb.steps = ps.made + usteps;

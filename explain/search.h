@@ -43,6 +43,7 @@ struct Ambiguity {
   int steps = 0;
   int outerSteps = 0, unifySteps = 0;
   bool exhausted = false;
+  bool pruned = false;    // a bound (steps, form length, climbs) left part of the search out
   Tree tree1, tree2;      // rooted where the two derivations part
   Tree outer;             // the context above them, its leaf `hole` standing for the root
   int hole = -1;

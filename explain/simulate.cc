@@ -1,36 +1,16 @@
-// A plain LR parser over the final actions: the explicit action on the
-// token, then its fallbacks, the wildcard and the state's default reduce.
+// A plain LR parser over the final actions, as the generated parser reads
+// them (FinalAction_forToken).
 #include "explain/simulate.h"
+
+#include "analysis/analysis.h"
+#include "explain/explain.h"
 
 namespace vesk {
 
-namespace {
-
-bool usable(ActionType t) {
-  return t == SHIFT || t == SHIFTREDUCE || t == REDUCE || t == ACCEPT || t == ERROR;
+const Action* FinalAction(const Grammar* g, const State* stp, int sym) {
+  const Action* ap = sym < g->nTerminal ? FinalAction_forToken(g, stp, sym) : FinalAction_on(stp, sym);
+  return ap && ap->type != ERROR ? ap : nullptr;
 }
-
-const Action* actionOn(const State* stp, int sym) {
-  for (const Action* ap = stp->ap; ap; ap = ap->next)
-    if (ap->sp->index == sym && usable(ap->type)) return ap;
-  return nullptr;
-}
-
-const Action* findAction(const Grammar* g, const State* stp, int tok) {
-  if (const Action* ap = actionOn(stp, tok)) return ap;
-  if (g->hasFallback) {
-    const Symbol* sp = g->symbols[tok];
-    for (int n = 0; n < g->nTerminal && sp->fallback && sp->fallback != sp; n++) {
-      sp = sp->fallback;
-      if (const Action* ap = actionOn(stp, sp->index)) return ap;
-    }
-  }
-  if (g->wildcard && tok != 0)
-    if (const Action* ap = actionOn(stp, g->wildcard->index)) return ap;
-  return actionOn(stp, g->nSymbol);  // the default reduce, if any
-}
-
-}  // namespace
 
 SimResult Simulate(const Grammar* g, const std::vector<int>& tokens) {
   SimResult r;
@@ -39,7 +19,7 @@ SimResult Simulate(const Grammar* g, const std::vector<int>& tokens) {
   long budget = 1000 + 1000L * long(tokens.size());
   while (budget-- > 0) {
     int tok = pos < tokens.size() ? tokens[pos] : 0;
-    const Action* ap = stack.back() >= 0 ? findAction(g, g->sorted[stack.back()], tok) : nullptr;
+    const Action* ap = stack.back() >= 0 ? FinalAction_forToken(g, g->sorted[stack.back()], tok) : nullptr;
     if (!ap || ap->type == ERROR) return r;
     if (ap->type == ACCEPT) break;
     const Rule* rp = nullptr;
@@ -58,10 +38,11 @@ SimResult Simulate(const Grammar* g, const std::vector<int>& tokens) {
     // Reduce, and go on reducing while the goto is a shift-reduce.
     for (;;) {
       r.reductions.push_back(rp->iRule);
+      r.consumedAt.push_back(r.consumed);
       if (int(stack.size()) <= rp->nrhs) return r;
       stack.resize(stack.size() - rp->nrhs);
       if (stack.back() < 0) return r;
-      const Action* go = actionOn(g->sorted[stack.back()], rp->lhs->index);
+      const Action* go = FinalAction_on(g->sorted[stack.back()], rp->lhs->index);
       if (!go) return r;
       if (go->type == ACCEPT) {
         r.accepted = pos >= tokens.size();

@@ -12,6 +12,7 @@ struct SimResult {
   bool accepted = false;
   int consumed = 0;             // tokens shifted before the end or the error
   std::vector<int> reductions;  // iRule of each reduction, in order
+  std::vector<int> consumedAt;  // per reduction: the tokens shifted before it
 };
 
 /// Runs `tokens` (terminal indices, without the end of input) through the

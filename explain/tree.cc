@@ -2,6 +2,7 @@
 // turned into token sentences with the parser's order of reductions.
 #include "explain/tree.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace vesk {
@@ -62,6 +63,12 @@ struct Expander {
   int t;
   std::vector<int>* tokens;
   std::vector<int>* reductions;
+  std::vector<int>* consumedAt;  // per reduction: the tokens before it (when wanted)
+
+  void reduced(int rule) {
+    reductions->push_back(rule);
+    if (consumedAt) consumedAt->push_back(int(tokens->size()));
+  }
 
   void shortest(int sym) {
     if (!isNonterminal(a, sym)) {
@@ -74,7 +81,7 @@ struct Expander {
     }
     Rule* rp = a.rules[a.shortRule[sym]];
     for (int i = 0; i < rp->nrhs; i++) shortest(rp->rhs[i]->index);
-    reductions->push_back(rp->iRule);
+    reduced(rp->iRule);
   }
   void startingWithT(int sym) {
     if (!isNonterminal(a, sym)) {
@@ -90,7 +97,7 @@ struct Expander {
       else
         shortest(s);  // before the t-part: nullable, so empty
     }
-    reductions->push_back(rp->iRule);
+    reduced(rp->iRule);
   }
   int terminalOf(int sym) {
     Symbol* sp = a.symbols[sym];
@@ -212,11 +219,11 @@ std::string Tree_frontierText(const Automaton& a, const Tree& tree, int from, bo
 }
 
 std::vector<int> Tree_tokens(const Automaton& a, const Tree& tree, int t, int* dotAt,
-                             std::vector<int>* reductions) {
+                             std::vector<int>* reductions, std::vector<int>* consumedAt) {
   std::vector<int> tokens;
   StartsWith sw;
   if (t >= 0) sw = findStartsWith(a, t);
-  Expander ex{a, &sw, t, &tokens, reductions};
+  Expander ex{a, &sw, t, &tokens, reductions, consumedAt};
   bool afterDot = false, tDone = t < 0;
   // Post-order walk: a node's reduction follows its children's.
   struct Visit {
@@ -240,6 +247,8 @@ std::vector<int> Tree_tokens(const Automaton& a, const Tree& tree, int t, int* d
                                                                     : Automaton_matches(a, node.sym, t))) {
         ex.startingWithT(node.sym);
         tDone = true;
+      } else if (node.token >= 0) {
+        tokens.push_back(node.token);
       } else {
         ex.shortest(node.sym);
       }
@@ -251,7 +260,7 @@ std::vector<int> Tree_tokens(const Automaton& a, const Tree& tree, int t, int* d
       stack.push_back({k, 0});
       continue;
     }
-    reductions->push_back(node.rule);
+    ex.reduced(node.rule);
     stack.pop_back();
   }
   return tokens;
@@ -271,6 +280,165 @@ Tree Tree_graft(const Tree& outer, int hole, const Tree& sub) {
   }
   t.nodes[hole] = t.nodes[base + sub.root];
   return t;
+}
+
+}  // namespace vesk
+
+namespace vesk {
+
+namespace {
+// A chain of unit rules without code from `from` down to `to` (the parser
+// takes their gotos directly), outermost first; empty when there is none
+// or `from` is `to`.
+std::vector<int> unitChain(const Automaton& a, int from, int to) {
+  std::vector<int> whence(a.symbols.size(), -2);  // the rule that reached a symbol
+  std::vector<int> queue{from};
+  whence[from] = -1;
+  for (size_t q = 0; q < queue.size() && whence[to] == -2; q++)
+    for (int r : a.rulesOf[queue[q]]) {
+      Rule* rp = a.rules[r];
+      if (rp->nrhs != 1 || !rp->noCode) continue;
+      int next = rp->rhs[0]->index;
+      if (whence[next] != -2) continue;
+      whence[next] = r;
+      queue.push_back(next);
+    }
+  std::vector<int> chain;
+  if (whence[to] == -2) return {-1};
+  for (int at = to; whence[at] >= 0; at = a.rules[whence[at]]->lhs->index) chain.push_back(whence[at]);
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+}  // namespace
+
+Tree Tree_fromParse(const Automaton& a, const std::vector<int>& tokens, const std::vector<int>& reductions,
+                    const std::vector<int>& consumedAt, int dotAt, bool* ok) {
+  Tree tree;
+  *ok = false;
+  std::vector<int> stack;  // nodes; the dot is a node on it until a reduction spans it
+  size_t shifted = 0;
+  bool dotPlaced = false;
+  auto shiftTo = [&](size_t upTo) {
+    for (; shifted < upTo; shifted++) {
+      if (int(shifted) == dotAt && !dotPlaced) stack.push_back(newNode(&tree, DOT)), dotPlaced = true;
+      stack.push_back(newNode(&tree, tokens[shifted]));
+    }
+    if (int(shifted) == dotAt && !dotPlaced && shifted == tokens.size())
+      stack.push_back(newNode(&tree, DOT)), dotPlaced = true;
+  };
+  for (size_t k = 0; k < reductions.size(); k++) {
+    shiftTo(size_t(consumedAt[k]));
+    Rule* rp = a.rules[reductions[k]];
+    // The dot on top stays outside the node: it goes into the first node
+    // that has symbols on both sides of it.
+    int dotOnTop = -1;
+    if (!stack.empty() && tree.nodes[stack.back()].sym == DOT && rp->nrhs > 0) {
+      dotOnTop = stack.back();
+      stack.pop_back();
+    }
+    std::vector<int> kids;
+    for (int need = rp->nrhs; need > 0;) {
+      if (stack.empty()) return tree;
+      int n = stack.back();
+      stack.pop_back();
+      kids.push_back(n);
+      if (tree.nodes[n].sym != DOT) need--;
+    }
+    std::reverse(kids.begin(), kids.end());
+    int node = newNode(&tree, rp->lhs->index);
+    tree.nodes[node].rule = rp->iRule;
+    for (int i = 0, at = 0; i < rp->nrhs; i++, at++) {
+      while (tree.nodes[kids[at]].sym == DOT) tree.nodes[node].kids.push_back(kids[at++]);
+      int kid = kids[at];
+      int want = rp->rhs[i]->index;
+      TNode& kn = tree.nodes[kid];
+      if (kn.sym != want) {
+        if (kn.rule < 0 && a.symbols[want]->type == COMPOUND && Automaton_matches(a, want, kn.sym)) {
+          kn.token = kn.sym;
+          kn.sym = want;
+        } else {
+          // A goto the parser took through unit rules without code.
+          std::vector<int> chain = unitChain(a, want, kn.sym);
+          if (chain.empty() || chain[0] < 0) return tree;
+          int top = -1, parent = -1;
+          for (int r : chain) {
+            int n = newNode(&tree, a.rules[r]->lhs->index);
+            tree.nodes[n].rule = r;
+            if (parent >= 0) tree.nodes[parent].kids.push_back(n);
+            if (top < 0) top = n;
+            parent = n;
+          }
+          tree.nodes[parent].kids.push_back(kid);
+          kid = top;
+        }
+      }
+      tree.nodes[node].kids.push_back(kid);
+    }
+    stack.push_back(node);
+    if (dotOnTop >= 0) stack.push_back(dotOnTop);
+  }
+  shiftTo(tokens.size());
+  if (stack.size() == 2) {
+    // The dot before or after everything: into the root.
+    if (tree.nodes[stack[1]].sym == DOT) {
+      tree.nodes[stack[0]].kids.push_back(stack[1]);
+      stack.pop_back();
+    } else if (tree.nodes[stack[0]].sym == DOT) {
+      std::vector<int>& kids = tree.nodes[stack[1]].kids;
+      kids.insert(kids.begin(), stack[0]);
+      stack.erase(stack.begin());
+    }
+  }
+  if (stack.size() != 1) return tree;
+  tree.root = stack[0];
+  *ok = tree.nodes[tree.root].rule >= 0;
+  return tree;
+}
+
+bool Tree_same(const Tree& t1, int n1, const Tree& t2, int n2) {
+  const TNode& x = t1.nodes[n1];
+  const TNode& y = t2.nodes[n2];
+  if (x.sym != y.sym || x.rule != y.rule || x.vanish != y.vanish) return false;
+  std::vector<int> kx, ky;
+  for (int k : x.kids)
+    if (t1.nodes[k].sym != DOT) kx.push_back(k);
+  for (int k : y.kids)
+    if (t2.nodes[k].sym != DOT) ky.push_back(k);
+  if (kx.size() != ky.size()) return false;
+  for (size_t i = 0; i < kx.size(); i++)
+    if (!Tree_same(t1, kx[i], t2, ky[i])) return false;
+  return true;
+}
+
+namespace {
+bool holdsDot(const Tree& t, int n) {
+  if (t.nodes[n].sym == DOT) return true;
+  for (int k : t.nodes[n].kids)
+    if (holdsDot(t, k)) return true;
+  return false;
+}
+}  // namespace
+
+void Tree_part(const Tree& t1, const Tree& t2, int* n1, int* n2) {
+  *n1 = t1.root, *n2 = t2.root;
+  for (;;) {
+    const TNode& x = t1.nodes[*n1];
+    const TNode& y = t2.nodes[*n2];
+    if (x.rule != y.rule || x.rule < 0) return;
+    std::vector<int> kx, ky;
+    for (int k : x.kids)
+      if (t1.nodes[k].sym != DOT) kx.push_back(k);
+    for (int k : y.kids)
+      if (t2.nodes[k].sym != DOT) ky.push_back(k);
+    int differ = -1;
+    for (size_t i = 0; i < kx.size(); i++)
+      if (!Tree_same(t1, kx[i], t2, ky[i])) {
+        if (differ >= 0) return;
+        differ = int(i);
+      }
+    if (differ < 0 || !holdsDot(t1, kx[differ]) || !holdsDot(t2, ky[differ])) return;
+    *n1 = kx[differ], *n2 = ky[differ];
+  }
 }
 
 }  // namespace vesk

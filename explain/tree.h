@@ -16,6 +16,7 @@ struct TNode {
   int sym = DOT;
   int rule = -1;        // iRule of an inner node; -1 for a leaf
   bool vanish = false;  // a nonterminal leaf shown deriving the empty string
+  int token = -1;       // a terminal leaf: the token it stands for, when its class was matched with another
   std::vector<int> kids;
 };
 
@@ -55,6 +56,19 @@ Tree Tree_graft(const Tree& outer, int hole, const Tree& sub);
 /// Returns the tokens (the dot's position in *dotAt) and, in *reductions,
 /// the rules in the order an LR parser reduces them.
 std::vector<int> Tree_tokens(const Automaton& a, const Tree& tree, int t, int* dotAt,
-                             std::vector<int>* reductions);
+                             std::vector<int>* reductions, std::vector<int>* consumedAt = nullptr);
+
+/// The tree of an LR parse of `tokens`: `reductions` in order, the k-th
+/// after the first `consumedAt[k]` tokens, with the dot before
+/// tokens[dotAt] in the lowest node that spans both sides of it. Unit
+/// rules without code the parser skipped are put back. *ok is false when
+/// the reductions do not make one tree.
+Tree Tree_fromParse(const Automaton& a, const std::vector<int>& tokens, const std::vector<int>& reductions,
+                    const std::vector<int>& consumedAt, int dotAt, bool* ok);
+/// Whether two subtrees are one derivation (the dots left out).
+bool Tree_same(const Tree& t1, int n1, const Tree& t2, int n2);
+/// Where two trees of one sentence part: the lowest pair of nodes, both
+/// holding the dot, above which they are the same.
+void Tree_part(const Tree& t1, const Tree& t2, int* n1, int* n2);
 
 }  // namespace vesk

@@ -16,7 +16,7 @@ namespace {
 
 bool Is(const char* token, const char* text) { return strcmp(token, text) == 0; }
 
-enum class KeywordKind { Text, Prec, Destructor, Type, Fallback, Wildcard, TokenClass };
+enum class KeywordKind { Text, Prec, Destructor, Type, Fallback, Wildcard, TokenClass, RepairValue };
 
 struct Keyword {
   const char* word;
@@ -34,6 +34,7 @@ constexpr Keyword kKeywords[] = {
     {"default_destructor", KeywordKind::Text, &Grammar::defaultDest, true, LEFT},
     {"token_prefix", KeywordKind::Text, &Grammar::tokenPrefix, false, LEFT},
     {"syntax_error", KeywordKind::Text, &Grammar::syntaxError, true, LEFT},
+    {"error_messages", KeywordKind::Text, &Grammar::messagesFile, false, LEFT},
     {"parse_accept", KeywordKind::Text, &Grammar::parseAccept, true, LEFT},
     {"parse_failure", KeywordKind::Text, &Grammar::parseFailure, true, LEFT},
     {"stack_overflow", KeywordKind::Text, &Grammar::stackOverflow, true, LEFT},
@@ -50,6 +51,8 @@ constexpr Keyword kKeywords[] = {
     {"fallback", KeywordKind::Fallback, nullptr, false, LEFT},
     {"wildcard", KeywordKind::Wildcard, nullptr, false, LEFT},
     {"token_class", KeywordKind::TokenClass, nullptr, false, LEFT},
+    {"repair", KeywordKind::Text, &Grammar::repair, false, LEFT},
+    {"repair_value", KeywordKind::RepairValue, nullptr, false, LEFT},
 };
 
 void KeywordToken(ReaderState* rs, const char* token) {
@@ -90,6 +93,9 @@ void KeywordToken(ReaderState* rs, const char* token) {
         break;
       case KeywordKind::TokenClass:
         rs->state = RS_CLASS_NAME;
+        break;
+      case KeywordKind::RepairValue:
+        rs->state = RS_REPAIR_SYMBOL;
         break;
     }
     return;
@@ -225,6 +231,26 @@ void ClassMemberToken(ReaderState* rs, const char* token) {
   }
 }
 
+// %repair_value NAME {expression}: the value of NAME when a repair inserts
+// it. A second value for the same token would run the two expressions
+// together, so it is refused.
+void RepairSymbolToken(ReaderState* rs, const char* token) {
+  if (IsUpper(token[0])) {
+    Symbol* s = Symbol_new(token);
+    if (s->repairValue) {
+      ReaderError(rs, "Token %s already has a %%repair_value", token);
+      rs->state = RS_RESYNC;
+      return;
+    }
+    rs->declTarget = &s->repairValue;
+    rs->addLineDirective = false;
+    rs->state = RS_DECL_ARG;
+  } else {
+    ReaderError(rs, "%%repair_value argument \"%s\" should be a token", token);
+    rs->state = RS_RESYNC;
+  }
+}
+
 }  // namespace
 
 // note [declaration texts]
@@ -306,6 +332,9 @@ void HandleDeclToken(ReaderState* rs, const char* token) {
       break;
     case RS_CLASS_MEMBERS:
       ClassMemberToken(rs, token);
+      break;
+    case RS_REPAIR_SYMBOL:
+      RepairSymbolToken(rs, token);
       break;
     default:
       break;

@@ -60,6 +60,9 @@ TEST(DeclStates, EveryMessageWithItsLine) {
        "F:2: Symbol \"a\" already used\n"
        "F:3: %token_class must be followed by an identifier: B\n"
        "F:4: %token_class argument \"e\" should be a token\n"},
+      {"%repair_value NUM {0}\n%repair_value NUM {1}\n%repair_value num {2}",
+       "F:2: Token NUM already has a %repair_value\n"
+       "F:3: %repair_value argument \"num\" should be a token\n"},
       // Without its ".", a list takes in what follows.
       {"%left PLUS\nexpr ::= A.",
        "F:2: Can't assign a precedence to \"expr\".\n"

@@ -31,6 +31,7 @@ enum ReadState {
   RS_WILDCARD_LIST,
   RS_CLASS_NAME,
   RS_CLASS_MEMBERS,
+  RS_REPAIR_SYMBOL,
 };
 
 /// Most right-hand symbols one rule may have.

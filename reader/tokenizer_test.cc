@@ -85,6 +85,38 @@ TEST(Tokenizer, TokenKinds) {
   }
 }
 
+// Code blocks are read as JavaScript: template literals and their
+// substitutions, regular expressions where an expression starts, divisions
+// after values.
+TEST(Tokenizer, CodeBlocksReadAsJavaScript) {
+  const Case cases[] = {
+      {"{ `it's }` } x", "1:{ `it's }` \n1:x\n"},
+      {"{ `a ${ {b: `}${'}'}`}.b } }` } x", "1:{ `a ${ {b: `}${'}'}`}.b } }` \n1:x\n"},
+      {"{ `\\` }` } x", "1:{ `\\` }` \n1:x\n"},
+      {"{ `$}` } x", "1:{ `$}` \n1:x\n"},
+      {"{ `\n${\n}\n` }\nx", "1:{ `\n${\n}\n` \n5:x\n"},
+      {"{ s.replace(/'/g, '') } x", "1:{ s.replace(/'/g, '') \n1:x\n"},
+      {"{ /[/}]\\/}/ } x", "1:{ /[/}]\\/}/ \n1:x\n"},
+      {"{ return /}/; } x", "1:{ return /}/; \n1:x\n"},
+      {"{ if (a) /'/.test(b); } x", "1:{ if (a) /'/.test(b); \n1:x\n"},
+      {"{ {} /'/.test(b); } x", "1:{ {} /'/.test(b); \n1:x\n"},
+      {"{ f(a) / 2 + '/}' } x", "1:{ f(a) / 2 + '/}' \n1:x\n"},
+      {"{ a[0] / b / '}' } x", "1:{ a[0] / b / '}' \n1:x\n"},
+      {"{ x = {} / 2 / '}' } x", "1:{ x = {} / 2 / '}' \n1:x\n"},
+      {"{ a++ / 2 / '}' } x", "1:{ a++ / 2 / '}' \n1:x\n"},
+      {"{ a.return / 2 / '}' } x", "1:{ a.return / 2 / '}' \n1:x\n"},
+      {"{ 1.5 / 2 / '}' } x", "1:{ 1.5 / 2 / '}' \n1:x\n"},
+      // A "/" that cannot end as a regular expression on its line divides.
+      {"{ = / '}'\n } x", "1:{ = / '}'\n \n2:x\n"},
+      {"{ /* x /*/ } x", "1:{ /* x /*/ \n1:x\n"},
+  };
+  for (const Case& c : cases) {
+    Scan s = Tokens(c.input);
+    EXPECT_EQ(s.tokens, c.tokens) << "input: " << c.input;
+    EXPECT_EQ(s.errors, 0) << "input: " << c.input;
+  }
+}
+
 struct ErrorCase {
   const char* input;
   const char* tokens;
@@ -110,6 +142,9 @@ TEST(Tokenizer, UnterminatedTokensRunToTheEnd) {
       {"{ 'x\\' }", "1:{ 'x\\' }\n", 1, kCode},
       {"{ '\\", "1:{ '\\\n", 1, kCode},
       {"{ // }", "1:{ // }\n", 1, kCode},
+      {"{ `${ } }", "1:{ `${ } }\n", 1, kCode},
+      {"{ ` } ", "1:{ ` } \n", 1, kCode},
+      {"{ f(/}/) ", "1:{ f(/}/) \n", 1, kCode},
       // A comment at the top level reads no further: what follows is lost.
       {"a/*", "1:a\n", 1, kComment},
       {"a/* \n", "1:a\n", 1, kComment},

@@ -4,6 +4,8 @@
 //
 //   node examples/calc/calc.js "2*(3+4)"          prints 14
 //   node examples/calc/calc.js "x = 2^10" "x - 24"  prints 1024 and 1000
+//   node examples/calc/calc.js --repair "2*(3+4"   mends the line: prints 14
+//                                                  and says what it inserted
 //
 // The parser comes from parser.y:  vesk examples/calc/parser.y
 'use strict';
@@ -61,8 +63,10 @@ function* tokens(text) {
 }
 
 // One run of the calculator over a text.  Returns one entry per result
-// or error, in input order: { value } or { error }.
-function evaluate(text, vars = new Map()) {
+// or error, in input order: { value } or { error }.  With repair, a syntax
+// error is mended by inserting or deleting tokens, the error says how, and
+// the mended line gives its result too.
+function evaluate(text, vars = new Map(), { repair = false } = {}) {
   const output = [];
   let current = null;
   let badLine = 0;
@@ -79,31 +83,51 @@ function evaluate(text, vars = new Map()) {
       if (!vars.has(name)) fail(`line ${current.line}: unknown variable ${name}`);
       return vars.get(name);
     },
-    syntaxError() {
+    syntaxError(code, value) {
+      if (parser.lastRepair !== null && parser.lastRepair.length > 0) {
+        // The parser has read a few tokens further: the error's own place
+        // is its location.
+        const at = parser.yylloc.start;
+        const what = code === Calc.NEWLINE || code === 0 ? 'end of line' : `'${value}'`;
+        const edits = parser.lastRepair.map((e) => `${e.kind === 'insert' ? 'inserted' : 'deleted'} ${NAMES[e.token]}`);
+        output.push({ error: `line ${at.line}, column ${at.column}: syntax error at ${what}, ${edits.join(', ')}` });
+        return;
+      }
       const what = current.code === Calc.NEWLINE ? 'end of line' : `'${current.text}'`;
       fail(`line ${current.line}, column ${current.column}: syntax error at ${what}`);
     },
   };
   const parser = new Calc();
+  if (repair) parser.repair(true);
   for (const tok of tokens(text)) {
     current = tok;
     if (tok.code < 0) {
       fail(`line ${tok.line}, column ${tok.column}: unexpected character '${tok.text}'`);
       continue;
     }
-    parser.parse(tok.code, tok.value, session);
+    const location = { start: { line: tok.line, column: tok.column }, end: { line: tok.line, column: tok.column + tok.text.length } };
+    parser.yylloc = location;
+    parser.parse(tok.code, tok.value, session, location);
   }
   parser.parse(0, undefined, session);
   return output;
 }
 
+// How a repair message names each token.
+const NAMES = {
+  PLUS: "'+'", MINUS: "'-'", TIMES: "'*'", DIVIDE: "'/'", MOD: "'%'", POW: "'^'",
+  LPAREN: "'('", RPAREN: "')'", ASSIGN: "'='", NEWLINE: 'a line end', NUMBER: 'a number', NAME: 'a name',
+};
+
 module.exports = { evaluate, tokens };
 
 if (require.main === module) {
-  const args = process.argv.slice(2);
+  let args = process.argv.slice(2);
+  const repair = args[0] === '--repair';
+  if (repair) args = args.slice(1);
   const text = args.length > 0 ? args.join('\n') : require('fs').readFileSync(0, 'utf8');
   let failed = false;
-  for (const entry of evaluate(text)) {
+  for (const entry of evaluate(text, new Map(), { repair })) {
     if (entry.error === undefined) {
       console.log(String(entry.value));
     } else {

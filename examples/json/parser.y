@@ -19,10 +19,16 @@ function setMember(object, key, value) {
 // Nesting is limited only by memory.
 %stack_size 0
 
-// The lexer makes the message: the token found and the tokens the parser
-// could have used in its place.
+// The message of each state where the parser finds an error is in
+// parser.messages; the lexer puts the token found and the position around
+// it.  After a change to the rules: vesk --update-errors parser.y
+// A parser with repair on (lint in json.js) goes on after an error that it
+// repaired: this.lastRepair holds the edits, which the parser also lists in
+// its repairs.
+%error_messages "parser.messages"
 %syntax_error {
-  throw this.yyextra.unexpected(yymajor, this.expected());
+  if (this.lastRepair !== null && this.lastRepair.length > 0) return;
+  throw this.yyextra.unexpected(yymajor, this.errorMessage(), this.yylloc);
 }
 
 document(D) ::= value(V).                      { D = V; }

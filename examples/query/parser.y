@@ -26,8 +26,11 @@
 %left AND.
 %right NOT.
 
+// The message of each state where the parser finds an error is in
+// parser.messages.  After a change to the rules: vesk --update-errors parser.y
+%error_messages "parser.messages"
 %syntax_error {
-  this.yyextra.syntaxError(yymajor, TOKEN);
+  this.yyextra.syntaxError(yymajor, TOKEN, this.errorMessage());
 }
 
 // Partial results thrown away by error recovery are noted, so that the

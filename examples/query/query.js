@@ -57,10 +57,12 @@ function run(text) {
     notes: [],
     note(message) { this.notes.push(message); },
     comparison(code) { return COMPARISONS.get(code); },
-    syntaxError(code, token) {
+    // The message of the parser's state (parser.messages) says what could
+    // have come instead.
+    syntaxError(code, token, message) {
       this.errors.push(code === 0
-        ? 'syntax error at the end of the input'
-        : `syntax error at offset ${token.offset}: unexpected '${token.text}'`);
+        ? `syntax error at the end of the input: ${message}`
+        : `syntax error at offset ${token.offset}: unexpected '${token.text}', ${message}`);
     },
   };
   const parser = new Query();

@@ -167,10 +167,12 @@ function runCase(c, o, log) {
   const m = /^(\d+) parsing conflicts\.$/m.exec(v.stderr);
   const got = m ? Number(m[1]) : 0;
   // Bison drops a rule that loses every reduction to conflicts with a
-  // warning; this generator reports it as an error. Nothing else may be said
-  // but the notes that help with them.
+  // warning; this generator reports it as an error. It also reports rules
+  // the parser could reduce by forever without input. Nothing else may be
+  // said but the notes that help with them.
   const useless = (b.stderr.match(/rule useless in parser due to conflicts/g) || []).length;
   const others = v.stderr.split('\n').filter((l) => l !== '' && !/^\d+ parsing conflicts\.$/.test(l) &&
+    !/: These rules derive \S+ from itself without input, so the parser can reduce by them forever: /.test(l) &&
     !/^(.*?:\d+: )?note: /.test(l));
   const unreducible = others.filter((l) => /This rule can not be reduced\./.test(l)).length;
   if (others.length !== unreducible || unreducible !== useless) {

@@ -34,6 +34,9 @@ function checkGrammar(y) {
       const work = tempDir('check');
       const base = path.basename(y);
       fs.copyFileSync(y, path.join(work, base));
+      for (const m of fs.readdirSync(path.dirname(y)).filter((n) => n.endsWith('.messages'))) {
+        fs.copyFileSync(path.join(path.dirname(y), m), path.join(work, m));
+      }
       runVesk([...flags, '-q', `-T${template}`, base], work);
       const js = path.join(work, base.replace(/\.[^.]*$/, '') + '.js');
       if (fs.existsSync(js)) {

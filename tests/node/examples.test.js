@@ -46,6 +46,38 @@ test('calc: precedence, unary minus, variables and recovery line by line', () =>
   ]);
 });
 
+test('calc with repair: each bad line is mended, the error says how, and the line gives its value', () => {
+  const { evaluate } = require(path.join(prepare('calc'), 'calc.js'));
+  const text = ['2*(3+4', '1 + * 2', 'x = 3 4', 'x', '+', 'x', '1 +', '* 2'].join('\n');
+  // At the same place a deletion goes before an insertion: "1 + 2", "x = 3".
+  // The last error comes two tokens after the one before it: a repair must
+  // let three tokens shift, so one repair mends both.
+  assert.deepEqual(evaluate(text, new Map(), { repair: true }), [
+    { error: "line 1, column 7: syntax error at end of line, inserted ')'" }, { value: 14 },
+    { error: "line 2, column 5: syntax error at '*', deleted '*'" }, { value: 3 },
+    { error: "line 3, column 7: syntax error at '4', deleted a number" }, { value: 3 }, { value: 3 },
+    { error: "line 5, column 1: syntax error at '+', deleted '+'" }, { value: 3 },
+    { error: "line 7, column 4: syntax error at end of line, deleted a line end, deleted '*'" }, { value: 3 },
+  ]);
+});
+
+test('json: lint mends every syntax error in one pass and says where', () => {
+  const { lint } = require(path.join(prepare('json'), 'json.js'));
+  const cases = [
+    ['[1, 2', [1, 2], ["Missing ']', inserted; expected ',' or ']' at line 1, column 6 (offset 5)"]],
+    ['[1,, 2]', [1, 2], ["Unexpected ',', deleted; expected a value at line 1, column 4 (offset 3)"]],
+    ['{"a" 1}', { a: 1 }, ["Missing ':', inserted; expected ':' at line 1, column 6 (offset 5)"]],
+    // Deleting "b" would leave ': [', so a ',' goes before it; then deleting
+    // 'false' costs as much as inserting a ',', and a deletion comes first.
+    ['{"a": 1\n "b": [true false]}', { a: 1, b: [true] }, [
+      "Missing ',', inserted; expected '}' or ',' at line 2, column 2 (offset 9)",
+      "Unexpected 'false', deleted; expected ',' or ']' at line 2, column 13 (offset 20)"]],
+    ['[1] 2', [1], ["Unexpected '2', deleted; expected end of input at line 1, column 5 (offset 4)"]],
+    ['{"ok": [1, 2]}', { ok: [1, 2] }, []],
+  ];
+  for (const [doc, value, problems] of cases) assert.deepEqual(lint(doc), { value, problems }, doc);
+});
+
 test('json: the same values as JSON.parse, deep nesting and every escape', () => {
   const { parse } = require(path.join(prepare('json'), 'json.js'));
   const deep = '['.repeat(5000) + '{"k": [1]}' + ']'.repeat(5000);
@@ -80,18 +112,21 @@ test('json: bad documents give an error with the position', () => {
   const { parse } = require(path.join(prepare('json'), 'json.js'));
   const cases = [
     // A syntax error says what the parser expected there.
-    ['[1,, 2]', "Unexpected ',', expected a value at line 1, column 4 (offset 3)"],
-    ['{"a": 1,}', "Unexpected '}', expected a string at line 1, column 9 (offset 8)"],
-    ['[1, 2', "Unexpected end of input, expected ',' or ']' at line 1, column 6 (offset 5)"],
-    ['{"a": 1 ]', "Unexpected ']', expected '}' or ',' at line 1, column 9 (offset 8)"],
-    ['[:]', "Unexpected ':', expected a value or ']' at line 1, column 2 (offset 1)"],
-    ['{\n  "a" 1\n}', "Unexpected '1', expected ':' at line 2, column 7 (offset 8)"],
-    ['[1] 2', "Unexpected '2', expected end of input at line 1, column 5 (offset 4)"],
+    // The messages are those of examples/json/parser.messages.
+    ['[1,, 2]', "Unexpected ',', expected a value after ',' at line 1, column 4 (offset 3)"],
+    ['{"a": 1,}', "Unexpected '}', expected a string key after ',' at line 1, column 9 (offset 8)"],
+    ['[1, 2', "Unexpected end of input, expected ',' or ']' after an array element at line 1, column 6 (offset 5)"],
+    ['{"a": 1 ]', "Unexpected ']', expected ',' or '}' after a member at line 1, column 9 (offset 8)"],
+    ['[:]', "Unexpected ':', expected a value or ']' after '[' at line 1, column 2 (offset 1)"],
+    ['{\n  "a" 1\n}', "Unexpected '1', expected ':' after the key at line 2, column 7 (offset 8)"],
+    ['{"a": 1, "b" 2}', "Unexpected '2', expected ':' after the key at line 1, column 14 (offset 13)"],
+    ['{"a": 1, "b": }', "Unexpected '}', expected a value after ':' at line 1, column 15 (offset 14)"],
+    ['[1] 2', "Unexpected '2', expected end of input after the value at line 1, column 5 (offset 4)"],
     ['', 'Unexpected end of input, expected a value at line 1, column 1 (offset 0)'],
     ['"tab\there"', 'Control character in string at line 1, column 5 (offset 4)'],
     ['"\\x"', 'Bad escape at line 1, column 2 (offset 1)'],
     ['"open', 'Unterminated string at line 1, column 1 (offset 0)'],
-    ['[01]', "Unexpected '1', expected ',' or ']' at line 1, column 3 (offset 2)"],
+    ['[01]', "Unexpected '1', expected ',' or ']' after an array element at line 1, column 3 (offset 2)"],
     ['nul', "Unexpected character 'n' at line 1, column 1 (offset 0)"],
     // A keyword is the whole run of letters.
     ['[truex]', "Unexpected character 't' at line 1, column 2 (offset 1)"],
@@ -145,6 +180,6 @@ test('query: fallback, wildcard, token classes, destructors and recovery', () =>
     { table: 'desc', columns: ['limit'], where: null, order: { column: 'by', direction: 'asc' }, limit: null },
   ]);
   assert.equal(r.errors.length, 1);
-  assert.match(r.errors[0], /^syntax error at offset \d+: unexpected ';'$/);
+  assert.match(r.errors[0], /^syntax error at offset \d+: unexpected ';', expected a condition after AND$/);
   assert.deepEqual(r.notes, ['dropped condition {"op":"=","left":{"column":"a"},"right":{"value":1}}']);
 });

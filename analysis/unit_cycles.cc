@@ -1,0 +1,219 @@
+// The check for rules that derive a nonterminal from itself alone, which a
+// parser can go round forever without reading.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "core/support.h"
+
+namespace vesk {
+
+// note [unit cycles]
+// A rule A ::= x B y whose x and y derive the empty string lets A derive B
+// without input; a cycle of such rules derives A from A alone (A =>+ A).
+// A parser that reduces by each rule of a cycle, with the empty rules that
+// make x and y, on one lookahead, goes round it forever. Whether it does
+// depends on the finished tables (precedence, defaults, gotos taken
+// through unit rules): so first the cycles of the grammar, among the rules
+// some state reduces by (the edges A -> B per rule, the strongly connected
+// components by Tarjan's algorithm without recursion, as a chain of
+// 20,000 unit rules must not overflow the stack); then, for each goto on a
+// nonterminal of such a component and each token, the parser's own
+// reductions from there, until they read input, pop below the goto's
+// state, repeat a stack (a loop), or grow it past every derivation
+// without input (a loop that pushes). A component is reported once, with
+// one shortest cycle through its first rule, when some run loops. Without
+// a report the parser cannot loop: every run of reductions without input
+// either reads, fails or ends below where it began.
+
+namespace {
+
+struct Edge {
+  int to;     // the nonterminal derived
+  Rule* rule;
+};
+
+// Per nonterminal: whether it derives the empty string by rules the tables
+// reduce by (a worklist: each rule counts its symbols not yet known empty).
+std::vector<char> findVanishing(Grammar* g) {
+  int n = g->nSymbol;
+  std::vector<char> empty(n, 0);
+  std::vector<std::vector<Rule*>> usedIn(n);
+  std::vector<int> left(g->nRule, 0);
+  std::vector<int> queue;
+  for (Rule* rp = g->rule; rp; rp = rp->next) {
+    if (!rp->canReduce) continue;
+    bool possible = true;
+    for (int i = 0; i < rp->nrhs; i++) possible &= rp->rhs[i]->type == NONTERMINAL && rp->rhs[i]->lambda;
+    if (!possible) continue;
+    left[rp->iRule] = rp->nrhs;
+    for (int i = 0; i < rp->nrhs; i++) usedIn[rp->rhs[i]->index].push_back(rp);
+    if (rp->nrhs == 0 && !empty[rp->lhs->index]) empty[rp->lhs->index] = 1, queue.push_back(rp->lhs->index);
+  }
+  for (size_t q = 0; q < queue.size(); q++)
+    for (Rule* rp : usedIn[queue[q]])
+      if (--left[rp->iRule] == 0 && !empty[rp->lhs->index])
+        empty[rp->lhs->index] = 1, queue.push_back(rp->lhs->index);
+  return empty;
+}
+
+// Whether every symbol of rp's right-hand side other than position `at`
+// vanishes by rules the tables reduce by.
+bool othersVanish(const Rule* rp, int at, const std::vector<char>& empty) {
+  for (int i = 0; i < rp->nrhs; i++)
+    if (i != at && !(rp->rhs[i]->type == NONTERMINAL && empty[rp->rhs[i]->index])) return false;
+  return true;
+}
+
+// The parser in state p after its goto on `sym`, with lookahead t: true
+// when its reductions go on without end (note [unit cycles]).
+bool reducesForever(const Grammar* g, int p, int sym, int t, int height) {
+  std::vector<int> stack{p};  // states; -1 for a shift-reduce's place
+  std::set<std::vector<int>> seen;
+  const Action* ap = FinalAction_on(g->sorted[p], sym);
+  for (;;) {
+    // ap: the action on the symbol just pushed (a goto) or on t.
+    if (!ap) return false;
+    const Rule* rp;
+    if (ap->type == SHIFT && stack.size() > 0 && ap->sp->index >= g->nTerminal) {
+      stack.push_back(ap->x.stp->statenum);
+      if (int(stack.size()) > height || !seen.insert(stack).second) return true;
+      ap = FinalAction_forToken(g, g->sorted[stack.back()], t);
+      if (!ap || ap->type != REDUCE) return false;  // reads, fails or accepts
+      rp = ap->x.rp;
+    } else if (ap->type == SHIFTREDUCE && ap->sp->index >= g->nTerminal) {
+      stack.push_back(-1);
+      rp = ap->x.rp;
+    } else {
+      return false;
+    }
+    if (rp->nrhs >= int(stack.size())) return false;  // below p: another start covers it
+    stack.resize(stack.size() - rp->nrhs);
+    if (stack.back() < 0) return false;
+    // The stack with the rule just reduced by, so that gotos that reduce
+    // at once (shift-reduces) are caught going round as well.
+    stack.push_back(-2 - rp->iRule);
+    bool again = !seen.insert(stack).second;
+    stack.pop_back();
+    if (again) return true;
+    ap = FinalAction_on(g->sorted[stack.back()], rp->lhs->index);
+  }
+}
+
+}  // namespace
+
+void FindUnitCycles(Grammar* g) {
+  int n = g->nSymbol;
+  std::vector<std::vector<Edge>> edges(n);
+  std::vector<char> empty = findVanishing(g);
+  bool any = false;
+  for (Rule* rp = g->rule; rp; rp = rp->next) {
+    if (!rp->canReduce) continue;
+    for (int i = 0; i < rp->nrhs; i++) {
+      Symbol* sp = rp->rhs[i];
+      if (sp->type != NONTERMINAL || !othersVanish(rp, i, empty)) continue;
+      edges[rp->lhs->index].push_back({sp->index, rp});
+      any = true;
+    }
+  }
+  if (!any) return;
+
+  // Tarjan's components, with an explicit stack of (node, next edge).
+  std::vector<int> index(n, -1), low(n, 0), comp(n, -1);
+  std::vector<char> onStack(n, 0);
+  std::vector<int> stack;
+  std::vector<std::pair<int, size_t>> work;
+  int counter = 0, nComp = 0;
+  for (int root = 0; root < n; root++) {
+    if (index[root] >= 0 || edges[root].empty()) continue;
+    work.push_back({root, 0});
+    index[root] = low[root] = counter++;
+    stack.push_back(root), onStack[root] = 1;
+    while (!work.empty()) {
+      auto& [v, next] = work.back();
+      if (next < edges[v].size()) {
+        int w = edges[v][next++].to;
+        if (index[w] < 0) {
+          index[w] = low[w] = counter++;
+          stack.push_back(w), onStack[w] = 1;
+          work.push_back({w, 0});
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], index[w]);
+        }
+        continue;
+      }
+      int done = v;
+      work.pop_back();
+      if (!work.empty()) low[work.back().first] = std::min(low[work.back().first], low[done]);
+      if (low[done] != index[done]) continue;
+      for (int w = -1; w != done;) {
+        w = stack.back();
+        stack.pop_back();
+        onStack[w] = 0;
+        comp[w] = nComp;
+      }
+      nComp++;
+    }
+  }
+
+  // The components that hold a cycle, and the tables' runs on their gotos.
+  std::vector<char> cyclic(nComp, 0);
+  for (int v = 0; v < n; v++)
+    for (const Edge& e : edges[v])
+      if (comp[e.to] == comp[v]) cyclic[comp[v]] = 1;
+  std::vector<char> loops(nComp, 0);
+  int height = 2;  // past this, a run without input only pushes empty rules
+  for (Rule* rp = g->rule; rp; rp = rp->next) height += rp->nrhs + 1;
+  for (int p = 0; p < g->nState; p++)
+    for (const Action* ap = g->sorted[p]->ap; ap; ap = ap->next) {
+      int sym = ap->sp->index;
+      if (sym < g->nTerminal || sym >= n || comp[sym] < 0 || !cyclic[comp[sym]] || loops[comp[sym]]) continue;
+      if (ap != FinalAction_on(g->sorted[p], sym)) continue;
+      for (int t = 0; t < g->nTerminal && !loops[comp[sym]]; t++)
+        if (reducesForever(g, p, sym, t, height)) loops[comp[sym]] = 1;
+    }
+
+  // Each looping component: one shortest cycle from its first rule (in
+  // rule order) back to that rule's left-hand side.
+  std::vector<char> reported(nComp, 0);
+  for (Rule* rp = g->rule; rp; rp = rp->next) {
+    int from = rp->lhs->index;
+    const Edge* first = nullptr;
+    for (const Edge& e : edges[from])
+      if (e.rule == rp && comp[e.to] == comp[from]) first = &e;
+    if (!first || !loops[comp[from]] || reported[comp[from]]) continue;
+    reported[comp[from]] = 1;
+    std::vector<const Edge*> whence(n, nullptr);
+    std::vector<int> queue{first->to};
+    std::vector<char> seen(n, 0);
+    seen[first->to] = 1;
+    for (size_t q = 0; q < queue.size() && !seen[from]; q++)
+      for (const Edge& e : edges[queue[q]])
+        if (comp[e.to] == comp[from] && !seen[e.to]) {
+          seen[e.to] = 1;
+          whence[e.to] = &e;
+          queue.push_back(e.to);
+        }
+    std::vector<const Rule*> cycle;
+    for (int at = from; at != first->to; at = whence[at]->rule->lhs->index) cycle.push_back(whence[at]->rule);
+    cycle.push_back(rp);
+    std::reverse(cycle.begin(), cycle.end());
+    std::string text;
+    for (const Rule* c : cycle) {
+      text += text.empty() ? "" : ", ";
+      text += std::string(c->lhs->name) + " ::=";
+      for (int i = 0; i < c->nrhs; i++) text += std::string(" ") + c->rhs[i]->name;
+      text += " (line " + std::to_string(c->ruleLine) + ")";
+    }
+    // Only an ambiguous grammar has such a cycle, so its conflicts come
+    // with it: the files are written as with conflicts alone.
+    Diag_designError(g, rp->ruleLine,
+                     "These rules derive %s from itself without input, so the parser can reduce "
+                     "by them forever: %s.",
+                     rp->lhs->name, text.c_str());
+  }
+}
+
+}  // namespace vesk
