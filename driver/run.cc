@@ -78,7 +78,7 @@ int run_steps(Grammar* g) {
     if (opts.updateErrors) UpdateMessagesFile(g, found);                     // --update-errors
   } else {
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
-    if (opts.explainflag) ExplainConflicts(g, opts.showPrecedenceConflict, stderr);  // -e
+    if (opts.explainflag) ExplainConflicts(g, stderr);  // -e
     CompiledMessages messages;                       // %error_messages, checked
     if (g->messagesFile) {
       messages = CompileMessages(g, FindErrorStates(g));

@@ -592,9 +592,9 @@ std::string ExplainText(Grammar* g, const ExplainOptions& opt) {
   return text + summary(es, a);
 }
 
-void ExplainConflicts(Grammar* g, bool withResolved, FILE* out) {
+void ExplainConflicts(Grammar* g, FILE* out) {
   ExplainOptions opt;
-  opt.withResolved = withResolved;
+  opt.withResolved = g->opts.showPrecedenceConflict;
   std::string text = ExplainText(g, opt);
   fwrite(text.data(), 1, text.size(), out);
 }

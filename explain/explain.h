@@ -66,8 +66,9 @@ struct ExplainOptions {
 std::vector<Explanation> ExplainAll(Grammar* g, const ExplainOptions& opt);
 /// The blocks of every explanation and the summary line, as printed.
 std::string ExplainText(Grammar* g, const ExplainOptions& opt);
-/// Writes ExplainText to `out`.
-void ExplainConflicts(Grammar* g, bool withResolved, FILE* out);
+/// Writes ExplainText to `out`; with -p (g->opts.showPrecedenceConflict)
+/// the conflicts that precedence resolved are explained too.
+void ExplainConflicts(Grammar* g, FILE* out);
 
 /// The final action that the generated parser takes in state `stp` on the
 /// symbol `sym` (for a terminal: its own entry, then its fallbacks, the
