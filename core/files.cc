@@ -139,6 +139,14 @@ FILE* file_open(Grammar* g, const char* suffix, const char* mode) {
               out.name.c_str());
     return nullptr;
   }
+  for (const PendingOutput& other : g->outputs.pending) {
+    if (other.target != out.target) continue;
+    // Both would be renamed to one name, and the first would be lost.
+    Diag_message(g, "Can't open file \"%s\".\n", out.name.c_str());
+    Diag_note(g, -1, "another output of the run is named \"%s\" too; give -o another extension.",
+              other.name.c_str());
+    return nullptr;
+  }
   const bool inPlace = exists && !S_ISREG(st.st_mode);
   FILE* fp = inPlace ? fopen(out.target.c_str(), mode) : open_temporary(out.target, &out.temp);
   if (!fp) {
