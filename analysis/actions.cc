@@ -228,7 +228,7 @@ int resolve_conflicts(Action* list) {
   return n;
 }
 
-void FindActions(Grammar* g, bool chooseDefaults) {
+void FindActions(Grammar* g, bool chooseDefaults, const ActionRowSink& rows) {
   Symbol* start = g->startSymbol ? Symbol_find(g->startSymbol) : nullptr;
   if (!start) start = g->startRule->lhs;
   for (Rule* rp = g->rule; rp; rp = rp->next) rp->canReduce = 0;
@@ -260,6 +260,7 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     g->nConflict += resolve_conflicts(stp->ap);
     for (Action* ap = stp->ap; ap; ap = ap->next)
       if (ap->type == REDUCE) ap->x.rp->canReduce = 1;
+    if (rows.take) rows.take(rows.ctx, stp);
 
     if (chooseDefaults) {
       choose_default(g, stp);

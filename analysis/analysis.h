@@ -18,6 +18,14 @@ enum AnalysisStop {
 };
 
 /// What the run asks of the analysis.
+/// Where FindActions shows each state's actions once its conflicts are
+/// resolved, before a default reduce replaces any (the lexer's contexts read
+/// the terminals there); no one is told when `take` is null.
+struct ActionRowSink {
+  void (*take)(void* ctx, const State* stp) = nullptr;
+  void* ctx = nullptr;
+};
+
 struct AnalysisOptions {
   bool compress = true;  // CompressTables runs (option -c turns it off)
   bool resort = true;    // ResortStates sorts and renumbers (option -r turns it off)
@@ -36,7 +44,8 @@ struct AnalysisOptions {
 /// What the stages keep between calls and hand on to each other is in
 /// g->analysis (analysis/context.h), which RunAnalysis makes anew, so that
 /// each analysis starts as in a fresh process.
-void RunAnalysis(Grammar* g, const AnalysisOptions& opts = {});
+/// `rows` is told each state's action row (FindActions).
+void RunAnalysis(Grammar* g, const AnalysisOptions& opts = {}, const ActionRowSink& rows = {});
 
 /// Gives each rule without a precedence mark the precedence symbol of its
 /// first right-hand symbol that has a precedence (a class: its first member
@@ -63,7 +72,7 @@ void FindFollowSets(Grammar* g);
 /// each state's default reduce is chosen as soon as its conflicts are
 /// resolved and the reduces it replaces go back to the pool, so the lists
 /// never all stand at full length at once.
-void FindActions(Grammar* g, bool chooseDefaults = false);
+void FindActions(Grammar* g, bool chooseDefaults = false, const ActionRowSink& rows = {});
 /// Reports each cycle of rules that derives a nonterminal from itself
 /// without input and that the finished tables go round forever on some
 /// lookahead (note [unit cycles]). Runs after ResortStates.

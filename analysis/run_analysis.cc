@@ -26,7 +26,7 @@ AnalysisContext* Analysis_new() {
   return cx;
 }
 
-void RunAnalysis(Grammar* g, const AnalysisOptions& opts) {
+void RunAnalysis(Grammar* g, const AnalysisOptions& opts, const ActionRowSink& rows) {
   // Each analysis starts from a new context, as in a fresh process.
   g->analysis = Analysis_new();
   g->analysis->sets.denseWords = opts.denseSetWords;
@@ -40,7 +40,7 @@ void RunAnalysis(Grammar* g, const AnalysisOptions& opts) {
   FindLinks(g);
   FindFollowSets(g);                                 // LALR(1) lookaheads
   if (opts.stop == STOP_AFTER_FOLLOW_SETS) return;
-  FindActions(g, opts.compress);                     // actions and conflicts
+  FindActions(g, opts.compress, rows);               // actions and conflicts
   if (opts.compress) CompressTables(g);
   ResortStates(g, opts.resort);
   FindUnitCycles(g);                                 // rules the parser would loop on

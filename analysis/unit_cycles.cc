@@ -207,12 +207,11 @@ void FindUnitCycles(Grammar* g) {
       for (int i = 0; i < c->nrhs; i++) text += std::string(" ") + c->rhs[i]->name;
       text += " (line " + std::to_string(c->ruleLine) + ")";
     }
-    // Only an ambiguous grammar has such a cycle, so its conflicts come
-    // with it: the files are written as with conflicts alone.
-    Diag_designError(g, rp->ruleLine,
-                     "These rules derive %s from itself without input, so the parser can reduce "
-                     "by them forever: %s.",
-                     rp->lhs->name, text.c_str());
+    // A parser that loops on some input is no parser: the run writes none.
+    Diag_error(g, rp->ruleLine,
+               "These rules derive %s from itself without input, so the parser can reduce by "
+               "them forever: %s.",
+               rp->lhs->name, text.c_str());
   }
 }
 

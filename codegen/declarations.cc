@@ -8,6 +8,7 @@
 #include "core/support.h"
 #include "core/tables.h"
 #include "core/text_out.h"
+#include "lexer/lexer.h"
 
 namespace vesk {
 
@@ -53,6 +54,35 @@ void append_error_type(std::string* text, const char* name, const std::string& v
                "}\n");
 }
 
+// The text API of a parser with a %lexer block: its methods, the fields
+// that action code reads, and the modes by name.
+void append_text_api(std::string* text, const Grammar* g, const char* name, const std::string& result) {
+  std::string modes;
+  for (const std::string& m : g->lexer->modes) modes.append(modes.empty() ? "" : " | ").append("'" + m + "'");
+  const std::string loc = std::string(name) + ".Location";
+  const std::string tok = std::string(name) + ".Token";
+  text->append("  /** Parses a whole text with the parser's own lexer. */\n"
+               "  parseText(text: string, extra?: unknown): ").append(result).append(" | undefined;\n");
+  text->append("  static parseText(text: string, extra?: unknown): ").append(result).append(" | undefined;\n");
+  text->append("  /** Reads one more chunk of a text; the first starts it. */\n"
+               "  write(chunk: string, extra?: unknown): void;\n"
+               "  /** Ends the text: returns what parseText would. */\n"
+               "  end(): ").append(result).append(" | undefined;\n");
+  text->append("  /** From value code: read the next tokens in another mode. */\n"
+               "  begin(mode: ").append(modes).append("): void;\n");
+  text->append("  /** The tokens of a text, without parsing. */\n"
+               "  tokenize(text: string, fn?: undefined, mode?: ").append(modes).append("): ").append(tok).append("[];\n");
+  text->append("  tokenize(text: string, fn: (code: number, value: unknown, text: string, loc: ")
+      .append(loc).append(") => void, mode?: ").append(modes).append("): void;\n");
+  text->append("  static tokenize(text: string, fn?: undefined, mode?: ").append(modes).append("): ").append(tok).append("[];\n");
+  text->append("  /** The location and text of the token being parsed. */\n"
+               "  readonly yylloc: ").append(loc).append(" | undefined;\n");
+  text->append("  readonly yytext: string | undefined;\n"
+               "  /** The code %syntax_error sees for text that no token matches. */\n"
+               "  readonly lexError: number;\n"
+               "  static readonly lexError: number;\n");
+}
+
 }  // namespace
 
 // note [declarations]
@@ -89,8 +119,10 @@ void ReportDeclarations(Grammar* g) {
     text.append(" | ");
     put_int(&text, i);
   }
-  text.append(", value?: ").append(value).append(", extra?: unknown): ");
-  text.append(result).append(" | undefined;\n");
+  text.append(", value?: ").append(value).append(", extra?: unknown");
+  if (g->lexer) text.append(", location?: ").append(name).append(".Location");
+  text.append("): ").append(result).append(" | undefined;\n");
+  if (g->lexer) append_text_api(&text, g, name, result);
   text.append("  /** Drops a partial parse, running the destructors. */\n"
               "  reset(): void;\n"
               "  /** Traces each step to fn, after the prefix; without fn, stops. */\n"
@@ -125,6 +157,13 @@ void ReportDeclarations(Grammar* g) {
               "  }\n"
               "}\n");
   append_error_type(&text, name, value);
+  if (g->lexer) {
+    text.append("declare namespace ").append(name).append(" {\n");
+    text.append("  /** A token's or a symbol's span; end is the place just after it. */\n"
+                "  interface Location { start: Position; end: Position; }\n"
+                "  interface Token { token: string | null; code: number; value: unknown; text: string; loc: Location; }\n"
+                "}\n");
+  }
   if (g->opts.esmodule) {
     text.append("export default ").append(name).append(";\n");
     text.append("export { ").append(name).append(" };\n");

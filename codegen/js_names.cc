@@ -64,7 +64,7 @@ bool is_blank(const char* s) {
 const char* const kParserOwnMembers[] = {
     // fields of every parser
     "yystack", "yystates", "yyidx", "yyerrcnt", "yyextra", "yytracer", "yytraceprefix",
-    "yyguard", "yyheldmajor", "yyheldminor",
+    "yyguard", "yyheldmajor", "yyheldminor", "yylloc", "yytext", "yylhsloc", "yylexer",
     // methods of the prototype
     "parse", "reset", "trace", "tokenName", "expected", "yyerrok", "yytestcase",
     "yy_destructor", "yyChainEnd", "yyPush", "yyGrow", "yyReduceChain", "yyReduceRules",
@@ -75,7 +75,9 @@ const char* const kParserOwnMembers[] = {
     "repair", "repairs", "lastRepair", "yyrepairOn", "yyrepairSteps", "yyrepairFn",
     "yyheld", "yyqueue", "yyqueueAt",
     // syntax errors
-    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor"};
+    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor",
+    // the text methods (of the prototype and the constructor)
+    "parseText", "write", "end", "begin", "tokenize", "lexError"};
 
 // The members of the constructor: its own (a function's and the template's
 // static tokenName) and those it inherits from Function.prototype and
@@ -85,7 +87,7 @@ const char* const kParserOwnMembers[] = {
 // the member instead of the parser).
 const char* const kConstructorMembers[] = {
     // the constructor's own
-    "length", "name", "prototype", "tokenName",
+    "length", "name", "prototype", "tokenName", "parseText", "tokenize", "lexError",
     // inherited from Function.prototype
     "apply", "bind", "call", "arguments", "caller",
     // inherited from Object.prototype (the parsers inherit them too)
@@ -154,8 +156,7 @@ const char* parser_name_fault(const char* s) {
 int check_js_declarations(Grammar* g) {
   const int before = g->errorCnt;
   if (const char* fault = g->name ? parser_name_fault(g->name) : nullptr) {
-    Diag_error(g, DeclLine(g, &g->name), "The %%name \"%s\" cannot name the parser: %s.", g->name,
-               fault);
+    Diag_error(g, DeclLine(g, &g->name), "The %%name \"%s\" cannot name the parser: %s.", g->name, fault);
   }
   if (g->tokenPrefix && !is_js_name_prefix(g->tokenPrefix)) {
     Diag_error(g, DeclLine(g, &g->tokenPrefix),

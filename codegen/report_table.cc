@@ -10,6 +10,7 @@
 #include "codegen/acttab.h"
 #include "codegen/cases.h"
 #include "codegen/codegen.h"
+#include "codegen/lexer_tables.h"
 #include "codegen/line_writer.h"
 #include "codegen/repair_values.h"
 #include "codegen/source_map.h"
@@ -18,8 +19,6 @@
 #include "core/text_out.h"
 
 namespace vesk {
-
-namespace {
 
 // Writes "this.<name> = [", the values ten to a line with the index of each
 // line's first value, and "];". Each line is laid out at once over blanks.
@@ -54,6 +53,8 @@ size_t write_array(LineWriter* out, const char* name, const std::vector<int>& va
   lw_write(out, text.data(), text.size());
   return written + text.size();
 }
+
+namespace {
 
 // Writes "this.<head><value>;": `head` holds the constant's name and " = ",
 // aligned as the file shows it.
@@ -299,10 +300,12 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   if (g->stackOverflow) write_constant(out, "YYSTACKOVERFLOW = ", "true");
   write_repair_constants(out, g);
   write_layout_constants(out, g);
+  if (g->usesLocations) lw_puts(out, "this.YYLOCATIONS = true;\n");
 
   tplt_xfer(name, in, out);
   write_packed_tables(out, g, *pk);
   write_error_messages(out, g);
+  if (g->lexer) write_lexer_tables(out, g);
   acttab_free(pk->tab);
   pk->tab = nullptr;
 

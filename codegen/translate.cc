@@ -2,6 +2,7 @@
 // the labels rewritten to stack references, the label checks, the suffix.
 #include "codegen/translate.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -127,8 +128,14 @@ std::string rewrite_labels(Grammar* g, Rule* rp, Labels* lb) {
     auto is = [&](const char* label) {
       return label && strlen(label) == len && memcmp(label, cp, len) == 0;
     };
+    // "@@label": the location of the symbol, or of the left-hand side's span.
+    const bool location = cp - rp->code >= 2 && cp[-1] == '@' && cp[-2] == '@';
+    if (location && (is(rp->lhsAlias) || std::any_of(rp->rhsAlias, rp->rhsAlias + n, is))) {
+      out.resize(out.size() - 2);
+      g->usesLocations = 1;
+    }
     if (is(rp->lhsAlias)) {
-      out.append(lhsref);
+      out.append(location ? "this.yylhsloc" : lhsref);
       lb->lhsused = true;
     } else {
       int i = 0;
@@ -136,7 +143,9 @@ std::string rewrite_labels(Grammar* g, Rule* rp, Labels* lb) {
       if (i == n) {
         out.append(cp, len);
       } else {
-        if (i == 0 && rhs0_overwritten) {
+        if (location) {
+          out.append(stack_ref(i - n + 1, "yyloc"));
+        } else if (i == 0 && rhs0_overwritten) {
           label_error(g, rp, "Label %s used after '%s'.", rp->rhsAlias[0], lb->overwrite.c_str());
         } else if (cp != rp->code && cp[-1] == '@') {
           out.pop_back();  // the "@" just copied

@@ -57,6 +57,7 @@ struct Plink;
 struct Transition;
 struct AnalysisContext;
 struct FollowSet;
+struct LexerSpec;
 
 /// A terminal, a nonterminal or a terminal class. Named symbols come from
 /// Symbol_new; a class written in a rule ("A|B") is an anonymous COMPOUND
@@ -78,9 +79,9 @@ struct Symbol {
   int dtNum = 0;                 // data-type number: equal value types share one (print_stack_union)
   int nSubsym = 0;               // COMPOUND only: number of members
   Symbol** subsym = nullptr;     // COMPOUND only: the members in written order
+  const char* repairValue = nullptr;  // %repair_value: its value when a repair inserts it, or null
   int line = 0;                  // the grammar line that first names it; 0 for "$" and made-up ones
   int undefinedReported = 0;     // "has no rules" was reported: once per symbol
-  const char* repairValue = nullptr;  // %repair_value: its value when a repair inserts it, or null
 };
 
 /// One production. Its rhs and rhsAlias arrays come with the record.
@@ -246,9 +247,9 @@ struct Options {
   int sourcemapflag = 0;           // -M: a source map (.js.map) too
   int explainflag = 0;             // -e: explain each conflict on standard error
   int help = 0;                    // -h, --help: the option listing on standard output
+  std::string outputName;          // -o: the parser file's name; empty: from the grammar's
   int listErrors = 0;              // --list-errors: the error states as a messages file, on standard output
   int updateErrors = 0;            // --update-errors: the grammar's messages file re-keyed
-  std::string outputName;          // -o: the parser file's name; empty: from the grammar's
 };
 
 /// One per run: the grammar as read, the automaton and the run's counts.
@@ -308,6 +309,9 @@ struct Grammar {
   // The analysis's working records (analysis/context.h): made by
   // RunAnalysis, or by the first stage that needs them.
   AnalysisContext* analysis = nullptr;
+  const char* lexerText = nullptr;   // the %lexer blocks as read, or null (lexer/)
+  LexerSpec* lexer = nullptr;        // the built-in lexer read from them, or null
+  int usesLocations = 0;             // some rule's code reads a location (@@X)
 };
 
 // The region holds at most 16 GiB, and no more than the address space.

@@ -84,7 +84,8 @@ char* file_makename(Grammar* g, const char* suffix);
 std::string OutputFiles_name(Grammar* g, const char* suffix);
 /// Opens the output file named by `suffix` for writing under a temporary
 /// name (note [output files] in files.cc), with a 64 KB buffer; remembers
-/// its name in g->outputs.lastName. A file that cannot be made is reported
+/// its name in g->outputs.lastName. With mode "ab", a file that this run
+/// wrote and closed is opened again to append to it. A file that cannot be made is reported
 /// and counted as an error, and null is returned.
 FILE* file_open(Grammar* g, const char* suffix, const char* mode);
 /// Closes a file from file_open and frees its buffer; a write that failed (a

@@ -121,7 +121,7 @@ int State_insert(State* stp, Config* basis);
 /// The state whose basis equals `basis`, or null.
 State* State_find(Config* basis);
 /// The states in the order they were filed (their numbers), in a new arena
-/// array with one spare slot at the end; null without a table.
+/// array (one spare slot at the end); null without a table.
 State** State_arrayof();
 
 /// Drops all three tables (for running several grammars in one process).

@@ -302,7 +302,7 @@ void OptPrint(FILE* out) {
     switch (row->kind) {
       case FLAG:
       case FLAG_CALL:
-        fprintf(out, "  -%-*s  %s\n", row->label[0] == '-' ? 0 : width, row->label, row->help);
+        fprintf(out, "  -%-*s  %s\n", width, row->label, row->help);
         break;
       case INT_VALUE:
       case INT_CALL:

@@ -29,8 +29,9 @@ const char kProgramListing[] =
     "  -e           Explain each conflict with an example input.\n"
     "  -o<file>     Name the parser file; the other outputs go beside it.\n"
     "  -h           Print this help to standard output.\n"
-    "  --help  Print this help to standard output.\n"
-    "  --version  Print the version number.\n"
+    "  --help       Print this help to standard output.\n"
+    "  --version    Print the version number.\n"
+
     "  --list-errors  List the error states as a messages file.\n"
     "  --update-errors  Update the messages file for the grammar.\n";
 

@@ -12,6 +12,7 @@
 #include "driver/driver.h"
 #include "driver/options.h"
 #include "explain/explain.h"
+#include "lexer/lexer.h"
 #include "messages/messages.h"
 #include "reader/reader.h"
 
@@ -42,6 +43,15 @@ void PrintStatistics(Grammar* g) {
   stats_line("total table size (bytes)", g->tableSize);
 }
 
+namespace {
+void AppendLexerReport(Grammar* g) {
+  if (FILE* fp = file_open(g, ".out", "ab")) {
+    ReportLexer(g, fp);
+    file_close(g, fp);
+  }
+}
+}  // namespace
+
 void PrepareGrammar(Grammar* g) {
   Tables_reset();
   Pools_reset();
@@ -49,6 +59,7 @@ void PrepareGrammar(Grammar* g) {
   Strsafe_init();
   Symbol_init();
   State_init();
+  Lexer_reset();
   Symbol_new("$");
   g->errSym = Symbol_new("error");
   g->errSym->useCnt = 0;
@@ -61,6 +72,7 @@ int run_steps(Grammar* g) {
   const Options& opts = g->opts;
   PrepareGrammar(g);                                 // fresh tables, "$", "error"
   Parse(g);                                          // read the grammar
+  ReadLexer(g);                                      // %lexer: its rules and DFA
   if (g->errorCnt > 0) return status_of_count(g->errorCnt);
   if (g->nRule == 0) {
     Diag_message(g, "Empty grammar.\n");
@@ -71,14 +83,17 @@ int run_steps(Grammar* g) {
 
   if (opts.rpflag) {
     Reprint(g);                                      // -g: no analysis
+    ReprintLexer(g);                                 // and the %lexer block
   } else if (opts.listErrors || opts.updateErrors) {
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
     ErrorStates found = FindErrorStates(g);          // where the parser finds errors
     if (opts.listErrors) fputs(ListErrorStates(g, found).c_str(), stdout);  // --list-errors
     if (opts.updateErrors) UpdateMessagesFile(g, found);                     // --update-errors
   } else {
-    RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
+    RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort}, LexerRows(g));
+    FindLexerContexts(g);                            // overlaps, contexts
     if (opts.explainflag) ExplainConflicts(g, stderr);  // -e
+    if (opts.explainflag) ExplainOverlaps(g, stderr);  // -e, the lexer's overlaps
     CompiledMessages messages;                       // %error_messages, checked
     if (g->messagesFile) {
       messages = CompileMessages(g, FindErrorStates(g));
@@ -86,6 +101,7 @@ int run_steps(Grammar* g) {
       g->errorTextOf = &messages.ofState;
     }
     if (!opts.quiet) ReportOutput(g);                // gram.out
+    if (!opts.quiet && g->lexer) AppendLexerReport(g);  // its lexer section
     ReleaseConfigurations(g);                        // read no more
     check_js_declarations(g);                        // names the parser file takes
     ParserFiles files;

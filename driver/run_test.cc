@@ -58,7 +58,7 @@ TEST(Run, HelpGoesToStandardOutput) {
     EXPECT_EQ("", r.err);
     EXPECT_EQ(0u, r.out.find("Usage: vesk [options] grammar.y\n"));
     EXPECT_NE(std::string::npos, r.out.find("\n  -o<file>     Name the parser file"));
-    EXPECT_NE(std::string::npos, r.out.find("\n  --version  Print the version number.\n"));
+    EXPECT_NE(std::string::npos, r.out.find("\n  --version    Print the version number.\n"));
   }
 }
 

@@ -43,6 +43,8 @@ constexpr Keyword kKeywords[] = {
     {"default_type", KeywordKind::Text, &Grammar::defaultType, false, LEFT},
     {"stack_size", KeywordKind::Text, &Grammar::stackSize, false, LEFT},
     {"start_symbol", KeywordKind::Text, &Grammar::startSymbol, false, LEFT},
+    // The token patterns: a brace block that lexer/ reads (ReadLexer).
+    {"lexer", KeywordKind::Text, &Grammar::lexerText, false, LEFT},
     {"left", KeywordKind::Prec, nullptr, false, LEFT},
     {"right", KeywordKind::Prec, nullptr, false, RIGHT},
     {"nonassoc", KeywordKind::Prec, nullptr, false, NONE},

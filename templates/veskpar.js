@@ -6,6 +6,9 @@
 **   p.parse(Parse.NUM, 42, extra);     // once per token: code, value, extra
 **   const value = p.parse(0);          // end of input: the start symbol's value
 **
+** A grammar with a %lexer block also parses text: p.parseText(src), or
+** p.write(chunk) any number of times and then p.end() for a stream.
+**
 ** The token codes are properties of Parse and of every parser.  The value
 ** returned by the call that ends the input is the start symbol's value when
 ** the input was accepted and undefined otherwise.  Action code runs with
@@ -91,6 +94,8 @@ const YY_MIN_REDUCE = yyK.YY_MIN_REDUCE;
 const YY_ERROR_ACTION = yyK.YY_ERROR_ACTION;
 const YY_ACCEPT_ACTION = yyK.YY_ACCEPT_ACTION;
 const YY_NO_ACTION = yyK.YY_NO_ACTION;
+/* Whether rule code reads locations: each entry then keeps its own. */
+const YYLOCATIONS = yyK.YYLOCATIONS === true;
 
 /* The smallest typed array that holds values 0..max.  The tables that
 ** every token reads are Int32Arrays whatever their values: V8 runs the
@@ -157,9 +162,6 @@ const yyRepairValueOf = typeof yyK.yyRepairValue === 'function' ? yyK.yyRepairVa
 /* The messages of the error states (see yyStateMessage). */
 const yyErrorMessages = yyK.yyErrorMessages === undefined ? [] : yyK.yyErrorMessages;
 const yyErrorMessageOf = yyK.yyErrorMessageOf === undefined ? [] : yyK.yyErrorMessageOf;
-/* Set-up is done: every table the parser reads has been converted, and the
-** functions below keep this scope alive, so the texts would stay too. */
-yyK = null;
 
 /* One entry of the value stack; its state is in the parser's yystates, at
 ** the same index.  The entry's symbol code (major, as rules read it with @X)
@@ -171,6 +173,7 @@ function YYStackEntry(yyowner, yyslot) {
   this.yytoken = 0;        /* the code of the token shifted into the entry */
   this.yyowner = yyowner;  /* the parser */
   this.yyslot = yyslot;    /* the entry's index */
+  this.yyloc = undefined;  /* its location, when the grammar reads locations */
 }
 Object.defineProperty(YYStackEntry.prototype, 'major', {
   get: function () {
@@ -217,11 +220,15 @@ function Parse() {
   ** careful path; 2 while a rule's code runs, 3 while other user code runs
   ** (the parser refuses calls of its own meanwhile), 4 once an exception from
   ** user code has left the parser broken (see yyUserCall). */
-  this.yyguard = YYREPAIR_DECLARED ? 1 : 0;
+  this.yyguard = YYREPAIR_DECLARED || YYLOCATIONS ? 1 : 0;
   this.yyheldmajor = 0;    /* a broken parser's token that is on no stack entry, */
   this.yyheldminor = undefined;  /* and its value: reset() destroys it */
   this.yyerrstate = -1;    /* the state where the last syntax error was found */
   this.yyerrmajor = 0;     /* the code of the token it was found on */
+  this.yylloc = undefined; /* the location of the token being parsed */
+  this.yytext = undefined; /* its text, when the built-in lexer read it */
+  this.yylhsloc = undefined;  /* while reducing: the left-hand side's span */
+  this.yylexer = null;     /* the built-in lexer's state (yyLexState) */
 }
 
 /* Feeds one token to the parser: its code (0 ends the input), its value and
@@ -230,10 +237,12 @@ function Parse() {
 **
 ** This is the path of valid input: shifts, reduces and the accept.  A parser
 ** that is tracing, recovering from an error or failed takes the careful path
-** instead (yyguard), and so does a syntax error. */
-Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
+** instead (yyguard), and so does a syntax error.  The optional fourth
+** argument is the token's location, this.yylloc while it is parsed. */
+Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
   if ((yymajor | 0) !== yymajor || yyTokenOk[yymajor] !== 1) yyBadToken(yymajor);
-  if (this.yyguard !== 0) return yyParseGuarded(this, yymajor, yyminor, yyextra);
+  if (this.yyguard !== 0) return yyParseGuarded(this, yymajor, yyminor, yyextra, yylocation);
+  this.yylloc = yylocation;
   /* Most callers pass the same extra value with every token: a test is
   ** cheaper than storing an object again. */
   if (this.yyextra !== yyextra) this.yyextra = yyextra;
@@ -242,7 +251,7 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
     const yyi = yyShiftOfst[yystateno] + yymajor;
     let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
     if (yyact >= YY_MIN_REDUCE) {
-      if (yyact >= YY_ERROR_ACTION) return yyParseGuarded(this, yymajor, yyminor, yyextra);
+      if (yyact >= YY_ERROR_ACTION) return yyParseGuarded(this, yymajor, yyminor, yyextra, yylocation);
       yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE, yymajor, yyminor);
       if (yyact > YY_MAX_SHIFT) return this.yyChainEnd(yyact, yymajor, yyminor, true);
       continue;
@@ -265,8 +274,9 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
 ** after a failure; then whether the next token needs it too.  A call made
 ** while the parser runs user code, or after user code left it broken, is
 ** refused here. */
-function yyParseGuarded(yyp, yymajor, yyminor, yyextra) {
+function yyParseGuarded(yyp, yymajor, yyminor, yyextra, yylocation) {
   if (yyp.yyguard >= 2) yyRefuse(yyp, 'parse');
+  yyp.yylloc = yylocation;
   if (yyp.yyextra !== yyextra) yyp.yyextra = yyextra;
   if (yyp.yyrepairOn !== 0) return yyParseRepairing(yyp, yymajor, yyminor);
   const yyresult = yyParseCarefully(yyp, yymajor, yyminor);
@@ -275,7 +285,7 @@ function yyParseGuarded(yyp, yymajor, yyminor, yyextra) {
 }
 
 function yyUpdateGuard(yyp) {
-  yyp.yyguard = yyp.yytracer !== null || yyp.yyerrcnt > 0 || yyp.yyidx < 0 ? 1 : 0;
+  yyp.yyguard = YYLOCATIONS || yyp.yytracer !== null || yyp.yyerrcnt > 0 || yyp.yyidx < 0 ? 1 : 0;
   /* A parser with repair on checks each token before reducing for it. */
   if (yyp.yyrepairOn !== 0) yyp.yyguard = 1;
 }
@@ -343,6 +353,7 @@ Parse.prototype.yyPush = function (yystateno, yymajor, yyminor) {
   this.yystates[yyidx] = yystateno;
   e.yytoken = yymajor;
   e.minor = yyminor;
+  if (YYLOCATIONS) e.yyloc = this.yylloc;
   this.yyidx = yyidx;
   return true;
 };
@@ -391,10 +402,12 @@ Parse.prototype.yyReduceRules = function (yyruleno) {
       if (this.yyidx + 1 >= this.yystack.length && !this.yyGrow()) return YY_NO_ACTION;
       this.yystack[this.yyidx + 1].minor = undefined;
     }
+    if (YYLOCATIONS) this.yylhsloc = yyLhsSpan(this, yysize);
     const yyhas = yyRuleHasCode[yyruleno];
     if (yyhas === 1 || (yyhas === 2 && yyLearnRule(yyruleno))) this.yyRuleAction(yyruleno);
     const yyidx = this.yyidx - yysize + 1;
     const yyact = yyAction[yyReduceOfst[this.yystates[yyidx - 1]] + yyRuleLhs[yyruleno]];
+    if (YYLOCATIONS) this.yystack[yyidx].yyloc = this.yylhsloc;
     this.yystates[yyidx] = yyact;
     this.yyidx = yyidx;
     if (this.yytracer !== null) this.yyTraceReduce(yyruleno, yyact);
@@ -613,6 +626,7 @@ Parse.prototype.reset = function () {
     yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   }
   yyRepairDrop(this);
+  this.yylexer = null;
   if (this.yyidx < 0) this.yyidx = 0;
   this.yyPopAll(0, undefined);
   this.yyerrcnt = 0;
@@ -1094,6 +1108,309 @@ Parse.prototype.tokenName = function (yycode) {
 };
 Parse.tokenName = yyName;
 
+/* ---------------------------------------------------------------------
+** Locations.  A location is { start, end }, each { offset, line, column }:
+** offset counts UTF-16 code units from 0, line and column count from 1
+** (a column in UTF-16 code units, a tab one column); "\r\n", "\n", "\r",
+** U+2028 and U+2029 end a line.  end is the place just after the text.
+*/
+
+/* The span of the top yysize entries: from the first start to the last end
+** that is known.  An empty right-hand side takes an empty span where the
+** entry below ends (or, at the bottom, where the lookahead starts). */
+function yyLhsSpan(yyp, yysize) {
+  let yystart;
+  let yyend;
+  for (let i = yyp.yyidx - yysize + 1; i <= yyp.yyidx; i++) {
+    const yyloc = yyp.yystack[i].yyloc;
+    if (yyloc === undefined) continue;
+    if (yystart === undefined) yystart = yyloc.start;
+    yyend = yyloc.end;
+  }
+  if (yystart !== undefined) return { start: yystart, end: yyend };
+  const yybelow = yyp.yyidx - yysize >= 1 ? yyp.yystack[yyp.yyidx - yysize].yyloc : undefined;
+  const yyat = yybelow !== undefined ? yybelow.end : yyp.yylloc !== undefined ? yyp.yylloc.start : undefined;
+  return yyat === undefined ? undefined : { start: yyat, end: yyat };
+}
+
+/* ---------------------------------------------------------------------
+** The built-in lexer (a grammar with %lexer).  The generator writes its DFA
+** (note [lexer tables] in the generator): the moves on ASCII expand here to
+** one row of 128 per state; longest match, then the rule the parse state
+** prefers (note [lexer contexts]).
+*/
+const YYLEXER = yyK.yyLexStart !== undefined;
+/* The code fed to the syntax-error path for text that no pattern matches:
+** no state has an action on it. */
+const YYLEXERROR = YYNOCODE;
+const yyLexStart = YYLEXER ? Int32Array.from(yyK.yyLexStart) : null;
+const yyLexAccept = YYLEXER ? Int32Array.from(yyK.yyLexAccept) : null;
+const yyLexMove = (function () {
+  if (!YYLEXER) return null;
+  const n = yyK.yyLexAccept.length;
+  const k = yyK.yyLexAsciiMove.length / n;
+  const a = new Int32Array(n * 128);
+  for (let s = 0; s < n; s++) {
+    for (let c = 0; c < 128; c++) a[s * 128 + c] = yyK.yyLexAsciiMove[s * k + yyK.yyLexAsciiClass[c]];
+  }
+  return a;
+})();
+const yyLexRangeAt = YYLEXER ? Int32Array.from(yyK.yyLexRangeAt) : null;
+const yyLexRangeLo = YYLEXER ? Int32Array.from(yyK.yyLexRangeLo) : null;
+const yyLexRangeHi = YYLEXER ? Int32Array.from(yyK.yyLexRangeHi) : null;
+const yyLexRangeTo = YYLEXER ? Int32Array.from(yyK.yyLexRangeTo) : null;
+const yyLexRuleToken = YYLEXER ? Int32Array.from(yyK.yyLexRuleToken) : null;
+const yyLexRuleCode = YYLEXER ? Uint8Array.from(yyK.yyLexRuleCode) : null;
+const yyLexContext = YYLEXER ? Int32Array.from(yyK.yyLexContext) : null;
+const yyLexChoice = YYLEXER ? Int32Array.from(yyK.yyLexChoice) : null;
+const YYLEXAMBIGUOUS = YYLEXER ? yyLexAccept.reduce(function (m, a) { return Math.max(m, -a); }, 0) : 0;
+const yyLexModes = YYLEXER ? yyK.yyLexModes : [];
+/* The grammar's external tokenizer (%lexer's "external"), or null. */
+const yyLexExternal = YYLEXER && yyK.yyLexExternal !== undefined ? yyK.yyLexExternal : null;
+/* The rules' value code, called with the rule's index and the text. */
+const yyLexAction = YYLEXER && typeof yyK.yyLexAction === 'function' ? yyK.yyLexAction : null;
+
+/* The move of DFA state yys on a code point above ASCII (0: none). */
+function yyLexRange(yys, yyc) {
+  for (let i = yyLexRangeAt[yys], e = yyLexRangeAt[yys + 1]; i < e; i++) {
+    if (yyc < yyLexRangeLo[i]) return 0;
+    if (yyc <= yyLexRangeHi[i]) return yyLexRangeTo[i];
+  }
+  return 0;
+}
+
+/* The lexer's state between chunks: the text not yet read as tokens (no
+** more: what was read is dropped), where it starts in the whole input, and
+** the line and column there. */
+function YYLexState(yyextra) {
+  this.buf = '';
+  this.pos = 0;            /* the next token starts at buf[pos] */
+  this.base = 0;           /* the input offset of buf[0] */
+  this.line = 1;
+  this.column = 1;
+  this.cr = false;         /* the text read so far ends in "\r" */
+  this.mode = 0;
+  this.extra = yyextra;
+  this.result = undefined;
+  this.sink = null;        /* tokenize's receiver, instead of parse */
+}
+
+/* The location of buf[from..to), moving the lexer's line and column past it. */
+function yyLexLocate(yyl, yybuf, yyfrom, yyto) {
+  const yystart = { offset: yyl.base + yyfrom, line: yyl.line, column: yyl.column };
+  let yyline = yyl.line;
+  let yycol = yyl.column;
+  let yycr = yyl.cr;
+  for (let i = yyfrom; i < yyto; i++) {
+    const c = yybuf.charCodeAt(i);
+    if (c === 13 || c === 0x2028 || c === 0x2029 || (c === 10 && !yycr)) {
+      yyline++;
+      yycol = 1;
+    } else if (c !== 10) {
+      yycol++;
+    }
+    yycr = c === 13;
+  }
+  yyl.line = yyline;
+  yyl.column = yycol;
+  yyl.cr = yycr;
+  return { start: yystart, end: { offset: yyl.base + yyto, line: yyline, column: yycol } };
+}
+
+/* Reads the tokens of yyl.buf from yyl.pos and hands each to the parser.
+** Unless yyfinal, a token that reaches the end of the text could go on in
+** the next chunk: it is left for then. */
+function yyLexScan(yyp, yyl, yyfinal) {
+  const yybuf = yyl.buf;
+  const n = yybuf.length;
+  let yypos = yyl.pos;
+  for (;;) {
+    if (yyLexExternal !== null) {
+      /* The external tokenizer first: undefined leaves the place to the
+      ** patterns, null (before the end) waits for more text, else it is
+      ** { token, length, value? }. */
+      const x = yyLexExternal.call(yyp, yybuf, yypos, yyfinal, yyl.column);
+      if (x === null && !yyfinal) break;
+      if (x !== null && x !== undefined) {
+        yypos = yyLexDeliver(yyp, yyl, yybuf, yypos, yypos + (x.length | 0), x.token, 'value' in x, x.value);
+        continue;
+      }
+    }
+    if (yypos >= n) break;
+    let yys = yyLexStart[yyl.mode];
+    let i = yypos;
+    let yyaccept = 0;
+    let yyend = yypos;
+    let yywait = false;
+    while (i < n) {
+      let c = yybuf.charCodeAt(i);
+      if (c < 128) {
+        yys = yyLexMove[(yys << 7) | c];
+        i++;
+      } else {
+        let w = 1;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+          if (i + 1 < n) {
+            const d = yybuf.charCodeAt(i + 1);
+            if (d >= 0xDC00 && d <= 0xDFFF) {
+              c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+              w = 2;
+            }
+          } else if (!yyfinal) {
+            yywait = true;
+            break;
+          }
+        }
+        yys = yyLexRange(yys, c);
+        i += w;
+      }
+      if (yys === 0) break;
+      const a = yyLexAccept[yys];
+      if (a !== 0) {
+        yyaccept = a;
+        yyend = i;
+      }
+    }
+    if (!yyfinal && (yywait || yys !== 0)) break;
+    if (yyaccept === 0) {
+      /* No pattern matches here: one code point goes to the syntax-error
+      ** path as a token no state takes. */
+      const c = yybuf.charCodeAt(yypos);
+      const w = c >= 0xD800 && c <= 0xDBFF && yypos + 1 < n &&
+        (yybuf.charCodeAt(yypos + 1) & 0xFC00) === 0xDC00 ? 2 : 1;
+      yyp.yytext = yybuf.slice(yypos, yypos + w);
+      yyp.yylloc = yyLexLocate(yyl, yybuf, yypos, yypos + w);
+      yypos += w;
+      if (yyl.sink !== null) {
+        yyl.sink(YYLEXERROR, yyp.yytext, yyp.yytext, yyp.yylloc);
+      } else {
+        yyParseGuarded(yyp, YYLEXERROR, yyp.yytext, yyl.extra, yyp.yylloc);
+      }
+      continue;
+    }
+    let yyrule = yyaccept - 1;
+    if (yyaccept < 0) {
+      const yystate = yyl.sink === null && yyp.yyidx >= 0 ? yyp.yystates[yyp.yyidx] : -1;
+      const yyctx = yystate >= 0 && yystate < yyLexContext.length ? yyLexContext[yystate] : 0;
+      yyrule = yyLexChoice[yyctx * YYLEXAMBIGUOUS - yyaccept - 1];
+    }
+    const yytext = yybuf.slice(yypos, yyend);
+    const yyloc = yyLexLocate(yyl, yybuf, yypos, yyend);
+    yypos = yyend;
+    yyp.yytext = yytext;
+    yyp.yylloc = yyloc;
+    let yyvalue = yytext;
+    if (yyLexRuleCode[yyrule] === 1) {
+      yyl.pos = yypos;
+      const v = yyLexAction.call(yyp, yyrule, yytext);
+      if (v !== undefined) yyvalue = v;
+    }
+    const yytoken = yyLexRuleToken[yyrule];
+    if (yytoken < 0) continue;
+    if (yyl.sink !== null) {
+      yyl.sink(yytoken, yyvalue, yytext, yyloc);
+    } else {
+      yyp.parse(yytoken, yyvalue, yyl.extra, yyloc);
+    }
+  }
+  yyl.pos = yypos;
+}
+
+/* Hands on a token that the external tokenizer found at buf[from..to);
+** returns where the next one starts. */
+function yyLexDeliver(yyp, yyl, yybuf, yyfrom, yyto, yytoken, yyhasValue, yyvalue) {
+  const yytext = yybuf.slice(yyfrom, yyto);
+  const yyloc = yyLexLocate(yyl, yybuf, yyfrom, yyto);
+  yyp.yytext = yytext;
+  yyp.yylloc = yyloc;
+  const v = yyhasValue ? yyvalue : yytext;
+  if (yyl.sink !== null) {
+    yyl.sink(yytoken, v, yytext, yyloc);
+  } else {
+    yyp.parse(yytoken, v, yyl.extra, yyloc);
+  }
+  return yyto;
+}
+
+function yyNoLexer() {
+  throw new Error('this parser has no lexer: its grammar has no %lexer block');
+}
+
+/* Starts reading text (write, end): drops a text being read. */
+function yyLexBegin(yyp, yyextra) {
+  if (!YYLEXER) yyNoLexer();
+  yyp.yylexer = new YYLexState(yyextra);
+  return yyp.yylexer;
+}
+
+/* Reads one more chunk of the input text.  The first chunk starts an input
+** (with the extra value for the action code, this.yyextra). */
+Parse.prototype.write = function (yychunk, yyextra) {
+  const yyl = this.yylexer === null ? yyLexBegin(this, yyextra) : this.yylexer;
+  const yytext = String(yychunk);
+  yyl.base += yyl.pos;
+  yyl.buf = yyl.pos >= yyl.buf.length ? yytext : yyl.buf.slice(yyl.pos) + yytext;
+  yyl.pos = 0;
+  yyLexScan(this, yyl, false);
+};
+
+/* Ends the input text: reads what is left, then the end of the input.
+** Returns the start symbol's value when the input was accepted. */
+Parse.prototype.end = function () {
+  const yyl = this.yylexer === null ? yyLexBegin(this, undefined) : this.yylexer;
+  yyLexScan(this, yyl, true);
+  const yyat = { offset: yyl.base + yyl.buf.length, line: yyl.line, column: yyl.column };
+  this.yylexer = null;
+  this.yytext = '';
+  if (yyl.sink !== null) return undefined;
+  return this.parse(0, undefined, yyl.extra, { start: yyat, end: yyat });
+};
+
+/* Parses a whole text: write, then end. */
+Parse.prototype.parseText = function (yysrc, yyextra) {
+  yyLexBegin(this, yyextra);
+  this.write(yysrc);
+  return this.end();
+};
+
+/* For value code: the lexer reads the next tokens in another mode (a name
+** of a mode block, or 'INITIAL'). */
+Parse.prototype.begin = function (yymode) {
+  const m = yyLexModes.indexOf(yymode);
+  if (m < 0) throw new RangeError('not a mode of this lexer: ' + String(yymode));
+  if (this.yylexer !== null) this.yylexer.mode = m;
+};
+
+/* The tokens of a text, without parsing: fn(code, value, text, location)
+** for each, or, without fn, an array of { token, code, value, text, loc }.
+** Text that no pattern matches comes as code -1, and the parse state plays
+** no part in choosing between rules.  The text is read from the mode named
+** yymode (the first one by default). */
+Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
+  const yyout = [];
+  const yyl = yyLexBegin(this, undefined);
+  if (yymode !== undefined) this.begin(yymode);
+  yyl.sink = typeof yyfn === 'function' ? function (c, v, t, l) {
+    yyfn(c === YYLEXERROR ? -1 : c, v, t, l);
+  } : function (c, v, t, l) {
+    yyout.push({ token: c === YYLEXERROR ? null : yyName(c), code: c === YYLEXERROR ? -1 : c, value: v, text: t, loc: l });
+  };
+  this.write(yysrc);
+  this.end();
+  return typeof yyfn === 'function' ? undefined : yyout;
+};
+/* The code that %syntax_error sees for text that no pattern matches; not
+** enumerable, so that the enumerable numbers are the token codes. */
+Object.defineProperty(Parse, 'lexError', { value: YYLEXERROR });
+Object.defineProperty(Parse.prototype, 'lexError', { value: YYLEXERROR });
+Parse.tokenize = function (yysrc, yyfn, yymode) {
+  return new Parse().tokenize(yysrc, yyfn, yymode);
+};
+Parse.parseText = function (yysrc, yyextra) {
+  return new Parse().parseText(yysrc, yyextra);
+};
+
+
 /* The tracing function is user code too: while it runs the parser refuses
 ** calls of its own, and an exception from it leaves the parser broken. */
 Parse.prototype.yyTrace = function (yyline) {
@@ -1290,6 +1607,10 @@ function yyLearnRule(yyruleno) {
   }
   return yyRuleHasCode[yyruleno] === 1;
 }
+
+/* Set-up is done: every table the parser reads has been converted, and the
+** functions above keep this scope alive, so the texts would stay too. */
+yyK = null;
 
 for (const yyname of yyTokenNames) {
   Parse[yyname] = yyTok[yyname];

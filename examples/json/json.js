@@ -243,7 +243,33 @@ function lint(text) {
   return { value, problems };
 }
 
-module.exports = { parse, lint, Lexer };
+
+// The messages of parseText: the token's text and location come from the
+// parser's own lexer; a character that no pattern matches comes as the code
+// JsonParser.lexError.
+const builtinErrors = {
+  unexpected(code, message, at, text) {
+    const found = code === 0 ? 'end of input' : code === JsonParser.lexError ? `character '${text}'` : `'${text}'`;
+    const err = new SyntaxError(`Unexpected ${found}, ${message} ` +
+      `at line ${at.start.line}, column ${at.start.column} (offset ${at.start.offset})`);
+    err.offset = at.start.offset;
+    err.line = at.start.line;
+    err.column = at.start.column;
+    return err;
+  },
+};
+
+// Parses a JSON text with the parser's own lexer.
+function parseText(text) {
+  try {
+    return parser.parseText(String(text), builtinErrors);
+  } catch (e) {
+    parser.reset();
+    throw e;
+  }
+}
+
+module.exports = { parse, parseText, lint, Lexer };
 
 if (require.main === module) {
   const text = process.argv.length > 2 ? process.argv[2] : require('fs').readFileSync(0, 'utf8');

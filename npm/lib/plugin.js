@@ -42,7 +42,7 @@ function conflictsOnly(r, blocks) {
   for (const b of blocks) {
     if (b.line === undefined) {
       if (/^[1-9]\d* parsing conflicts\.$/.test(b.message)) counted = true;
-      else if (!/^[1-9]\d* conflicts?: /.test(b.message)) return false;
+      else if (!/^([1-9]\d* conflicts?: |note: )/.test(b.message)) return false;
     } else if (!/^(conflict in state |This rule can not be reduced\.|note: )/.test(b.message)) {
       return false;
     }

@@ -177,3 +177,25 @@ prog(A) ::= NUM(B). { A = { total: B.n }; }
   p.parse(P.NUM, { text: '2', n: 2 });
   assert.deepEqual(p.parse(0), { total: 2 });
 });
+
+test('a parser with a %lexer block declares its text API, locations and modes', { skip: noTsc }, () => {
+  const g = generate(`%name Calc\n%token_type {number}\n%type prog {number}\n%left PLUS.\n%lexer {\n  skip "\\\\s+"\n  NUM "\\\\d+" { return Number(text); }\n  PLUS '+'\n  mode other { PLUS '-' }\n}\nprog(A) ::= expr(B). { A = B; }\nexpr(A) ::= expr(B) PLUS expr(C). { A = B + C; }\nexpr(A) ::= NUM(N). { A = N; }\n`, { flags: ['-t'] });
+  const head = "import Calc = require('./gram.js');\nconst p = new Calc();\n";
+  const files = {
+    'ok.ts': head + `const r: number | undefined = p.parseText('1 + 2');
+p.write('1 +'); p.write(' 2'); const e: number | undefined = p.end();
+const loc: Calc.Location | undefined = p.yylloc;
+const line: number | undefined = loc?.start.line;
+const toks: Calc.Token[] = Calc.tokenize('1+2', undefined, 'other');
+p.tokenize('1', (code: number, value: unknown, text: string, at: Calc.Location) => { void [code, value, text, at]; });
+p.begin('other');
+p.parse(Calc.NUM, 1, undefined, { start: { offset: 0, line: 1, column: 1 }, end: { offset: 1, line: 1, column: 2 } });
+const bad: boolean = Calc.lexError === p.lexError;
+export { r, e, line, toks, bad };
+`,
+    'bad_mode.ts': head + "p.begin('nomode');\nexport {};\n",
+    'bad_text.ts': head + 'p.parseText(42);\nexport {};\n',
+  };
+  const { errors, output } = tsc(g.dir, files, ['--module', 'commonjs']);
+  assert.deepEqual(errors, { 'ok.ts': [], 'bad_mode.ts': ['TS2345'], 'bad_text.ts': ['TS2345'] }, output);
+});

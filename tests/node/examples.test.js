@@ -32,7 +32,7 @@ test('calc: precedence, unary minus, variables and recovery line by line', () =>
   const { evaluate } = require(path.join(prepare('calc'), 'calc.js'));
   const text = [
     '1 + 2 * 3', '-2 ^ 2', '2 ^ 3 ^ 2', '-2 * 3', '2 ^ -1', '7 % 4 - 10 / 4',
-    'x = 2 + 1', '1 + * 2', 'x * x', '(1', '+', 'y', 'x', '',
+    'x = 2 + 1', '1 + * 2', 'x * x', '(1', '+', 'y', 'x', '2 $ 3', '2\t# 3', '',
   ].join('\n');
   assert.deepEqual(evaluate(text), [
     { value: 7 }, { value: -4 }, { value: 512 }, { value: -6 }, { value: 0.5 }, { value: 0.5 },
@@ -43,6 +43,8 @@ test('calc: precedence, unary minus, variables and recovery line by line', () =>
     { error: "line 11, column 1: syntax error at '+'" },
     { error: 'line 12: unknown variable y' },
     { value: 3 },
+    { error: "line 14, column 3: unexpected character '$'" },
+    { error: "line 15, column 3: unexpected character '#'" },
   ]);
 });
 
@@ -95,13 +97,20 @@ test('json: the same values as JSON.parse, deep nesting and every escape', () =>
     '["\\ud800", "\\udc00\\ud83d", "x\ud800", "\udc00"]',
     '[true,false,null,-0.5e-3,1E+2,0e0,10,-7]',
   ];
-  for (const doc of docs) assert.deepEqual(parse(doc), JSON.parse(doc), doc);
+  const { parseText } = require(path.join(prepare('json'), 'json.js'));
+  for (const doc of docs) {
+    assert.deepEqual(parse(doc), JSON.parse(doc), doc);
+    assert.deepEqual(parseText(doc), JSON.parse(doc), doc);
+  }
   // Too deep for a recursive comparison: walk down.
   let v = parse(deep);
   for (let i = 0; i < 5000; i++) {
     assert.ok(Array.isArray(v) && v.length === 1);
     v = v[0];
   }
+  assert.deepEqual(v, { k: [1] });
+  v = parseText(deep);
+  for (let i = 0; i < 5000; i++) v = v[0];
   assert.deepEqual(v, { k: [1] });
   const proto = parse('{"__proto__": {"x": 1}}');
   assert.equal(Object.getPrototypeOf(proto), Object.prototype);
@@ -150,15 +159,30 @@ test('json: bad documents give an error with the position', () => {
     assert.throws(() => parse(doc), { name: 'SyntaxError', message }, doc);
   }
   assert.deepEqual(parse('[1]'), [1], 'usable after errors');
+  // The parser's own lexer stops at the first text that no token matches.
+  const { parseText } = require(path.join(prepare('json'), 'json.js'));
+  for (const [doc] of cases) assert.throws(() => parseText(doc), { name: 'SyntaxError', message: / at line \d+, column \d+ / }, doc);
+  for (const [doc, message] of [
+    ['[1,, 2]', "Unexpected ',', expected a value after ',' at line 1, column 4 (offset 3)"],
+    ['{\n  "a" 1\n}', "Unexpected '1', expected ':' after the key at line 2, column 7 (offset 8)"],
+    ['[1] x', "Unexpected character 'x', expected end of input after the value at line 1, column 5 (offset 4)"],
+    ['[truex]', "Unexpected character 'x', expected ',' or ']' after an array element at line 1, column 6 (offset 5)"],
+    ['"open', "Unexpected character '\"', expected a value at line 1, column 1 (offset 0)"],
+    ['[01]', "Unexpected '1', expected ',' or ']' after an array element at line 1, column 3 (offset 2)"],
+  ]) {
+    assert.throws(() => parseText(doc), { name: 'SyntaxError', message }, doc);
+  }
+  assert.deepEqual(parseText('[1]'), [1], 'usable after errors');
 });
 
-test('query: fallback, wildcard, token classes, destructors and recovery', () => {
+test('query: keywords as names, wildcard, token classes, destructors and recovery', () => {
   const { run } = require(path.join(prepare('query'), 'query.js'));
   const r = run(`
     SELECT name, order FROM order WHERE order >= 3 AND NOT name LIKE 'x''%' ORDER BY name DESC LIMIT 10;
     SELECT HINT(use index a SELECT ( fast) * FROM t WHERE n < 2.5 OR n = 1;
     SELECT a FROM t WHERE a = 1 AND ;
     select limit from desc order by by;
+    SELECT a FROM b WHERE c = # 1;
   `);
   assert.deepEqual(r.statements, [
     {
@@ -179,7 +203,9 @@ test('query: fallback, wildcard, token classes, destructors and recovery', () =>
     },
     { table: 'desc', columns: ['limit'], where: null, order: { column: 'by', direction: 'asc' }, limit: null },
   ]);
-  assert.equal(r.errors.length, 1);
-  assert.match(r.errors[0], /^syntax error at offset \d+: unexpected ';', expected a condition after AND$/);
+  assert.deepEqual(r.errors, [
+    "syntax error at line 4, column 37: unexpected ';', expected a condition after AND",
+    "line 6, column 31: unexpected character '#'",
+  ]);
   assert.deepEqual(r.notes, ['dropped condition {"op":"=","left":{"column":"a"},"right":{"value":1}}']);
 });

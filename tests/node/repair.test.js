@@ -39,11 +39,11 @@ function run(P, text, setup = (p) => p) {
   const words = text.split(' ').filter(Boolean);
   let result;
   words.concat(['$']).forEach((w, i) => {
-    p.yylloc = { start: { offset: i, line: 1, column: i + 1 }, end: { offset: i + 1, line: 1, column: i + 2 } };
-    if (w === '$') result = p.parse(0, undefined, s);
-    else if (SPELLING[w]) result = p.parse(P[SPELLING[w]], w, s);
-    else if (/^\d+$/.test(w)) result = p.parse(P.NUM, Number(w), s);
-    else result = p.parse(P.NAME, w, s);
+    const loc = { start: { offset: i, line: 1, column: i + 1 }, end: { offset: i + 1, line: 1, column: i + 2 } };
+    if (w === '$') result = p.parse(0, undefined, s, loc);
+    else if (SPELLING[w]) result = p.parse(P[SPELLING[w]], w, s, loc);
+    else if (/^\d+$/.test(w)) result = p.parse(P.NUM, Number(w), s, loc);
+    else result = p.parse(P.NAME, w, s, loc);
   });
   const edits = p.repairs.map((e) => `${e.kind} ${e.token}@${e.location.start.offset}`);
   return { p, s, result, edits };

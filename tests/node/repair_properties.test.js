@@ -70,8 +70,8 @@ function run(P, names, setup = (p) => p) {
   const s = session();
   let result;
   names.forEach((name, i) => {
-    p.yylloc = { start: { offset: i, line: 1, column: i + 1 }, end: { offset: i, line: 1, column: i + 1 } };
-    result = name === '$' ? p.parse(0, undefined, s) : p.parse(P[name], s.leaf(), s);
+    const loc = { start: { offset: i, line: 1, column: i + 1 }, end: { offset: i, line: 1, column: i + 1 } };
+    result = name === '$' ? p.parse(0, undefined, s, loc) : p.parse(P[name], s.leaf(), s, loc);
   });
   return { p, s, result };
 }

@@ -1,6 +1,6 @@
 // The source map of -M: read back with the source-map library, every line
 // of code copied from the grammar (rule code, %include, %code, %syntax_error,
-// destructors) points to its grammar line and the template's own lines to
+// destructors, the lexer's value code) points to its grammar line and the template's own lines to
 // nothing; and with node --enable-source-maps an exception thrown in that
 // code is reported at gram.y:LINE.  With and without line directives, and
 // for the ES module template.
@@ -33,6 +33,13 @@ function helper(x) {
   if ($$ === 77) throw new Error('boom-destructor');
 }
 %syntax_error { throw new Error('boom-syntax'); }
+%lexer {
+  NUM "[0-9]+" {
+    if (text === '666') throw new Error('boom-lexer');
+    return Number(text);
+  }
+  PLUS '+'  BANG '!'
+}
 %left PLUS.
 
 prog(A) ::= expr(B). { A = B; }
@@ -67,6 +74,7 @@ const TRIGGERS = {
   'boom-destructor': 'p.parse(P.NUM, 1); p.parse(P.BANG, 77); p.parse(0);',
   'boom-syntax': 'p.parse(P.PLUS);',
   'boom-code': 'p.boom();',
+  'boom-lexer': "p.parseText('1+666');",
 };
 
 // Runs each trigger in a child node with source maps on; returns the first
