@@ -92,7 +92,7 @@ int run_steps(Grammar* g) {
   } else {
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort}, LexerRows(g));
     FindLexerContexts(g);                            // overlaps, contexts
-    if (opts.explainflag) ExplainConflicts(g, opts.showPrecedenceConflict, stderr);  // -e
+    if (opts.explainflag) ExplainConflicts(g, stderr);  // -e
     if (opts.explainflag) ExplainOverlaps(g, stderr);  // -e, the lexer's overlaps
     CompiledMessages messages;                       // %error_messages, checked
     if (g->messagesFile) {
