@@ -1285,6 +1285,12 @@ function YYLexState(yyextra) {
   /* The token being parsed when its location record is not made yet (see
   ** yyLexPendingLoc): where it starts; it ends at line and column. */
   this.pending = false;
+  /* A token the scan left unfinished at the end of a chunk: the DFA state
+  ** there (0 for none), how far it read, and its last accept. */
+  this.resumeState = 0;
+  this.resumeAt = 0;
+  this.resumeAccept = 0;
+  this.resumeEnd = 0;
   this.startOffset = 0;
   this.startLine = 1;
   this.startColumn = 1;
@@ -1345,7 +1351,11 @@ function yyLexScan(yyp, yyl, yyfinal) {
   const n = yybuf.length;
   let yypos = yyl.pos;
   for (;;) {
-    if (yyLexExternal !== null) {
+    /* A token that the last chunk left unfinished goes on where its scan
+    ** stopped (its place was given to the external tokenizer then). */
+    const yyresume = yyl.resumeState;
+    yyl.resumeState = 0;
+    if (yyLexExternal !== null && yyresume === 0) {
       /* The external tokenizer first: undefined leaves the place to the
       ** patterns, null (before the end) waits for more text, else it is
       ** { token, length, value? }. */
@@ -1358,10 +1368,10 @@ function yyLexScan(yyp, yyl, yyfinal) {
       }
     }
     if (yypos >= n) break;
-    let yys = yyLexStart[yyl.mode];
-    let i = yypos;
-    let yyaccept = 0;
-    let yyend = yypos;
+    let yys = yyresume !== 0 ? yyresume : yyLexStart[yyl.mode];
+    let i = yyresume !== 0 ? yypos + yyl.resumeAt : yypos;
+    let yyaccept = yyresume !== 0 ? yyl.resumeAccept : 0;
+    let yyend = yyresume !== 0 ? yypos + yyl.resumeEnd : yypos;
     let yywait = false;
     while (i < n) {
       let c = yybuf.charCodeAt(i);
@@ -1392,7 +1402,15 @@ function yyLexScan(yyp, yyl, yyfinal) {
         yyend = i;
       }
     }
-    if (!yyfinal && (yywait || yys !== 0)) break;
+    if (!yyfinal && (yywait || yys !== 0)) {
+      /* The token may go on in the next chunk: keep where the scan is, so
+      ** that a token longer than a chunk is read once, not again per chunk. */
+      yyl.resumeState = yys;
+      yyl.resumeAt = i - yypos;
+      yyl.resumeAccept = yyaccept;
+      yyl.resumeEnd = yyend - yypos;
+      break;
+    }
     if (yyaccept === 0) {
       /* No pattern matches here: one code point goes to the syntax-error
       ** path as a token no state takes. */
