@@ -185,25 +185,86 @@ bool FollowSet_merge(Grammar* g, FollowSet* dst, const FollowSet* src) {
   return src->n && merge(Analysis_of(g).sets, dst, words_of(src), src->n);
 }
 
+namespace {
+// The state's one complete item when FindActions will make its reduces
+// only on the terminals it shifts and on its first lookahead it does not
+// (note [reduces that a default replaces] in actions.cc), with those
+// terminals marked in the actions' scratch; else null.
+const Config* trimmable(Grammar* g, const State* stp) {
+  const Config* only = nullptr;
+  for (const Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+    if (cfp->dot != cfp->rp->nrhs) continue;
+    if (only) return nullptr;
+    only = cfp;
+  }
+  if (!only || only->rp->lhsStart || !only->fws) return nullptr;
+  ActionScratch& ax = Analysis_of(g).actions;
+  if (ax.shiftMark.size() < (size_t)g->nSymbol) ax.shiftMark.resize(g->nSymbol, 0);
+  if (++ax.shiftStamp == 0) {
+    ax.shiftMark.assign(ax.shiftMark.size(), 0);
+    ax.shiftStamp = 1;
+  }
+  for (int k = 0; k < stp->nShifts; k++) {
+    const Symbol* sp = stp->shifts[k].sp;
+    const int n = sp->type == COMPOUND ? sp->nSubsym : 1;
+    for (int m = 0; m < n; m++) {
+      const Symbol* one = sp->type == COMPOUND ? sp->subsym[m] : sp;
+      if (one == g->wildcard) return nullptr;
+      ax.shiftMark[one->index] = ax.shiftStamp;
+    }
+  }
+  return only;
+}
+}  // namespace
+
 void LookaheadSet_keepComplete(Grammar* g) {
   SetStore& st = Analysis_of(g).sets;
   StateBlocks_releaseAll(&st.kept);
+  std::vector<SetWord> trimmed;
   for (int i = 0; i < g->nState; i++) {
+    // note [kept sets trimmed]
+    // When FindActions will read only some terminals of a state's one
+    // complete item, only those are kept (SetStore.trimKept): on a
+    // nonterminal of n alternatives each followed by any of them, the
+    // copies of whole sets were most of the run's memory.
+    const Config* only = st.trimKept ? trimmable(g, g->sorted[i]) : nullptr;
+    if (only) {
+      const ActionScratch& ax = Analysis_of(g).actions;
+      trimmed.clear();
+      bool unshifted = false;
+      FollowSet_each(only->fws, [&](int e) {
+        if (ax.shiftMark[e] != ax.shiftStamp) {
+          if (unshifted) return;
+          unshifted = true;
+        }
+        const uint64_t at = uint64_t(e >> 6), bit = uint64_t(1) << (e & 63);
+        if (!trimmed.empty() && trimmed.back().at == at)
+          trimmed.back().bits |= bit;
+        else
+          trimmed.push_back(SetWord{bit, at});
+      });
+    }
     for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
       if (cfp->dot < cfp->rp->nrhs || !cfp->fws) {
         cfp->fws = nullptr;
         continue;
       }
-      const FollowSet* from = cfp->fws;
       // The record, then its data: n words of a bit set, or n SetWords.
+      const FollowSet* from = cfp->fws;
+      const bool asBits = cfp != only && from->asBits;
+      const uint32_t n = cfp == only ? uint32_t(trimmed.size()) : from->n;
+      const void* data = cfp == only ? static_cast<const void*>(trimmed.data())
+                                     : static_cast<const void*>(static_cast<uint64_t*>(from->data));
       static_assert(sizeof(FollowSet) <= 16 && alignof(SetWord) <= 16);
-      const size_t bytes = (from->asBits ? sizeof(uint64_t) : sizeof(SetWord)) * from->n;
+      const size_t bytes = (asBits ? sizeof(uint64_t) : sizeof(SetWord)) * n;
       void* p = StateBlocks_alloc(&st.kept, i, 16 + bytes);
       if (!p) memory_error();
-      FollowSet* s = new (p) FollowSet(*from);
+      FollowSet* s = new (p) FollowSet();
       s->data = reinterpret_cast<uint64_t*>(static_cast<char*>(p) + 16);
-      if (!from->asBits) s->cap = from->n;
-      if (bytes) memcpy(static_cast<uint64_t*>(s->data), static_cast<uint64_t*>(from->data), bytes);
+      s->n = n;
+      s->cap = asBits ? 0 : n;
+      s->asBits = asBits;
+      if (bytes) memcpy(static_cast<uint64_t*>(s->data), data, bytes);
       cfp->fws = s;
     }
   }
