@@ -21,7 +21,9 @@ namespace vesk {
 // set's record stays where it is, so that the items that share a set (note
 // [shared follow sets] in follow.cc) keep sharing it when its array moves
 // to a larger one. A union merges the two lists: it costs the words
-// present, not the words of every terminal. Once the sets are final, only
+// present, not the words of every terminal. A list that would take more
+// room than the bit set (over half its words) becomes the bit set, so that
+// a set of most terminals costs no more than before. Once the sets are final, only
 // those of the complete items are read again, each once, by FindActions:
 // they are copied, exactly as long as they are, into blocks of consecutive
 // states that FindActions hands back as it passes them, and the rest goes.
@@ -71,7 +73,31 @@ void make_room(SetStore& st, FollowSet* s, uint32_t need) {
   s->cap = uint32_t(1) << log;
 }
 
-// Adds the m words of `src`, by ascending index, to d; true when d grew.
+// A bit set of st.words words, cleared.
+uint64_t* new_bits(SetStore& st) {
+  uint64_t* bits = static_cast<uint64_t*>(st.freeBits);
+  if (bits)
+    st.freeBits = *reinterpret_cast<void**>(bits);
+  else
+    bits = static_cast<uint64_t*>(take(st, sizeof(uint64_t) * st.words));
+  memset(bits, 0, sizeof(uint64_t) * st.words);
+  return bits;
+}
+
+// Turns the list s into the bit set of the same terminals.
+void to_bits(SetStore& st, FollowSet* s) {
+  uint64_t* bits = new_bits(st);
+  const SetWord* w = words_of(s);
+  for (uint32_t k = 0; k < s->n; k++) bits[w[k].at] = w[k].bits;
+  free_words(st, words_of(s), s->cap);
+  s->data = bits;
+  s->n = uint32_t(st.words);
+  s->cap = 0;
+  s->asBits = 1;
+}
+
+// Adds the m words of `src`, by ascending index, to the list d; true when d
+// grew. A list that would take more room than the bit set becomes one.
 bool merge(SetStore& st, FollowSet* d, const SetWord* src, uint32_t m) {
   // What the union holds: how many words, and whether any bit is new.
   const SetWord* dw = words_of(d);
@@ -93,6 +119,11 @@ bool merge(SetStore& st, FollowSet* d, const SetWord* src, uint32_t m) {
   if (j < m) grew = true;
   out += (d->n - i) + (m - j);
   if (!grew) return false;
+  if (2 * uint64_t(out) > uint64_t(st.words)) {
+    to_bits(st, d);
+    for (uint32_t k = 0; k < m; k++) d->data[src[k].at] |= src[k].bits;
+    return true;
+  }
   make_room(st, d, out);
   // From the back, so that d's words move at most once and in place.
   SetWord* w = words_of(d);
@@ -133,13 +164,7 @@ FollowSet* FollowSet_new(Grammar* g) {
     p = take(st, sizeof(FollowSet) < sizeof(void*) ? sizeof(void*) : sizeof(FollowSet));
   FollowSet* s = new (p) FollowSet();
   if (st.words <= st.denseWords) {
-    uint64_t* bits = static_cast<uint64_t*>(st.freeBits);
-    if (bits)
-      st.freeBits = *reinterpret_cast<void**>(bits);
-    else
-      bits = static_cast<uint64_t*>(take(st, sizeof(uint64_t) * st.words));
-    memset(bits, 0, sizeof(uint64_t) * st.words);
-    s->data = bits;
+    s->data = new_bits(st);
     s->n = uint32_t(st.words);
     s->asBits = 1;
   }
@@ -182,7 +207,21 @@ void FollowSet_mergeFirst(Grammar* g, FollowSet* s, const Symbol* sp) {
 }
 
 bool FollowSet_merge(Grammar* g, FollowSet* dst, const FollowSet* src) {
-  return src->n && merge(Analysis_of(g).sets, dst, words_of(src), src->n);
+  SetStore& st = Analysis_of(g).sets;
+  if (dst->asBits && !src->asBits) {
+    uint64_t grew = 0;
+    const SetWord* w = words_of(src);
+    for (uint32_t k = 0; k < src->n; k++) {
+      grew |= w[k].bits & ~dst->data[w[k].at];
+      dst->data[w[k].at] |= w[k].bits;
+    }
+    return grew != 0;
+  }
+  if (src->asBits) {
+    to_bits(st, dst);
+    return LookaheadSet_union(dst->data, src->data, st.words);
+  }
+  return src->n && merge(st, dst, words_of(src), src->n);
 }
 
 namespace {
