@@ -180,10 +180,11 @@ void FindUnitCycles(Grammar* g) {
       for (int i = 0; i < c->nrhs; i++) text += std::string(" ") + c->rhs[i]->name;
       text += " (line " + std::to_string(c->ruleLine) + ")";
     }
-    ErrorMsg(g->filename, rp->ruleLine,
-             "These rules derive %s from itself without input, so the parser can reduce by them forever: %s.",
-             rp->lhs->name, text.c_str());
-    g->errorCnt++;
+    // A parser that loops on some input is no parser: the run writes none.
+    Diag_error(g, rp->ruleLine,
+               "These rules derive %s from itself without input, so the parser can reduce by "
+               "them forever: %s.",
+               rp->lhs->name, text.c_str());
   }
 }
 

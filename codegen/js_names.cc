@@ -67,15 +67,16 @@ const char* const kParserOwnMembers[] = {
     "yyguard", "yyheldmajor", "yyheldminor", "yylloc", "yytext", "yylhsloc", "yylexer",
     // methods of the prototype
     "parse", "reset", "trace", "tokenName", "expected", "yyerrok", "yytestcase",
-    "yy_destructor", "yyChainEnd", "yyPush", "yyGrow", "yyReduceChain", "yyReduceRules",
+    "yy_destructor", "yyChainEnd", "yyPush", "yyGrow", "yyGrowForEmpty", "yyReduceChain",
+    "yyReduceRules",
     "yySyntaxErrorAt", "yyPop", "yyPopAll", "yyAcceptInput", "yyFail", "yyOverflow",
     "yyDiscardFailed", "yyTrace", "yyTraceShift", "yyTraceReduce", "yyStackOverflow",
     "yyRuleAction", "yyParseFailed", "yySyntaxError", "yyAccept",
     // automatic repair
     "repair", "repairs", "lastRepair", "yyrepairOn", "yyrepairSteps", "yyrepairFn",
-    "yyheld", "yyqueue", "yyqueueAt",
+    "yyheld", "yyqueue", "yyqueueAt", "yyrepairReport",
     // syntax errors
-    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor",
+    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor", "yythrown",
     // the text methods (of the prototype and the constructor)
     "parseText", "write", "end", "begin", "tokenize", "lexError"};
 

@@ -136,8 +136,8 @@ struct Oracle {
   /// "" when every inner node is its rule's right-hand side, every empty
   /// leaf nullable and the node's symbol its rule's left-hand side; else
   /// what is wrong.
-  std::string checkTree(const Tree& t, int node = -1) const {
-    const TNode& n = t.nodes[node < 0 ? t.root : node];
+  std::string checkTree(const DerivationTree& t, int node = -1) const {
+    const DerivationNode& n = t.nodes[node < 0 ? t.root : node];
     if (n.vanish) return nullable.count(n.sym) ? "" : "empty leaf not nullable";
     if (n.rule < 0) return "";
     const Rule* rp = rules[n.rule];
@@ -156,9 +156,9 @@ struct Oracle {
   }
 
   /// The non-empty leaves from left to right (the dot as DOT).
-  static std::vector<int> leaves(const Tree& t, int node = -1) {
+  static std::vector<int> leaves(const DerivationTree& t, int node = -1) {
     std::vector<int> out;
-    const TNode& n = t.nodes[node < 0 ? t.root : node];
+    const DerivationNode& n = t.nodes[node < 0 ? t.root : node];
     if (n.vanish) return out;
     if (n.rule < 0) return {n.sym};
     for (int k : n.kids) {

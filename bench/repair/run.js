@@ -100,12 +100,9 @@ function feed(P, names, repair) {
   const p = new P();
   p.repair(repair, { steps: STEPS });
   const s = { errors: 0, unrepaired: 0 };
-  names.forEach((n, i) => {
-    p.yylloc = { start: { offset: i, line: 1, column: i + 1 }, end: { offset: i, line: 1, column: i + 1 } };
-    p.parse(P[n], undefined, s);
-  });
-  p.yylloc = { start: { offset: names.length, line: 1, column: 1 }, end: { offset: names.length, line: 1, column: 1 } };
-  p.parse(0, undefined, s);
+  const at = (i) => ({ start: { offset: i, line: 1, column: i + 1 }, end: { offset: i, line: 1, column: i + 1 } });
+  names.forEach((n, i) => p.parse(P[n], undefined, s, at(i)));
+  p.parse(0, undefined, s, at(names.length));
   return { p, errors: s.errors, unrepaired: s.unrepaired };
 }
 

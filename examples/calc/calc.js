@@ -43,6 +43,9 @@ function evaluate(text, vars = new Map(), { repair = false } = {}) {
       if (badLine !== at.start.line) output.push({ value });
     },
     lookup(name, at) {
+      // A name that a repair inserted has no spelling: it reads as 0, and the
+      // repair has said so already.
+      if (name === undefined) return 0;
       if (!vars.has(name)) fail(at.start.line, `line ${at.start.line}: unknown variable ${name}`);
       return vars.get(name);
     },

@@ -230,9 +230,7 @@ function lint(text) {
   let value;
   for (;;) {
     const code = lexer.next();
-    const location = lexer.location();
-    linter.yylloc = location;
-    value = linter.parse(code, lexer.value, lexer, location);
+    value = linter.parse(code, lexer.value, lexer, lexer.location());
     if (code === 0) break;
   }
   const problems = linter.repairs.map((edit) => {

@@ -55,6 +55,9 @@ const RUNS = Object.keys(KINDS).length * FLAG_SETS.length;
 // A golden case that expects a clean run has a valid grammar, which must
 // give a parser whatever its own command line did with it (-g, -x, ...).
 function expectsCleanRun(dir) {
+  // A case that updates its messages file starts from one the grammar no
+  // longer fits, so a plain run of that grammar fails until the update.
+  if (/--update-errors/.test(fs.readFileSync(path.join(dir, 'args'), 'utf8'))) return false;
   const status = path.join(dir, 'status');
   return !fs.existsSync(status) || Number(fs.readFileSync(status, 'utf8')) === 0;
 }

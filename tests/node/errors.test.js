@@ -55,6 +55,29 @@ test('without %syntax_error the first syntax error throws a SyntaxError naming t
   assert.equal(feed(p, 'NUM=2 PLUS NUM=3 TIMES NUM=4'), 14, 'after reset() the parser is reusable');
 });
 
+// The parser gives the input up when it throws its own SyntaxError: the
+// partial parse and the offending token are destroyed once each, and the
+// next token begins a new input, without a reset().
+test('after its own SyntaxError the parser has dropped the input and takes a new one', () => {
+  const P = build(`%name D
+%token_destructor { this.yyextra.push('token ' + $$); }
+%destructor expr { this.yyextra.push('expr ' + $$); }
+${SUM.replace('%name Sum', '')}`);
+  const p = new P();
+  const log = [];
+  p.parse(P.NUM, 2, log);
+  p.parse(P.PLUS, '+', log);
+  p.parse(P.NUM, 3, log);
+  assert.throws(() => p.parse(P.NUM, 4, log), SyntaxError);
+  // 2 + 3 is reduced before the error is found (the reduction destroys the
+  // unlabelled '+'); then the stack holds expr 5.
+  assert.deepEqual(log.sort(), ['expr 5', 'token +', 'token 4']);
+  log.length = 0;
+  p.parse(P.NUM, 6, log);
+  assert.equal(p.parse(0, undefined, log), 6);
+  assert.deepEqual(log, []);
+});
+
 test('the message gives the location and the text of the token when the parser knows them', () => {
   const Sum = build(SUM);
   const p = new Sum();
@@ -219,4 +242,57 @@ test('on random grammars the listing has every error state with a shortest input
     }
   }
   assert.ok(states > 100, `only ${states} states checked`);
+});
+
+test('a message keeps its quotes, backslashes, line breaks and line separators in the parser', () => {
+  const dir = tempDir('escapes');
+  fs.writeFileSync(path.join(dir, 'gram.y'), `%error_messages "gram.messages"\n${SUM}`);
+  const odd = 'say "no" \\ to {token}\u2028twice: {token}; tab\there';
+  fs.writeFileSync(path.join(dir, 'gram.messages'), [
+    'input: $', 'input: LP $', 'input: NUM PLUS $', 'input: NUM TIMES $', odd, 'and a second line', '',
+    'input: NUM NUM', 'operator', '', 'input: LP NUM $', 'closing', ''].join('\n'));
+  const r = runVesk(['-q', 'gram.y'], dir);
+  assert.equal(r.status, 0, r.stderr);
+  const Sum = require(path.join(dir, 'gram.js'));
+  const e = outcome(new Sum(), 'NUM=1 PLUS');
+  const filled = odd.replaceAll('{token}', 'end of input');
+  assert.equal(e.message, `${filled}\nand a second line`);
+  assert.equal(outcome(new Sum(), 'LP NUM=1').message, 'closing');
+});
+
+test('with the built-in lexer the message gives the token\'s text and position, from the messages file', () => {
+  const dir = tempDir('lexer');
+  fs.writeFileSync(path.join(dir, 'sum.y'), `%name Sum
+%error_messages "sum.messages"
+%left PLUS.
+%lexer {
+  skip "\\s+"
+  NUM "[0-9]+" { return Number(text); }
+  PLUS '+'
+}
+total(T) ::= expr(E). { T = E; }
+expr(A) ::= expr(B) PLUS expr(C). { A = B + C; }
+expr(A) ::= NUM(N). { A = N; }
+`);
+  // Three error states: at the start, after an expression, after "+".
+  fs.writeFileSync(path.join(dir, 'sum.messages'),
+    'input: $\ninput: NUM PLUS $\na number is missing, found {token}\n\ninput: NUM NUM\n{token} after a sum; {expected} could come\n');
+  const r = runVesk(['-q', 'sum.y'], dir);
+  assert.equal(r.status, 0, r.stderr);
+  const Sum = require(path.join(dir, 'sum.js'));
+  const cases = [
+    ['2 +\n 3 4', '2:4: NUM "4" after a sum; end of input or PLUS could come', 'NUM', 4, { offset: 7, line: 2, column: 4 }],
+    ['2 + ', '1:5: a number is missing, found end of input', '$', undefined, { offset: 4, line: 1, column: 5 }],
+    ['+', '1:1: a number is missing, found PLUS "+"', 'PLUS', '+', { offset: 0, line: 1, column: 1 }],
+  ];
+  for (const [text, message, token, value, start] of cases) {
+    assert.throws(() => new Sum().parseText(text), (e) => {
+      assert.ok(e instanceof SyntaxError);
+      assert.equal(e.message, message, text);
+      assert.equal(e.token, token, text);
+      assert.equal(e.value, value, text);
+      assert.deepEqual(e.location.start, start, text);
+      return true;
+    });
+  }
 });

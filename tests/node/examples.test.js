@@ -61,6 +61,10 @@ test('calc with repair: each bad line is mended, the error says how, and the lin
     { error: "line 5, column 1: syntax error at '+', deleted '+'" }, { value: 3 },
     { error: "line 7, column 4: syntax error at end of line, deleted a line end, deleted '*'" }, { value: 3 },
   ]);
+  // An inserted name has no spelling: it reads as 0, with no second error.
+  assert.deepEqual(evaluate('2*(3+', new Map(), { repair: true }), [
+    { error: "line 1, column 6: syntax error at end of line, inserted a name, inserted ')'" }, { value: 6 },
+  ]);
 });
 
 test('json: lint mends every syntax error in one pass and says where', () => {

@@ -134,3 +134,33 @@ test('with error rules too: repair first, the error rules when no repair is foun
   assert.deepEqual(bounded.result, ['error', ['c', 3]]);
   assert.deepEqual(bounded.s.errors, ['NAME:']);
 });
+
+test('without %syntax_error a repaired error is not thrown; one without a repair is', () => {
+  const text = STATEMENTS('%repair {}').replace(/%syntax_error \{[\s\S]*?\n\}\n/, '');
+  assert.ok(!text.includes('%syntax_error'));
+  const P = build(text);
+  const r = run(P, 'a = 1 b = 2 ) ;');
+  assert.deepEqual(r.edits, ['insert SEMI@3', 'delete RPAREN@6']);
+  assert.deepEqual(r.result, [['a', 1], ['b', 2]]);
+  // With no steps there is no repair: the parser throws its SyntaxError,
+  // located at the token that raised the error, not at the newest one.
+  assert.throws(() => run(P, 'a = 1 b = 2 ;', (p) => p.repair(true, { steps: 0 })),
+    (e) => e instanceof SyntaxError && e.token === 'NAME' && e.location.start.offset === 3);
+});
+
+test('in %syntax_error errorMessage() is the message of the error being repaired', () => {
+  const P = build(STATEMENTS('%repair {}').replace('%syntax_error {',
+    '%syntax_error {\n  this.yyextra.messages.push(this.errorMessage());'));
+  const message = (text, setup) => {
+    const p = setup(new P());
+    const s = { errors: [], actions: 0, messages: [] };
+    for (const w of text.split(' ')) p.parse(SPELLING[w] ? P[SPELLING[w]] : /^\d+$/.test(w) ? P.NUM : P.NAME, w, s);
+    p.parse(0, undefined, s);
+    return s.messages;
+  };
+  // The same messages as a parser without repair gives at the same errors.
+  const repaired = message('a = 1 b = 2 ) ;', (p) => p);
+  assert.equal(repaired.length, 2);
+  assert.deepEqual(repaired[0], message('a = 1 b', (p) => p.repair(false))[0]);
+  assert.deepEqual(repaired[1], message('a = 1 ; b = 2 )', (p) => p.repair(false))[0]);
+});

@@ -37,7 +37,8 @@ function instrumented(text) {
 %default_destructor { this.yyextra.drop($$); }
 %syntax_error { this.yyextra.errors.push(this.lastRepair ? this.lastRepair.length : -1); }
 %parse_accept { this.yyextra.accepted = true; }
-%repair { this.yyextra.leaf() }
+%stack_overflow { this.yyextra.overflow = true; }
+%repair { this.yyextra.inserted() }
 %stack_size 1000
 `;
 }
@@ -45,7 +46,7 @@ function instrumented(text) {
 // The values' bookkeeping: each value is an object {id}; make and drop
 // take over values, and a value taken over twice (or never made) is a fault.
 function session() {
-  const s = { live: new Set(), faults: [], errors: [], accepted: false, next: 1 };
+  const s = { live: new Set(), faults: [], errors: [], accepted: false, overflow: false, next: 1 };
   s.leaf = () => {
     const v = { id: s.next++ };
     s.live.add(v.id);
@@ -60,6 +61,11 @@ function session() {
     return s.leaf();
   };
   s.drop = (v) => take(v, 'destructor');
+  s.throwOnInsert = false;
+  s.inserted = () => {
+    if (s.throwOnInsert) throw new Error('stop');
+    return s.leaf();
+  };
   return s;
 }
 
@@ -97,16 +103,8 @@ function applyEdits(names, records) {
 function isRepair(P, prefix, edited, end) {
   const upTo = Math.min(edited.length, end + SHIFTS);
   if (upTo < end + SHIFTS && edited[edited.length - 1] !== '$') return false;
-  let s;
-  try {
-    ({ s } = run(P, [...prefix, ...edited.slice(0, upTo)], (p) => p.repair(false)));
-  } catch (e) {
-    // An edit that fills the stack (empty rules reduced without end) is no
-    // repair: without %stack_overflow the overflow throws.
-    if (e instanceof RangeError) return false;
-    throw e;
-  }
-  return s.errors.length === 0 && (upTo === end + SHIFTS || s.accepted);
+  const { s } = run(P, [...prefix, ...edited.slice(0, upTo)], (p) => p.repair(false));
+  return s.errors.length === 0 && !s.overflow && (upTo === end + SHIFTS || s.accepted);
 }
 
 // The cheapest cost (1 or 2) of a repair of the window, or Infinity.
@@ -159,13 +157,24 @@ test('a repaired input is in the language, and every value is taken over once', 
   assert.ok(replayed > 100, `only ${replayed} repaired inputs replayed`);
 });
 
-test('when onrepair throws, reset() destroys every value the parser held', () => {
+test('when user code throws during a repair, reset() destroys every value the parser held', () => {
   let thrown = 0;
+  // The callback, an inserted token's value, or the tracer as the error is
+  // held, as the repair is found, or as a deleted token goes.
+  const throwers = [
+    (p) => p.repair(true, { onrepair() { throw new Error('stop'); } }),
+    (p, s) => {
+      s.throwOnInsert = true;
+    },
+    ...['held for repair', 'Repair found', 'Repair deletes'].map((what) => (p) => {
+      p.trace((line) => { if (line.includes(what)) throw new Error('stop'); });
+    }),
+  ];
   for (const { seed, P, inputs } of GRAMMARS) {
-    for (const names of inputs) {
+    for (const [k, names] of inputs.entries()) {
       const p = new P();
-      p.repair(true, { onrepair() { throw new Error('stop'); } });
       const s = session();
+      throwers[k % throwers.length](p, s);
       try {
         for (const name of names) p.parse(name === '$' ? 0 : P[name], name === '$' ? undefined : s.leaf(), s);
         continue;
@@ -178,7 +187,7 @@ test('when onrepair throws, reset() destroys every value the parser held', () =>
       assert.deepEqual([...s.live], [], `seed ${seed}: ${names.join(' ')}: values left over`);
     }
   }
-  assert.ok(thrown > 50, `only ${thrown} inputs threw`);
+  assert.ok(thrown > 40, `only ${thrown} inputs threw`);
 });
 
 test('the first repair costs what a brute-force search finds', () => {
