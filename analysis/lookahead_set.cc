@@ -224,12 +224,7 @@ bool FollowSet_merge(Grammar* g, FollowSet* dst, const FollowSet* src) {
   return src->n && merge(st, dst, words_of(src), src->n);
 }
 
-namespace {
-// The state's one complete item when FindActions will make its reduces
-// only on the terminals it shifts and on its first lookahead it does not
-// (note [reduces that a default replaces] in actions.cc), with those
-// terminals marked in the actions' scratch; else null.
-const Config* trimmable(Grammar* g, const State* stp) {
+const Config* LookaheadSet_soleReduce(Grammar* g, const State* stp) {
   const Config* only = nullptr;
   for (const Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
     if (cfp->dot != cfp->rp->nrhs) continue;
@@ -254,7 +249,6 @@ const Config* trimmable(Grammar* g, const State* stp) {
   }
   return only;
 }
-}  // namespace
 
 void LookaheadSet_keepComplete(Grammar* g) {
   SetStore& st = Analysis_of(g).sets;
@@ -266,16 +260,10 @@ void LookaheadSet_keepComplete(Grammar* g) {
     // complete item, only those are kept (SetStore.trimKept): on a
     // nonterminal of n alternatives each followed by any of them, the
     // copies of whole sets were most of the run's memory.
-    const Config* only = st.trimKept ? trimmable(g, g->sorted[i]) : nullptr;
+    const Config* only = st.trimKept ? LookaheadSet_soleReduce(g, g->sorted[i]) : nullptr;
     if (only) {
-      const ActionScratch& ax = Analysis_of(g).actions;
       trimmed.clear();
-      bool unshifted = false;
-      FollowSet_each(only->fws, [&](int e) {
-        if (ax.shiftMark[e] != ax.shiftStamp) {
-          if (unshifted) return;
-          unshifted = true;
-        }
+      LookaheadSet_eachNeeded(g, only->fws, [&](int e) {
         const uint64_t at = uint64_t(e >> 6), bit = uint64_t(1) << (e & 63);
         if (!trimmed.empty() && trimmed.back().at == at)
           trimmed.back().bits |= bit;

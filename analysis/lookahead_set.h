@@ -118,6 +118,28 @@ inline bool FollowSet_has(const FollowSet* s, int e) {
   return found;
 }
 
+/// The state's one complete item when, with the defaults chosen as
+/// FindActions goes, its reduces are needed only on the terminals the state
+/// shifts and on its first other lookahead (note [reduces that a default
+/// replaces] in actions.cc), with the shifted terminals marked for
+/// LookaheadSet_eachNeeded; else null. Reads the state's successors
+/// (State.shifts), so before FindActions has made them its actions.
+const Config* LookaheadSet_soleReduce(Grammar* g, const State* stp);
+/// Calls f(e) for the terminals e of `fws` that the state last given to
+/// LookaheadSet_soleReduce needs: those it shifts and its first other one.
+template <class F>
+void LookaheadSet_eachNeeded(Grammar* g, const FollowSet* fws, F f) {
+  const ActionScratch& ax = Analysis_of(g).actions;
+  bool other = false;
+  FollowSet_each(fws, [&](int e) {
+    if (ax.shiftMark[e] != ax.shiftStamp) {
+      if (other) return;
+      other = true;
+    }
+    f(e);
+  });
+}
+
 /// Keeps the follow sets of the complete configurations of every state,
 /// copied to storage of their own, and hands back the memory of all other
 /// sets: the fws of every other configuration becomes null.
