@@ -40,6 +40,10 @@ T* msort_merge(T* a, T* b, L T::*link, int (*cmp)(const T*, const T*));
 void Diag_error(Grammar* g, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 /// Diag_error with the arguments already gathered.
 void Diag_errorV(Grammar* g, int line, const char* format, va_list ap);
+/// Diag_error at a line of another file that the grammar names (its
+/// messages file): writes "file:line: message\n" and counts the error.
+void Diag_errorIn(Grammar* g, const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 /// Diag_error for a fault of the grammar's design that still gives a sound
 /// parser (a rule that can never be reduced, the start symbol on a
 /// right-hand side): it fails the run, but the output files are written,
