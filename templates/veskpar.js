@@ -199,8 +199,12 @@ function yyEntryMajor(yystateno, yytoken) {
   return yysym !== 0 ? yysym : yytoken;
 }
 
+/* The code of text that no pattern of the built-in lexer matches is named
+** for the property that holds it (no terminal begins with a lower-case
+** letter, so no token has that name). */
 function yyName(yycode) {
-  return yycode >= 0 && yycode < yySymbolName.length ? yySymbolName[yycode] : String(yycode);
+  if (yycode >= 0 && yycode < yySymbolName.length) return yySymbolName[yycode];
+  return yycode === YYLEXERROR && YYLEXER ? 'lexError' : String(yycode);
 }
 
 /* ---------------------------------------------------------------------
@@ -1101,11 +1105,13 @@ Parse.prototype.repair = function (on, options) {
 */
 const YYDEFAULTMESSAGE = 'unexpected {token}, expected {expected}';
 
-/* A token as a message names it: the end of the input, else its name and,
-** when the built-in lexer read it, its text. */
+/* A token as a message names it: the end of the input, a character that no
+** pattern matches, else its name and, when the built-in lexer read it, its
+** text. */
 function yyDescribeToken(yyp, yymajor) {
   if (yymajor === 0) return 'end of input';
   const yytext = yyp.yytext;
+  if (yymajor === YYLEXERROR && YYLEXER) return 'character ' + JSON.stringify(yytext);
   return typeof yytext === 'string' ? yyName(yymajor) + ' ' + JSON.stringify(yytext) : yyName(yymajor);
 }
 
@@ -1280,7 +1286,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
       /* The external tokenizer first: undefined leaves the place to the
       ** patterns, null (before the end) waits for more text, else it is
       ** { token, length, value? }. */
-      const x = yyLexExternal.call(yyp, yybuf, yypos, yyfinal, yyl.column);
+      const x = yyLexUserCall(yyp, yyl, yyLexExternal, yybuf, yypos, yyfinal, yyl.column);
       if (x === null && !yyfinal) break;
       if (x !== null && x !== undefined) {
         yypos = yyLexDeliver(yyp, yyl, yybuf, yypos, yypos + (x.length | 0), x.token, 'value' in x, x.value);
@@ -1353,7 +1359,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
     let yyvalue = yytext;
     if (yyLexRuleCode[yyrule] === 1) {
       yyl.pos = yypos;
-      const v = yyLexAction.call(yyp, yyrule, yytext);
+      const v = yyLexUserCall(yyp, yyl, yyLexAction, yyrule, yytext);
       if (v !== undefined) yyvalue = v;
     }
     const yytoken = yyLexRuleToken[yyrule];
@@ -1365,6 +1371,19 @@ function yyLexScan(yyp, yyl, yyfinal) {
     }
   }
   yyl.pos = yypos;
+}
+
+/* Runs the lexer's own code (value code, the external tokenizer).  An
+** exception from it leaves the parse unfinished, as one from an action
+** does: the parser is broken until reset(), so that the next text is not
+** read as the rest of this one.  tokenize() has no parse to break. */
+function yyLexUserCall(yyp, yyl, yyfn, yya, yyb, yyc, yyd) {
+  try {
+    return yyfn.call(yyp, yya, yyb, yyc, yyd);
+  } catch (yyerr) {
+    if (yyl.sink === null) yyBreak(yyp);
+    throw yyerr;
+  }
 }
 
 /* Hands on a token that the external tokenizer found at buf[from..to);

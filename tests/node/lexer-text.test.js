@@ -275,3 +275,41 @@ stmt(A) ::= NAME(B) NL INDENT stmts(C) DEDENT. { A = [B, C]; }
     assert.deepEqual(p.end(), want, `split at ${k}`);
   }
 });
+
+test('a character no pattern matches is named as one: the default SyntaxError, repair records, tokenName', () => {
+  const grammar = (extra) => String.raw`
+%name Lexed
+${extra}
+%lexer {
+  skip "\s+"
+  NUM "[0-9]+" { return Number(text); }
+  PLUS '+'  LP '('  RP ')'
+}
+%left PLUS.
+s(S) ::= e(E). { S = E; }
+e(A) ::= e(B) PLUS e(C). { A = B + C; }
+e(A) ::= NUM(N). { A = N; }
+e(A) ::= LP e(B) RP. { A = B; }
+`;
+  const Strict = build(grammar(''), { tag: 'lexname' });
+  assert.equal(Strict.tokenName(Strict.lexError), 'lexError');
+  const cases = [
+    // text, message, token, value
+    ['1 + $', '1:5: unexpected character "$", expected NUM or LP', 'lexError', '$'],
+    ['(1\n\t\u{1F600})', '2:2: unexpected character "\u{1F600}", expected PLUS or RP', 'lexError', '\u{1F600}'],
+    ['1 2', '1:3: unexpected NUM "2", expected end of input or PLUS', 'NUM', 2],
+  ];
+  for (const [text, message, token, value] of cases) {
+    assert.throws(() => new Strict().parseText(text), (e) => {
+      assert.equal(e.message, message, text);
+      assert.equal(e.token, token, text);
+      assert.equal(e.value, value, text);
+      return true;
+    });
+  }
+  const Mended = build(grammar('%repair {}'), { tag: 'lexname-repair' });
+  const p = new Mended();
+  assert.equal(p.parseText('1 + @ 2'), 3);
+  assert.deepEqual(p.repairs.map((r) => [r.kind, r.token, r.code, r.value, r.location.start.column]),
+    [['delete', 'lexError', Mended.lexError, '@', 5]]);
+});
