@@ -75,7 +75,7 @@ const char* const kParserOwnMembers[] = {
     "repair", "repairs", "lastRepair", "yyrepairOn", "yyrepairSteps", "yyrepairFn",
     "yyheld", "yyqueue", "yyqueueAt", "yyrepairReport",
     // syntax errors
-    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor",
+    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor", "yyerrreport",
     // the text methods (of the prototype and the constructor)
     "parseText", "write", "end", "begin", "tokenize", "lexError"};
 

@@ -232,6 +232,9 @@ function Parse() {
   this.yyheldminor = undefined;  /* and its value: reset() destroys it */
   this.yyerrstate = -1;    /* the state where the last syntax error was found */
   this.yyerrmajor = 0;     /* the code of the token it was found on */
+  this.yyerrreport = 0;    /* 1 while %syntax_error (or the default throw)
+                           ** reports it, and after it threw: the stack is then
+                           ** still the one the error was found on */
   this.yylloc = undefined; /* the location of the token being parsed */
   this.yytext = undefined; /* its text, when the built-in lexer read it */
   this.yylhsloc = undefined;  /* while reducing: the left-hand side's span */
@@ -500,7 +503,11 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
   if (this.yytracer !== null) {
     this.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + this.yystates[this.yyidx]);
   }
-  if (this.yyerrcnt <= 0) yyUserCall(this, this.yySyntaxError, yymajor, yyminor, yymajor, yyminor);
+  if (this.yyerrcnt <= 0) {
+    this.yyerrreport = 1;
+    yyUserCall(this, this.yySyntaxError, yymajor, yyminor, yymajor, yyminor);
+    this.yyerrreport = 0;
+  }
   if (YYERRORSYMBOL < 0 || this.yyerrcnt === 3) {
     /* Without the error symbol, or while no token was shifted since the
     ** last error: drop the token; at the end of the input, fail. */
@@ -634,6 +641,7 @@ Parse.prototype.reset = function () {
   }
   yyRepairDrop(this);
   this.yylexer = null;
+  this.yyerrreport = 0;
   if (this.yyidx < 0) this.yyidx = 0;
   this.yyPopAll(0, undefined);
   this.yyerrcnt = 0;
@@ -662,12 +670,16 @@ Parse.prototype.yyerrok = function () {
 ** parse every token is dropped without one until the end of the input. */
 Parse.prototype.expected = function () {
   if (this.yyguard === 2 || this.yyguard === 4) yyRefuse(this, 'expected');
+  return yyExpectedNames(this);
+};
+
+function yyExpectedNames(yyp) {
   const yynames = [];
   for (let yymajor = 0; yymajor < YYNTOKEN; yymajor++) {
-    if (this.yyidx < 0 || yyWouldUse(this.yystates, this.yyidx, yymajor)) yynames.push(yyName(yymajor));
+    if (yyp.yyidx < 0 || yyWouldUse(yyp.yystates, yyp.yyidx, yymajor)) yynames.push(yyName(yymajor));
   }
   return yynames;
-};
+}
 
 /* ---------------------------------------------------------------------
 ** Automatic repair.
@@ -997,6 +1009,7 @@ const YYREPAIRED = {};
 function yyRepairSyntaxError(yyp, yymajor, yyminor) {
   yyp.yyguard = 3;
   yyp.yyrepairReport = 1;
+  yyp.yyerrreport = 1;
   try {
     yyp.yySyntaxError(yymajor, yyminor);
   } catch (yyerr) {
@@ -1006,6 +1019,7 @@ function yyRepairSyntaxError(yyp, yymajor, yyminor) {
       throw yyerr;
     }
   }
+  yyp.yyerrreport = 0;
   yyp.yyrepairReport = 0;
   yyUpdateGuard(yyp);
 }
@@ -1133,7 +1147,11 @@ function yyFillMessage(yyp, yytext, yyexpected) {
 ** placeholders filled in; in %syntax_error, that of the error being
 ** reported. */
 Parse.prototype.errorMessage = function () {
-  return yyFillMessage(this, yyStateMessage(this.yyerrstate), this.expected());
+  /* A parser broken by the report of a syntax error (the default
+  ** SyntaxError, or %syntax_error that threw) still has the stack the error
+  ** was found on: its message can still be given. */
+  const yyexpected = this.yyguard === 4 && this.yyerrreport === 1 ? yyExpectedNames(this) : this.expected();
+  return yyFillMessage(this, yyStateMessage(this.yyerrstate), yyexpected);
 };
 
 function yyStateMessage(yystateno) {
