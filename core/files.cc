@@ -129,6 +129,18 @@ FILE* file_open(Grammar* g, const char* suffix, const char* mode) {
   out.name = OutputFiles_name(g, suffix);
   out.target = output_target(out.name);
   g->outputs.lastName = out.name;
+  if (mode[0] == 'a') {
+    // More for a file of this run: its temporary file, which a fresh one
+    // would replace on the rename.
+    for (PendingOutput& earlier : g->outputs.pending) {
+      if (earlier.name != out.name || earlier.fp) continue;
+      FILE* fp = fopen((earlier.temp.empty() ? earlier.target : earlier.temp).c_str(), mode);
+      if (!fp) Diag_message(g, "Can't open file \"%s\".\n", out.name.c_str());
+      earlier.fp = fp;
+      return fp;
+    }
+    return nullptr;
+  }
   struct stat st, grammar;
   const bool exists = stat(out.target.c_str(), &st) == 0;
   if (exists && stat(g->filename, &grammar) == 0 && st.st_dev == grammar.st_dev &&

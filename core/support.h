@@ -85,7 +85,9 @@ std::string OutputFiles_name(Grammar* g, const char* suffix);
 /// Opens the output file named by `suffix` for writing under a temporary
 /// name (note [output files] in files.cc), with a 64 KB buffer; remembers
 /// its name in g->outputs.lastName. A file that cannot be made is reported
-/// and counted as an error, and null is returned.
+/// and counted as an error, and null is returned. The mode "ab" adds to the
+/// file of that name that this run wrote and closed (null, with no second
+/// message, when it could not be made).
 FILE* file_open(Grammar* g, const char* suffix, const char* mode);
 /// Closes a file from file_open and frees its buffer; a write that failed (a
 /// full disk, say) is reported and counted as an error, so the run does not
