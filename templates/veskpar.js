@@ -1562,8 +1562,9 @@ function yyBreak(yyp, yymajor, yyminor) {
 
 function yyRefuse(yyp, yywhat) {
   if (yyp.yyguard === 4) {
-    throw new Error(yywhat + '(): the parser must be reset: an exception from its own code ' +
-      '(an action, a destructor or a code declaration) left a parse unfinished; call reset() first');
+    throw new Error(yywhat + '(): the parser must be reset: a syntax error it threw, or an exception from its ' +
+      'own code (an action, a destructor, a code declaration or the lexer\'s code), left a parse unfinished; ' +
+      'call reset() first');
   }
   throw new Error(yywhat + '(): called from the parser\'s own code (' +
     (yyp.yyguard === 2 ? 'a rule\'s action' : 'a destructor or a code declaration') +

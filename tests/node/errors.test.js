@@ -53,6 +53,7 @@ test('without %syntax_error the first syntax error throws a SyntaxError naming t
   }
   const p = new Sum();
   assert.ok(outcome(p, 'NUM=1 NUM=2') instanceof SyntaxError);
+  assert.throws(() => p.parse(Sum.NUM, 1), /must be reset: a syntax error it threw/, 'the next parse() says why it refuses');
   p.reset();
   assert.equal(feed(p, 'NUM=2 PLUS NUM=3 TIMES NUM=4'), 14, 'after reset() the parser is reusable');
 });
