@@ -1476,15 +1476,25 @@ Parse.prototype.begin = function (yymode) {
 ** yymode (the first one by default). */
 Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
   const yyout = [];
-  const yyl = yyLexBegin(this, undefined);
-  if (yymode !== undefined) this.begin(yymode);
-  yyl.sink = typeof yyfn === 'function' ? function (c, v, t, l) {
-    yyfn(c === YYLEXERROR ? -1 : c, v, t, l);
-  } : function (c, v, t, l) {
-    yyout.push({ token: c === YYLEXERROR ? null : yyName(c), code: c === YYLEXERROR ? -1 : c, value: v, text: t, loc: l });
-  };
-  this.write(yysrc);
-  this.end();
+  /* The text being parsed, if any, is put aside and given back after. */
+  const yysaved = this.yylexer;
+  const yytext = this.yytext;
+  const yyloc = this.yylloc;
+  try {
+    const yyl = yyLexBegin(this, undefined);
+    if (yymode !== undefined) this.begin(yymode);
+    yyl.sink = typeof yyfn === 'function' ? function (c, v, t, l) {
+      yyfn(c === YYLEXERROR ? -1 : c, v, t, l);
+    } : function (c, v, t, l) {
+      yyout.push({ token: c === YYLEXERROR ? null : yyName(c), code: c === YYLEXERROR ? -1 : c, value: v, text: t, loc: l });
+    };
+    this.write(yysrc);
+    this.end();
+  } finally {
+    this.yylexer = yysaved;
+    this.yytext = yytext;
+    this.yylloc = yyloc;
+  }
   return typeof yyfn === 'function' ? undefined : yyout;
 };
 /* The code that %syntax_error sees for text that no pattern matches; not

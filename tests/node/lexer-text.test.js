@@ -313,3 +313,25 @@ e(A) ::= LP e(B) RP. { A = B; }
   assert.deepEqual(p.repairs.map((r) => [r.kind, r.token, r.code, r.value, r.location.start.column]),
     [['delete', 'lexError', Mended.lexError, '@', 5]]);
 });
+
+test('tokenize() on a parser in the middle of a stream leaves the stream as it was', () => {
+  const P = build(String.raw`
+%lexer {
+  skip "\s+"
+  NUM "[0-9]+" { return Number(text); }
+  PLUS '+'
+}
+%left PLUS.
+s(S) ::= e(E). { S = E; }
+e(A) ::= e(B) PLUS e(C). { A = B + C; }
+e(A) ::= NUM(N). { A = N; }
+`, { tag: 'tokenize-mid' });
+  const p = new P();
+  p.write('1 +');
+  const text = p.yytext;
+  assert.deepEqual(p.tokenize('30 + 4').map((t) => [t.token, t.value, t.loc.start.column]),
+    [['NUM', 30, 1], ['PLUS', '+', 4], ['NUM', 4, 6]]);
+  assert.equal(p.yytext, text, 'the current token is the stream\'s again');
+  p.write(' 2');
+  assert.equal(p.end(), 3);
+});
