@@ -1427,6 +1427,8 @@ function yyNoLexer() {
 /* Starts reading text (write, end): drops a text being read. */
 function yyLexBegin(yyp, yyextra) {
   if (!YYLEXER) yyNoLexer();
+  /* Value code reads this.yyextra from the first token on. */
+  yyp.yyextra = yyextra;
   yyp.yylexer = new YYLexState(yyextra);
   return yyp.yylexer;
 }
@@ -1478,6 +1480,7 @@ Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
   const yyout = [];
   /* The text being parsed, if any, is put aside and given back after. */
   const yysaved = this.yylexer;
+  const yyextra = this.yyextra;
   const yytext = this.yytext;
   const yyloc = this.yylloc;
   try {
@@ -1492,6 +1495,7 @@ Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
     this.end();
   } finally {
     this.yylexer = yysaved;
+    this.yyextra = yyextra;
     this.yytext = yytext;
     this.yylloc = yyloc;
   }

@@ -335,3 +335,34 @@ e(A) ::= NUM(N). { A = N; }
   p.write(' 2');
   assert.equal(p.end(), 3);
 });
+
+test('value code reads the extra argument of parseText and of the first write from the first token on', () => {
+  const P = build(String.raw`
+%lexer {
+  skip "\s+"
+  NUM "[0-9]+" { return this.yyextra.scale * Number(text); }
+  PLUS '+'
+}
+%left PLUS.
+s(S) ::= e(E). { S = E; }
+e(A) ::= e(B) PLUS e(C). { A = B + C; }
+e(A) ::= NUM(N). { A = N; }
+`, { tag: 'lex-extra' });
+  const p = new P();
+  const cases = [
+    // how, the text (chunks split at |), the extra, the value
+    ['parseText', '1 + 2', { scale: 10 }, 30],
+    ['parseText', '3', { scale: 100 }, 300],
+    ['write', '4 |+ 5', { scale: 2 }, 18],
+  ];
+  for (const [how, text, extra, value] of cases) {
+    let got;
+    if (how === 'parseText') {
+      got = p.parseText(text, extra);
+    } else {
+      text.split('|').forEach((chunk, i) => (i === 0 ? p.write(chunk, extra) : p.write(chunk)));
+      got = p.end();
+    }
+    assert.equal(got, value, `${how} ${text}`);
+  }
+});
