@@ -314,18 +314,24 @@ e(A) ::= LP e(B) RP. { A = B; }
     [['delete', 'lexError', Mended.lexError, '@', 5]]);
 });
 
-test('tokenize() on a parser in the middle of a stream leaves the stream as it was', () => {
-  const P = build(String.raw`
+// Sums of numbers read by the built-in lexer, with the given value code for
+// a number.
+function sums(valueCode) {
+  return String.raw`
 %lexer {
   skip "\s+"
-  NUM "[0-9]+" { return Number(text); }
+  NUM "[0-9]+" { ${valueCode} }
   PLUS '+'
 }
 %left PLUS.
 s(S) ::= e(E). { S = E; }
 e(A) ::= e(B) PLUS e(C). { A = B + C; }
 e(A) ::= NUM(N). { A = N; }
-`, { tag: 'tokenize-mid' });
+`;
+}
+
+test('tokenize() on a parser in the middle of a stream leaves the stream as it was', () => {
+  const P = build(sums('return Number(text);'), { tag: 'tokenize-mid' });
   const p = new P();
   p.write('1 +');
   const text = p.yytext;
@@ -337,17 +343,7 @@ e(A) ::= NUM(N). { A = N; }
 });
 
 test('value code reads the extra argument of parseText and of the first write from the first token on', () => {
-  const P = build(String.raw`
-%lexer {
-  skip "\s+"
-  NUM "[0-9]+" { return this.yyextra.scale * Number(text); }
-  PLUS '+'
-}
-%left PLUS.
-s(S) ::= e(E). { S = E; }
-e(A) ::= e(B) PLUS e(C). { A = B + C; }
-e(A) ::= NUM(N). { A = N; }
-`, { tag: 'lex-extra' });
+  const P = build(sums('return this.yyextra.scale * Number(text);'), { tag: 'lex-extra' });
   const p = new P();
   const cases = [
     // how, the text (chunks split at |), the extra, the value
