@@ -188,6 +188,7 @@ const loc: Calc.Location | undefined = p.yylloc;
 const line: number | undefined = loc?.start.line;
 const toks: Calc.Token[] = Calc.tokenize('1+2', undefined, 'other');
 p.tokenize('1', (code: number, value: unknown, text: string, at: Calc.Location) => { void [code, value, text, at]; });
+Calc.tokenize('1', (code, value, text, at) => { void [code + 1, value, text.length, at.start.column]; });
 p.begin('other');
 p.parse(Calc.NUM, 1, undefined, { start: { offset: 0, line: 1, column: 1 }, end: { offset: 1, line: 1, column: 2 } });
 const bad: boolean = Calc.lexError === p.lexError;
