@@ -196,7 +196,11 @@ export { r, e, line, toks, bad };
 `,
     'bad_mode.ts': head + "p.begin('nomode');\nexport {};\n",
     'bad_text.ts': head + 'p.parseText(42);\nexport {};\n',
+    // A character that no pattern matches comes with its text as the value.
+    'lexed_value.ts': head + 'declare const e: Calc.SyntaxError;\ndeclare const r: Calc.RepairRecord;\n' +
+      'const ok: number | string | undefined = e.value ?? r.value;\nconst bad: number | undefined = e.value;\n' +
+      'export { ok, bad };\n',
   };
   const { errors, output } = tsc(g.dir, files, ['--module', 'commonjs']);
-  assert.deepEqual(errors, { 'ok.ts': [], 'bad_mode.ts': ['TS2345'], 'bad_text.ts': ['TS2345'] }, output);
+  assert.deepEqual(errors, { 'ok.ts': [], 'bad_mode.ts': ['TS2345'], 'bad_text.ts': ['TS2345'], 'lexed_value.ts': ['TS2322'] }, output);
 });
