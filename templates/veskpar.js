@@ -1304,7 +1304,13 @@ function yyLexScan(yyp, yyl, yyfinal) {
       /* The external tokenizer first: undefined leaves the place to the
       ** patterns, null (before the end) waits for more text, else it is
       ** { token, length, value? }. */
-      const x = yyLexUserCall(yyp, yyl, yyLexExternal, yybuf, yypos, yyfinal, yyl.column);
+      let x;
+      try {
+        x = yyLexExternal.call(yyp, yybuf, yypos, yyfinal, yyl.column);
+      } catch (yyerr) {
+        yyLexFailed(yyp, yyl);
+        throw yyerr;
+      }
       if (x === null && !yyfinal) break;
       if (x !== null && x !== undefined) {
         yypos = yyLexDeliver(yyp, yyl, yybuf, yypos, yypos + (x.length | 0), x.token, 'value' in x, x.value);
@@ -1377,7 +1383,13 @@ function yyLexScan(yyp, yyl, yyfinal) {
     let yyvalue = yytext;
     if (yyLexRuleCode[yyrule] === 1) {
       yyl.pos = yypos;
-      const v = yyLexUserCall(yyp, yyl, yyLexAction, yyrule, yytext);
+      let v;
+      try {
+        v = yyLexAction.call(yyp, yyrule, yytext);
+      } catch (yyerr) {
+        yyLexFailed(yyp, yyl);
+        throw yyerr;
+      }
       if (v !== undefined) yyvalue = v;
     }
     const yytoken = yyLexRuleToken[yyrule];
@@ -1391,17 +1403,12 @@ function yyLexScan(yyp, yyl, yyfinal) {
   yyl.pos = yypos;
 }
 
-/* Runs the lexer's own code (value code, the external tokenizer).  An
-** exception from it leaves the parse unfinished, as one from an action
-** does: the parser is broken until reset(), so that the next text is not
-** read as the rest of this one.  tokenize() has no parse to break. */
-function yyLexUserCall(yyp, yyl, yyfn, yya, yyb, yyc, yyd) {
-  try {
-    return yyfn.call(yyp, yya, yyb, yyc, yyd);
-  } catch (yyerr) {
-    if (yyl.sink === null) yyBreak(yyp);
-    throw yyerr;
-  }
+/* After an exception from the lexer's own code (value code, the external
+** tokenizer): the parse is left unfinished, as by one from an action, so
+** the parser is broken until reset() and the next text is not read as the
+** rest of this one.  tokenize() has no parse to break. */
+function yyLexFailed(yyp, yyl) {
+  if (yyl.sink === null) yyBreak(yyp);
 }
 
 /* Hands on a token that the external tokenizer found at buf[from..to);
