@@ -52,15 +52,11 @@ bool shift_family(ActionType t) {
   return t == SHIFT || t == ERROR || t == SSCONFLICT || t == SH_RESOLVED;
 }
 
+// What resolve_conflict can still act on.
+bool resolves(const Action* ap) { return ap->type == SHIFT || ap->type == REDUCE; }
+
 bool no_prec(const Symbol* sp) { return !sp || sp->prec < 0; }
 
-// Scratch of Action_sort, kept between calls (and runs) only so that its
-// storage is reused; empty buckets and clear bits between calls.
-struct SortScratch {
-  std::vector<Ref<Action>> bucket;  // by lookahead index
-  std::vector<uint64_t> used;       // bit ix: bucket[ix] holds an action
-};
-SortScratch ss;
 }  // namespace
 
 void Action_add(Ref<Action>* app, ActionType type, Symbol* sp, void* arg) {
@@ -130,18 +126,20 @@ bool lookaheads_ascend(const Action* list) {
   return true;
 }
 
-Action* sort_by_buckets(Action* list) {
+Action* sort_by_buckets(ActionSortScratch& ss, Action* list) {
   Ref<Action>* bucket = ss.bucket.data();
   uint64_t* used = ss.used.data();
+  size_t nBucket = ss.bucket.size();
   while (list) {
     Action* ap = list;
     list = ap->next;
     size_t ix = (size_t)ap->sp->index;
-    if (ix >= ss.bucket.size()) {
+    if (ix >= nBucket) {
       ss.bucket.resize(ix + 64, nullptr);
       ss.used.resize(ss.bucket.size() / 64 + 1, 0);
       bucket = ss.bucket.data();
       used = ss.used.data();
+      nBucket = ss.bucket.size();
     }
     ap->next = bucket[ix];
     bucket[ix] = ap;
@@ -164,12 +162,10 @@ Action* sort_by_buckets(Action* list) {
 }
 }  // namespace
 
-Action* Action_sort(Action* list) {
+Action* Action_sort(Grammar* g, Action* list) {
   // note [sorting by lookahead buckets]
-  return lookaheads_ascend(list) ? sort_runs(list) : sort_by_buckets(list);
+  return lookaheads_ascend(list) ? sort_runs(list) : sort_by_buckets(Analysis_of(g).sort, list);
 }
-
-void Actions_forget() { ss = {}; }
 
 int resolve_conflict(Action* a, Action* b) {
   if (a->type == SHIFT && b->type == SHIFT) {
@@ -216,7 +212,23 @@ int resolve_conflict(Action* a, Action* b) {
   return 0;
 }
 
-void FindActions(Grammar* g, bool chooseDefaults) {
+int resolve_conflicts(Action* list) {
+  // Only a SHIFT or a REDUCE can change anything or count a conflict in
+  // resolve_conflict, as the first of a pair or the second, and a pair of
+  // them in the list's order (shifts before reduces) always leaves one of
+  // the two out of it. So an action that is neither is passed, and its
+  // pairs end once it stops being one: the actions on one lookahead take a
+  // walk in proportion to their number, where every pair would be the
+  // square of it (a rule written n times over makes n reduces there).
+  int n = 0;
+  for (Action* ap = list; ap && ap->next; ap = ap->next) {
+    for (Action* nap = ap->next; nap && nap->sp == ap->sp && resolves(ap); nap = nap->next)
+      if (resolves(nap)) n += resolve_conflict(ap, nap);
+  }
+  return n;
+}
+
+void FindActions(Grammar* g, bool chooseDefaults, const ActionRowSink& rows) {
   Symbol* start = g->startSymbol ? Symbol_find(g->startSymbol) : nullptr;
   if (!start) start = g->startRule->lhs;
   for (Rule* rp = g->rule; rp; rp = rp->next) rp->canReduce = 0;
@@ -237,27 +249,18 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     }
     stp->shifts = nullptr;
     stp->nShifts = 0;
-    Transitions_releaseBefore(i + 1);
     for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
       if (cfp->rp->nrhs != cfp->dot) continue;
-      const uint64_t* bits = LookaheadSet_bits(cfp->fws);
-      for (int w = 0, n = LookaheadSet_words(); w < n; w++) {
-        for (uint64_t b = bits[w]; b; b &= b - 1) {
-          int j = w * 64 + __builtin_ctzll(b);
-          Action_add(&stp->ap, REDUCE, g->symbols[j], cfp->rp);
-        }
-      }
+      FollowSet_each(cfp->fws, [&](int j) { Action_add(&stp->ap, REDUCE, g->symbols[j], cfp->rp); });
     }
     LookaheadSet_releaseBefore(g, i + 1);
     if (i == 0) Action_add(&stp->ap, ACCEPT, start, nullptr);
 
-    stp->ap = Action_sort(stp->ap);
-    for (Action* ap = stp->ap; ap && ap->next; ap = ap->next) {
-      for (Action* nap = ap->next; nap && nap->sp == ap->sp; nap = nap->next)
-        g->nConflict += resolve_conflict(ap, nap);
-    }
+    stp->ap = Action_sort(g, stp->ap);
+    g->nConflict += resolve_conflicts(stp->ap);
     for (Action* ap = stp->ap; ap; ap = ap->next)
       if (ap->type == REDUCE) ap->x.rp->canReduce = 1;
+    if (rows.take) rows.take(rows.ctx, stp);
 
     if (chooseDefaults) {
       choose_default(g, stp);
@@ -273,7 +276,7 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     }
   }
   g->defaultsChosen = chooseDefaults;
-  Transitions_releaseAll();
+  Transitions_releaseAll(g);
   // Nothing reads a follow set after this (note [handing memory back] in
   // follow.cc).
   LookaheadSet_releaseAll(g);
@@ -282,8 +285,7 @@ void FindActions(Grammar* g, bool chooseDefaults) {
     if (rp->canReduce) continue;
     // The text's own line break and ErrorMsg's make a blank line after it,
     // as the program has always written it.
-    ErrorMsg(g->filename, rp->ruleLine, "This rule can not be reduced.\n");
-    g->errorCnt++;
+    Diag_designError(g, rp->ruleLine, "This rule can not be reduced.\n");
   }
 }
 

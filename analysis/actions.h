@@ -13,17 +13,15 @@ void Action_add(Ref<Action>* app, ActionType type, Symbol* sp, void* arg);
 /// action created later first.
 int actioncmp(const Action* a, const Action* b);
 /// Sorts an action list into the order of actioncmp, returning its new head.
-Action* Action_sort(Action* list);
+Action* Action_sort(Grammar* g, Action* list);
 /// Resolves `a` against the later action `b` on the same lookahead by
 /// precedence and associativity; returns the number of new conflicts (0/1).
 int resolve_conflict(Action* a, Action* b);
+/// Resolves every pair of actions on one lookahead of a sorted list, each
+/// with the later ones, as resolve_conflict does; returns the conflicts.
+int resolve_conflicts(Action* list);
 /// Makes the state's most common reduce its default ("{default}"), marking
 /// the reduces it replaces NOT_USED, and notes an auto-reducing state.
 void choose_default(Grammar* g, State* stp);
-/// Drops the scratch of the default choice and the unit-chain walk (part of
-/// Analysis_reset).
-void Compress_forget();
-/// Drops the scratch of Action_sort (part of Analysis_reset).
-void Actions_forget();
 
 }  // namespace vesk

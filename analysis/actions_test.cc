@@ -198,11 +198,63 @@ std::vector<Action*> ListFrom(Action* ap) {
 
 // The order Action_sort gives a list against the plain merge sort by
 // actioncmp, on the same records: both are run from the list's first order.
-void ExpectSortedAsPlainSort(const std::vector<Action*>& order, const std::string& what) {
-  std::vector<Action*> fast = ListFrom(Action_sort(Relink(order)));
+void ExpectSortedAsPlainSort(Grammar* g, const std::vector<Action*>& order, const std::string& what) {
+  std::vector<Action*> fast = ListFrom(Action_sort(g, Relink(order)));
   std::vector<Action*> plain = ListFrom(msort(Relink(order), &Action::next, actioncmp));
   ASSERT_EQ(fast.size(), order.size()) << what;
   EXPECT_TRUE(fast == plain) << what;
+}
+
+TEST(Resolution, SortedListsResolveAsEveryPair) {
+  // resolve_conflicts passes the pairs that cannot change anything: the
+  // plain form takes each action with every later one on its lookahead.
+  Grammar g;  // the sort's scratch
+  Symbol* syms = arena_new_array<Symbol>(3);
+  Rule* rules = arena_new_array<Rule>(6);
+  State& st = *arena_new<State>();
+  std::mt19937 rng(2027);
+  auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int trial = 0; trial < 2000; trial++) {
+    for (int i = 0; i < 3; i++) {
+      syms[i].index = i;
+      syms[i].prec = below(3) - 1;
+      syms[i].assoc = syms[i].prec < 0 ? UNSET : static_cast<Assoc>(below(3));
+    }
+    for (int i = 0; i < 6; i++) {
+      rules[i].index = i;
+      rules[i].precSym = below(3) ? &syms[below(3)] : nullptr;
+    }
+    std::vector<Action*> order;
+    for (int k = below(30); k > 0; k--) {
+      Action* ap = Action_new();
+      ap->sp = &syms[below(3)];
+      ap->spOpt = 0;
+      int kind = below(10);
+      ap->type = kind < 3 ? SHIFT : kind < 9 ? REDUCE : ERROR;
+      if (ap->type == REDUCE)
+        ap->x.rp = &rules[below(6)];
+      else
+        ap->x.stp = &st;
+      order.push_back(ap);
+    }
+    Action* list = Action_sort(&g, Relink(order));
+    std::vector<Action*> sorted = ListFrom(list);
+    std::vector<ActionType> start;
+    for (Action* ap : sorted) start.push_back(ap->type);
+    int plain = 0;
+    for (size_t i = 0; i < sorted.size(); i++)
+      for (size_t j = i + 1; j < sorted.size() && sorted[j]->sp == sorted[i]->sp; j++)
+        plain += resolve_conflict(sorted[i], sorted[j]);
+    std::vector<ActionType> want;
+    for (size_t i = 0; i < sorted.size(); i++) {
+      want.push_back(sorted[i]->type);
+      sorted[i]->type = start[i];
+    }
+    ASSERT_EQ(resolve_conflicts(list), plain) << "trial " << trial;
+    for (size_t i = 0; i < sorted.size(); i++)
+      ASSERT_EQ(sorted[i]->type, want[i]) << "trial " << trial << ", action " << i;
+    for (Action* ap : order) Action_delete(ap);
+  }
 }
 
 TEST(ActionOrder, RandomListsSortAsThePlainSort) {
@@ -210,6 +262,7 @@ TEST(ActionOrder, RandomListsSortAsThePlainSort) {
   // last ones; two states share their first basis item, so that their
   // shifts tie up to the records' addresses.
   const int nSym = 5, nRule = 3, nState = 4;
+  Grammar g;  // the sort's scratch
   Symbol* syms = arena_new_array<Symbol>(nSym);
   for (int i = 0; i < nSym; i++) syms[i].index = i;
   Rule* rules = arena_new_array<Rule>(nRule);
@@ -249,7 +302,7 @@ TEST(ActionOrder, RandomListsSortAsThePlainSort) {
       std::stable_sort(order.begin(), order.end(), [](const Action* a, const Action* b) {
         return a->sp->index < b->sp->index;
       });
-    ExpectSortedAsPlainSort(order, "trial " + std::to_string(trial));
+    ExpectSortedAsPlainSort(&g, order, "trial " + std::to_string(trial));
     for (Action* ap : order) Action_delete(ap);
   }
 }
@@ -292,11 +345,10 @@ TEST(ActionOrder, StatesOfRandomGrammarsSortAsThePlainSort) {
       State* stp = g->sorted[i];
       for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
         if (cfp->dot != cfp->rp->nrhs) continue;
-        for (int t = 0; t < g->nTerminal; t++)
-          if (LookaheadSet_has(cfp->fws, t)) Action_add(&stp->ap, REDUCE, g->symbols[t], cfp->rp);
+        FollowSet_each(cfp->fws, [&](int t) { Action_add(&stp->ap, REDUCE, g->symbols[t], cfp->rp); });
       }
       if (i == 0) Action_add(&stp->ap, ACCEPT, g->startRule->lhs, nullptr);
-      ExpectSortedAsPlainSort(ListFrom(stp->ap), text + "state " + std::to_string(i));
+      ExpectSortedAsPlainSort(g, ListFrom(stp->ap), text + "state " + std::to_string(i));
     }
 
     // The lists the default choice sorts again: sorted, conflicts resolved,

@@ -19,10 +19,22 @@ enum AnalysisStop {
 };
 
 /// What the run asks of the analysis.
+/// Where FindActions shows each state's actions once its conflicts are
+/// resolved, before a default reduce replaces any (the lexer's contexts read
+/// the terminals there); no one is told when `take` is null.
+struct ActionRowSink {
+  void (*take)(void* ctx, const State* stp) = nullptr;
+  void* ctx = nullptr;
+};
+
 struct AnalysisOptions {
   bool compress = true;  // CompressTables runs (option -c turns it off)
   bool resort = true;    // ResortStates sorts and renumbers (option -r turns it off)
   AnalysisStop stop = STOP_AT_END;
+  // Follow sets are bit sets up to this many words of 64 terminals, lists
+  // of their words beyond (note [follow sets by their words] in
+  // lookahead_set.cc); the tests run both forms.
+  int denseSetWords = 16;
 };
 
 /// The analysis of a read and numbered grammar, its stages in their fixed
@@ -30,20 +42,19 @@ struct AnalysisOptions {
 /// g->sorted lists the states in creation order), FindLinks, FindFollowSets,
 /// FindActions, CompressTables unless told not to, ResortStates. Errors are
 /// counted in g->errorCnt and conflicts in g->nConflict; neither stops it.
-void RunAnalysis(Grammar* g, const AnalysisOptions& opts = {});
-
-/// Drops what an earlier analysis in the process left in the analysis's
-/// modules (the configuration workspace, the state builder's work lists,
-/// the follow sets' storage, the compression's scratch), so that the next
-/// one starts as in a fresh process. RunAnalysis begins with it.
-void Analysis_reset();
+/// What the stages keep between calls and hand on to each other is in
+/// g->analysis (analysis/context.h), which RunAnalysis makes anew, so that
+/// each analysis starts as in a fresh process.
+/// `rows` is told each state's action row (FindActions).
+void RunAnalysis(Grammar* g, const AnalysisOptions& opts = {}, const ActionRowSink& rows = {});
 
 /// Gives each rule without a precedence mark the precedence symbol of its
 /// first right-hand symbol that has a precedence (a class: its first member
 /// that has one).
 void FindRulePrecedences(Grammar* g);
 /// Marks the nullable nonterminals (lambda) and makes every nonterminal's
-/// first set, each by repeating passes over the rules until one adds nothing.
+/// first set, each in time proportional to the grammar's size (note [first
+/// sets in one walk] in precedence_first.cc).
 void FindFirstSets(Grammar* g);
 /// Builds the LR(0) states from the start symbol's rules (numbered in
 /// depth-first order, with their SHIFT actions), seeding each state's follow
@@ -62,7 +73,7 @@ void FindFollowSets(Grammar* g);
 /// each state's default reduce is chosen as soon as its conflicts are
 /// resolved and the reduces it replaces go back to the pool, so the lists
 /// never all stand at full length at once.
-void FindActions(Grammar* g, bool chooseDefaults = false);
+void FindActions(Grammar* g, bool chooseDefaults = false, const ActionRowSink& rows = {});
 /// One item of a state: rule `rp` with the dot before its symbol `dot`.
 struct Item {
   Rule* rp;
@@ -96,8 +107,6 @@ void ReleaseConfigurations(Grammar* g);
 /// action and clears its offsets; with `resort` also sorts the states after
 /// state 0 (stateResortCompare) and renumbers them. Sets nxState.
 void ResortStates(Grammar* g, bool resort);
-/// The number the generated tables store for an action, or -1 for none.
-int compute_action(Grammar* g, Action* ap);
 /// The final order of states (qsort comparator on two State pointers): more
 /// nonterminal actions first, then more terminal actions, then higher number.
 int stateResortCompare(const void* a, const void* b);

@@ -4,6 +4,7 @@
 
 #include "analysis/actions.h"
 #include "analysis/analysis.h"
+#include "analysis/context.h"
 #include "core/support.h"
 #include "core/tables.h"
 
@@ -32,27 +33,10 @@ bool is_unit_shiftreduce(Grammar* g, const Action* ap) {
          ap->x.rp->nrhs == 1 && ap->sp->index >= g->nTerminal;
 }
 
-// Scratch of the default choice and the unit-chain walk, kept between
-// states (and runs) so that its storage is reused; Analysis_reset drops it.
-struct CompressScratch {
-  // Per-rule counts of the default choice, by rule position; zero between
-  // states.
-  std::vector<int> reduceCount;
-  // Per-rule marks of the unit chain walk, valid while equal to chainStamp.
-  std::vector<unsigned> chainMark;
-  unsigned chainStamp = 0;
-  // The state's first action on each nonterminal, valid while its mark
-  // equals firstOnStamp.
-  std::vector<Action*> firstOn;
-  std::vector<unsigned> firstOnMark;
-  unsigned firstOnStamp = 0;
-};
-CompressScratch cs;
 }  // namespace
 
-void Compress_forget() { cs = {}; }
-
 void choose_default(Grammar* g, State* stp) {
+  CompressScratch& cs = Analysis_of(g).compress;
   // Counts are left at zero after each state.
   if (cs.reduceCount.size() < (size_t)g->nRule) cs.reduceCount.resize(g->nRule, 0);
   bool usesWildcard = false;
@@ -98,7 +82,7 @@ void choose_default(Grammar* g, State* stp) {
   dflt->sp = Symbol_new("{default}");
   dflt->next = nullptr;
   *link = dflt;
-  stp->ap = Action_sort(stp->ap);
+  stp->ap = Action_sort(g, stp->ap);
 
   // An ERROR left by a non-associative tie also keeps the state: shifting
   // into it as a shift-reduce would reduce without looking at the next token,
@@ -121,6 +105,7 @@ Action* other_action_on(State* stp, const Action* self, const Symbol* sp) {
 }
 
 void collapse_unit_gotos(Grammar* g, State* stp) {
+  CompressScratch& cs = Analysis_of(g).compress;
   // The state's first action on each nonterminal, found once: lookaheads do
   // not change here.
   if (cs.firstOn.size() < (size_t)g->nSymbol) {
@@ -168,6 +153,7 @@ void collapse_unit_gotos(Grammar* g, State* stp) {
 }  // namespace
 
 void CompressTables(Grammar* g) {
+  CompressScratch& cs = Analysis_of(g).compress;
   cs.chainMark.assign(g->nRule, 0);
   cs.chainStamp = 0;
 

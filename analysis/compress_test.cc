@@ -1,6 +1,8 @@
 // Compression, the final state order and the action numbers.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "analysis/analysis.h"
 #include "analysis/test_probe.h"
 #include "tests/fixture/grammar_fixture.h"
@@ -234,6 +236,36 @@ TEST(Compression, CyclicUnitRulesTerminate) {
   for (int i = 0; i < 3; i++) {
     EXPECT_EQ(acts[i].type, SHIFTREDUCE);
     EXPECT_NE(Action_spOpt(&g, &acts[i]), nullptr);
+  }
+}
+
+TEST(Compression, DefaultsChosenInFindActionsAsByCompressTables) {
+  // FindActions can choose each state's default as it goes (and drop the
+  // reduces it replaces); the plain form leaves the choice to
+  // CompressTables. Every state's remaining actions must agree.
+  std::mt19937 rng(3103);
+  for (int n = 0; n < 200; n++) {
+    const std::string text = RandomGrammar(&rng, 2 + static_cast<int>(rng() % 4),
+                                           2 + static_cast<int>(rng() % 8), n % 2 == 1);
+    auto tables = [&text](bool early) {
+      ::testing::internal::CaptureStderr();
+      Grammar* g = AnalyseFollowSets(text, true);
+      std::vector<Names> lines;
+      if (g->errorCnt == 0 && g->nRule > 0) {
+        FindActions(g, early);
+        CompressTables(g);
+        ResortStates(g, true);
+        for (int i = 0; i < g->nState; i++) {
+          Names v;
+          for (const std::string& line : ActionLines(g, g->sorted[i]))
+            if (line.find(" NOT_USED ") == std::string::npos) v.push_back(line);
+          lines.push_back(v);
+        }
+      }
+      ::testing::internal::GetCapturedStderr();
+      return lines;
+    };
+    EXPECT_EQ(tables(true), tables(false)) << text;
   }
 }
 

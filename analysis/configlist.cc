@@ -12,26 +12,10 @@
 namespace vesk {
 
 namespace {
-// The state under construction: all its configurations (through next) and
-// its basis (through bp); the *end pointers are null while a list is closed.
-// Items at the start of a rule come in whole groups, all the rules of one
-// nonterminal (note [closure groups] in states.cc), so the closure asks
-// only whether a nonterminal's group is in the state yet: `repOf` holds its
-// representative while `repStamp` equals `stamp`, which each new state
-// moves on. No other item can be asked for twice in one state: a basis is
-// made of distinct items moved on by one.
-struct Workspace {
-  Ref<Config> current = nullptr;
-  Ref<Config>* currentend = nullptr;
-  Ref<Config> basis = nullptr;
-  Ref<Config>* basisend = nullptr;
-  std::vector<Config*> repOf;
-  std::vector<unsigned> repStamp;
-  unsigned stamp = 0;
-};
-Workspace ws;
-
-void open_lists() {
+// No item but those at the start of a rule can be asked for twice in one
+// state (ConfigWorkspace): a basis is made of distinct items moved on by
+// one.
+void open_lists(ConfigWorkspace& ws) {
   ws.current = nullptr;
   ws.currentend = &ws.current;
   ws.basis = nullptr;
@@ -42,7 +26,7 @@ void open_lists() {
   }
 }
 
-void set_group_rep(const Symbol* sp, Config* rep) {
+void set_group_rep(ConfigWorkspace& ws, const Symbol* sp, Config* rep) {
   size_t ix = (size_t)sp->index;
   if (ix >= ws.repStamp.size()) {
     ws.repStamp.resize(ix + 1, 0);
@@ -59,19 +43,18 @@ int Configcmp(const Config* a, const Config* b) {
   return x;
 }
 
-void Configlist_reset() { open_lists(); }
+void Configlist_reset(ConfigWorkspace* ws) { open_lists(*ws); }
 
-Config* Configlist_groupRep(const Symbol* sp) {
+Config* Configlist_groupRep(const ConfigWorkspace* wsp, const Symbol* sp) {
+  const ConfigWorkspace& ws = *wsp;
   size_t ix = (size_t)sp->index;
   return ix < ws.repStamp.size() && ws.repStamp[ix] == ws.stamp ? ws.repOf[ix] : nullptr;
 }
 
-void Configlist_forget() { ws = {}; }
-
 namespace {
 // Appends a new record (rp, dot) to the current list and, for a basis
 // record, to the basis list.
-Config* add_config(Rule* rp, int dot, bool toBasis) {
+Config* add_config(ConfigWorkspace& ws, Rule* rp, int dot, bool toBasis) {
   Config* cfp = newconfig();
   cfp->rp = rp;
   cfp->dot = dot;
@@ -94,25 +77,29 @@ Config* add_config(Rule* rp, int dot, bool toBasis) {
 }
 }  // namespace
 
-Config* Configlist_addbasis(Rule* rp, int dot) {
-  return add_config(rp, dot, true);
+Config* Configlist_addbasis(ConfigWorkspace* ws, Rule* rp, int dot) {
+  return add_config(*ws, rp, dot, true);
 }
 
 void Configlist_closure(Grammar* g) {
+  ConfigWorkspace& ws = Analysis_of(g).configs;
   // Only the start state's basis holds items at the start of their rules:
   // the start symbol's group.
   for (Config* cfp = ws.current; cfp; cfp = cfp->next)
-    if (Config_isRepresentative(cfp)) set_group_rep(cfp->rp->lhs, cfp);
+    if (Config_isRepresentative(cfp)) set_group_rep(ws, cfp->rp->lhs, cfp);
   for (Config* cfp = ws.current; cfp; cfp = cfp->next) {
     Rule* rp = cfp->rp;
     int dot = cfp->dot;
     if (dot >= rp->nrhs) continue;
     Symbol* sp = rp->rhs[dot];
     if (sp->type == COMPOUND || sp->index < g->nTerminal) continue;
-    if (!sp->rule && sp != g->errSym) {
-      ErrorMsg(g->filename, rp->line, "Nonterminal \"%s\" has no rules.",
-               sp->name);
-      g->errorCnt++;
+    if (!sp->rule && sp != g->errSym && !sp->undefinedReported) {
+      sp->undefinedReported = 1;
+      Diag_error(g, sp->line, "Nonterminal \"%s\" has no rules.", sp->name);
+      Diag_note(g, sp->line,
+                "give \"%s\" a rule (\"%s ::= ...\"), or write it in upper case if it is a "
+                "terminal.",
+                sp->name, sp->name);
     }
     if (!sp->rule) continue;
     // Every rule of sp gets the same lookaheads from cfp and, when the rest
@@ -120,41 +107,43 @@ void Configlist_closure(Grammar* g) {
     // always added all together, share one set, and the link goes to the
     // group's representative, the item of sp's first rule (note [closure
     // groups] in states.cc).
-    Config* rep = Configlist_groupRep(sp);
+    Config* rep = Configlist_groupRep(&ws, sp);
     if (!rep) {
-      Set shared = LookaheadSet_new();
+      FollowSet* shared = FollowSet_new(g);
       for (Rule* newrp = sp->rule; newrp; newrp = newrp->nextLhs) {
-        Config* newcfp = add_config(newrp, 0, false);
+        Config* newcfp = add_config(ws, newrp, 0, false);
         newcfp->fws = shared;
         if (!rep) rep = newcfp;
       }
-      set_group_rep(sp, rep);
+      set_group_rep(ws, sp, rep);
     }
-    Set set = rep->fws;
+    FollowSet* set = rep->fws;
     int i = dot + 1;
     for (; i < rp->nrhs; i++) {
       Symbol* xsp = rp->rhs[i];
       if (xsp->type == COMPOUND) {
-        for (int k = 0; k < xsp->nSubsym; k++) LookaheadSet_add(set, xsp->subsym[k]->index);
+        for (int k = 0; k < xsp->nSubsym; k++) FollowSet_add(g, set, xsp->subsym[k]->index);
         break;
       }
       if (xsp->index < g->nTerminal) {
-        LookaheadSet_add(set, xsp->index);
+        FollowSet_add(g, set, xsp->index);
         break;
       }
-      LookaheadSet_union(set, LookaheadSet_bits(xsp->firstSet));
+      FollowSet_addFirst(g, set, xsp);
       if (!xsp->lambda) break;
     }
     if (i == rp->nrhs) Plink_add(&cfp->fplp, rep);
   }
 }
 
-void Configlist_sort() {
+void Configlist_sort(ConfigWorkspace* wsp) {
+  ConfigWorkspace& ws = *wsp;
   ws.current = msort(ws.current, &Config::next, Configcmp);
   ws.currentend = nullptr;
 }
 
-void Configlist_sortbasis() {
+void Configlist_sortbasis(ConfigWorkspace* wsp) {
+  ConfigWorkspace& ws = *wsp;
   // A successor's basis is its predecessor's group moved on by one, taken
   // in list order, so it comes sorted already; only the start state's does
   // not (its rules come newest first).
@@ -165,24 +154,26 @@ void Configlist_sortbasis() {
   ws.basisend = nullptr;
 }
 
-Config* Configlist_return() {
+Config* Configlist_return(ConfigWorkspace* wsp) {
+  ConfigWorkspace& ws = *wsp;
   Config* old = ws.current;
   ws.current = nullptr;
   ws.currentend = nullptr;
   return old;
 }
 
-Config* Configlist_basis() {
+Config* Configlist_basis(ConfigWorkspace* wsp) {
+  ConfigWorkspace& ws = *wsp;
   Config* old = ws.basis;
   ws.basis = nullptr;
   ws.basisend = nullptr;
   return old;
 }
 
-void Configlist_eat(Config* cfp) {
+void Configlist_eat(Grammar* g, Config* cfp) {
   while (cfp) {
     Config* next = cfp->next;
-    LookaheadSet_free(cfp->fws);
+    FollowSet_free(g, cfp->fws);
     deleteconfig(cfp);
     cfp = next;
   }

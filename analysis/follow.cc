@@ -68,12 +68,9 @@ namespace vesk {
 // state. The same holds for a link from an item of the second kind back
 // along its own rule.
 namespace {
-// Scratch of FindLinks, kept only while it runs: the items that share one set.
-std::vector<Config*> sharePath;
-
 // Gives every item of a state without a set its set: the set of the item it
 // was shifted from when that is its only backward link, else a new one.
-void make_sets(State* stp) {
+void make_sets(Grammar* g, State* stp, std::vector<Config*>& sharePath) {
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
     Config* c = cfp;
     sharePath.clear();
@@ -82,7 +79,7 @@ void make_sets(State* stp) {
       sharePath.push_back(c);
       c = c->bplp->cfp;
     }
-    if (!c->fws) c->fws = LookaheadSet_new();
+    if (!c->fws) c->fws = FollowSet_new(g);
     for (Config* shared : sharePath) shared->fws = c->fws;
   }
 }
@@ -91,10 +88,11 @@ void make_sets(State* stp) {
 void FindLinks(Grammar* g) {
   // The state table was read last by State_arrayof; its memory goes before
   // the sets are made.
-  States_reset();
-  for (int i = 0; i < g->nState; i++) make_sets(g->sorted[i]);
-  sharePath.clear();
-  sharePath.shrink_to_fit();
+  StateTable_reset();
+  {
+    std::vector<Config*> sharePath;  // the items that share one set
+    for (int i = 0; i < g->nState; i++) make_sets(g, g->sorted[i], sharePath);
+  }
   for (int i = 0; i < g->nState; i++) {
     for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
       // The cell of the backward link to A becomes A's forward link to cfp.
@@ -112,15 +110,14 @@ void FindLinks(Grammar* g) {
 namespace {
 // Passes cfp's follow set on along its forward links; a configuration whose
 // set grew and that is not waiting yet goes on the stack.
-void pass_on(Config* cfp, std::vector<Config*>* waiting) {
+void pass_on(Grammar* g, Config* cfp, std::vector<Config*>* waiting) {
   cfp->status = COMPLETE;
+  const FollowSet* from = cfp->fws;
   for (Plink* plp = cfp->fplp; plp; plp = plp->next) {
     Config* to = plp->cfp;
     // A set shared with another item grew with cfp's; a link to itself
     // (a ::= a) adds nothing.
-    bool grew = to->fws == cfp->fws
-                    ? to != cfp
-                    : LookaheadSet_union(to->fws, LookaheadSet_bits(cfp->fws));
+    bool grew = to->fws == from ? to != cfp : FollowSet_union(g, to->fws, from);
     if (grew && to->status == COMPLETE) {
       to->status = INCOMPLETE;
       waiting->push_back(to);
@@ -169,11 +166,11 @@ void FindFollowSets(Grammar* g) {
   Config* next;
   for (Config* cfp = propagation_order(g); cfp; cfp = next) {
     next = cfp->order;
-    pass_on(cfp, &waiting);
+    pass_on(g, cfp, &waiting);
     while (!waiting.empty()) {
       Config* top = waiting.back();
       waiting.pop_back();
-      pass_on(top, &waiting);
+      pass_on(g, top, &waiting);
     }
   }
 

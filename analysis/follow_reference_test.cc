@@ -156,13 +156,23 @@ TEST(FollowReference, SharedSetsGiveThePlainFixpoint) {
   std::mt19937 rng(20261224);
   int compared = 0;
   for (int n = 0; n < 300; n++) {
-    // Mostly small grammars, where the corners are dense; some larger ones.
-    int nT = 2 + static_cast<int>(rng() % 5);
-    int nN = 2 + static_cast<int>(rng() % (n % 10 == 9 ? 25 : 7));
+    // Mostly small grammars, where the corners are dense; some larger ones,
+    // and some of 200 terminals, all declared by a rule of their own (never
+    // reached), so that the follow sets' words lie far apart.
+    const bool wide = n % 15 == 14;
+    int nT = wide ? 200 : 2 + static_cast<int>(rng() % 5);
+    int nN = wide ? 30 : 2 + static_cast<int>(rng() % (n % 10 == 9 ? 25 : 7));
     std::string text = RandomGrammar(&rng, nT, nN);
+    if (wide) {
+      text += "every ::=";
+      for (int t = 0; t < nT; t++) text += " T" + std::to_string(t);
+      text += ".\n";
+    }
     SCOPED_TRACE(text);
     ::testing::internal::CaptureStderr();
-    Grammar* g = AnalyseFollowSets(text, false);
+    // Every other grammar with follow sets as lists of words, the form of
+    // grammars of many terminals.
+    Grammar* g = AnalyseFollowSets(text, false, n % 2 ? 0 : 16);
     std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(g->errorCnt, 0) << err;
     // Each basis is kept in item order (the state table matches bases item
@@ -187,7 +197,7 @@ TEST(FollowReference, SharedSetsGiveThePlainFixpoint) {
         std::vector<std::string> expected;
         for (int t = 0; t < g->nTerminal; t++)
           if (w[t]) expected.push_back(g->symbols[t]->name);
-        ASSERT_EQ(SetNames(g, cfp->fws), expected)
+        ASSERT_EQ(FollowNames(g, cfp->fws), expected)
             << "state " << i << ", item " << ItemText(cfp->rp, cfp->dot);
         compared++;
       }

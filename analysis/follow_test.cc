@@ -1,6 +1,8 @@
 // Follow-set propagation: the worked example, two predecessors, cycles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "analysis/test_probe.h"
 #include "tests/fixture/grammar_fixture.h"
 
@@ -14,7 +16,7 @@ Names FollowOf(Grammar* g, const std::string& basis, const std::string& item) {
   if (!stp) return {"<no state " + basis + ">"};
   Config* cfp = ConfigByItem(stp, item);
   if (!cfp) return {"<no item " + item + ">"};
-  return SetNames(g, cfp->fws);
+  return FollowNames(g, cfp->fws);
 }
 
 TEST(FollowSets, WorkedExample) {
@@ -24,6 +26,33 @@ TEST(FollowSets, WorkedExample) {
   EXPECT_EQ(FollowOf(g, "e ::= e PLUS t *", "e ::= e PLUS t *"),
             Names({"$", "PLUS"}));
   EXPECT_EQ(FollowOf(g, "s ::= e *", "s ::= e *"), Names({"$"}));
+}
+
+TEST(FollowSets, TerminalsOverManyWordsOfASet) {
+  // x is followed by three of 200 terminals, far apart, so that its kept
+  // set has words with no terminal between those with one; y by all 200.
+  std::string text;
+  Names all, some;
+  for (int t = 0; t < 200; t++) {
+    const std::string name = "T" + std::to_string(t);
+    text += "s ::= y " + name + ".\n";
+    all.push_back(name);
+    if (t == 3 || t == 130 || t == 199) {
+      text += "s ::= x " + name + ".\n";
+      some.push_back(name);
+    }
+  }
+  text += "x ::= E.\ny ::= F.\n";
+  auto sorted = [](Names v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  for (int denseWords : {16, 0}) {  // bit sets, lists of words
+    Grammar* g = AnalyseFollowSets(text, true, denseWords);
+    ASSERT_EQ(g->errorCnt, 0);
+    EXPECT_EQ(sorted(FollowOf(g, "x ::= E *", "x ::= E *")), sorted(some)) << denseWords;
+    EXPECT_EQ(sorted(FollowOf(g, "y ::= F *", "y ::= F *")), sorted(all)) << denseWords;
+  }
 }
 
 TEST(FollowSets, UnionOverTwoPredecessors) {

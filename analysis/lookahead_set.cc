@@ -1,80 +1,219 @@
-// Storage of the follow sets: chunk lists of their own, so that they can be
-// handed back once read for the last time, and a free list of returned sets.
+// Storage of the first and follow sets: the follow sets' words in chunk
+// lists of their own, so that they can be handed back once read for the last
+// time, with free lists of returned ones; the unions of follow sets.
 #include "analysis/lookahead_set.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace vesk {
 
-namespace {
-// The sets' length and storage for the run.
-struct SetStore {
-  int words = 1;
-  // Returned sets, linked through their first word.
-  uint64_t* freeSets = nullptr;
-  ChunkList memory;
-  // The kept sets of complete configurations, in blocks of consecutive
-  // states, so that FindActions, which reads them in state order, can hand
-  // each block back as soon as it is past its states.
-  StateBlocks kept;
-};
-SetStore st;
+// note [follow sets by their words]
+// Where terminals are few, a follow set is a bit set of one word per 64
+// terminals, and a union is a few word operations. Where they are many
+// (over denseWords words, a thousand terminals), a follow set still holds
+// a few of them (on grammars of thousands of terminals, six or seven, in
+// three words of a hundred or more), and sets of every terminal would be
+// most of the run's memory, growing with the square of the grammar. Such a
+// set keeps only the words that hold a terminal, each with its index, in
+// ascending order, in an array of room for a power of two of them; the
+// set's record stays where it is, so that the items that share a set (note
+// [shared follow sets] in follow.cc) keep sharing it when its array moves
+// to a larger one. A union merges the two lists: it costs the words
+// present, not the words of every terminal. Once the sets are final, only
+// those of the complete items are read again, each once, by FindActions:
+// they are copied, exactly as long as they are, into blocks of consecutive
+// states that FindActions hands back as it passes them, and the rest goes.
 
+namespace {
 template <class F>
 void each_config(Grammar* g, F f) {
   for (int i = 0; i < g->nState; i++)
     for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) f(cfp);
 }
+
+void* take(SetStore& st, unsigned long bytes) {
+  void* p = ChunkList_alloc(&st.memory, bytes);
+  if (!p) memory_error();
+  return p;
+}
+
+SetWord* words_of(const FollowSet* s) {
+  return reinterpret_cast<SetWord*>(static_cast<uint64_t*>(s->data));
+}
+
+// An array of room for 1 << log words.
+SetWord* new_words(SetStore& st, int log) {
+  if (void* p = st.freeWords[log]) {
+    st.freeWords[log] = *static_cast<void**>(p);
+    return static_cast<SetWord*>(p);
+  }
+  return static_cast<SetWord*>(take(st, sizeof(SetWord) << log));
+}
+
+void free_words(SetStore& st, SetWord* w, uint32_t cap) {
+  if (!w) return;
+  int log = __builtin_ctz(cap);
+  *reinterpret_cast<void**>(w) = st.freeWords[log];
+  st.freeWords[log] = w;
+}
+
+// Gives s room for `need` words, keeping those it has.
+void make_room(SetStore& st, FollowSet* s, uint32_t need) {
+  if (need <= s->cap) return;
+  int log = 0;
+  while ((uint32_t(1) << log) < need) log++;
+  SetWord* w = new_words(st, log);
+  if (s->n) memcpy(w, words_of(s), sizeof(SetWord) * s->n);
+  free_words(st, words_of(s), s->cap);
+  s->data = reinterpret_cast<uint64_t*>(w);
+  s->cap = uint32_t(1) << log;
+}
+
+// Adds the m words of `src`, by ascending index, to d; true when d grew.
+bool merge(SetStore& st, FollowSet* d, const SetWord* src, uint32_t m) {
+  // What the union holds: how many words, and whether any bit is new.
+  const SetWord* dw = words_of(d);
+  uint32_t i = 0, j = 0, out = 0;
+  bool grew = false;
+  while (i < d->n && j < m) {
+    if (dw[i].at < src[j].at) {
+      i++;
+    } else if (dw[i].at > src[j].at) {
+      j++;
+      grew = true;
+    } else {
+      grew |= (src[j].bits & ~dw[i].bits) != 0;
+      i++;
+      j++;
+    }
+    out++;
+  }
+  if (j < m) grew = true;
+  out += (d->n - i) + (m - j);
+  if (!grew) return false;
+  make_room(st, d, out);
+  // From the back, so that d's words move at most once and in place.
+  SetWord* w = words_of(d);
+  i = d->n;
+  j = m;
+  for (uint32_t k = out; j > 0;) {
+    if (i > 0 && w[i - 1].at > src[j - 1].at) {
+      w[--k] = w[--i];
+    } else if (i > 0 && w[i - 1].at == src[j - 1].at) {
+      --i;
+      w[--k] = SetWord{w[i].bits | src[--j].bits, w[i].at};
+    } else {
+      w[--k] = src[--j];
+    }
+  }
+  d->n = out;
+  return true;
+}
 }  // namespace
 
-void LookaheadSet_size(int nTerminal) {
-  st.words = nTerminal > 0 ? (nTerminal + 63) / 64 : 1;
-  // Sets of an earlier length must not be handed out again.
-  st.freeSets = nullptr;
+void LookaheadSet_size(Grammar* g) {
+  SetStore& st = Analysis_of(g).sets;
+  st.words = g->nTerminal > 0 ? (g->nTerminal + 63) / 64 : 1;
 }
 
-int LookaheadSet_words() { return st.words; }
-
-Set LookaheadSet_new() {
-  uint64_t* s;
-  if (st.freeSets) {
-    s = st.freeSets;
-    st.freeSets = reinterpret_cast<uint64_t*>(s[0]);
-  } else {
-    s = static_cast<uint64_t*>(ChunkList_alloc(&st.memory, sizeof(uint64_t) * st.words));
-    if (!s) memory_error();
-  }
-  memset(s, 0, sizeof(uint64_t) * st.words);
-  return reinterpret_cast<Set>(s);
-}
-
-Set LookaheadSet_newLasting() {
-  Set s = static_cast<Set>(arena_alloc(sizeof(uint64_t) * st.words));
+Set LookaheadSet_newLasting(Grammar* g) {
+  Set s = static_cast<Set>(arena_alloc(sizeof(uint64_t) * Analysis_of(g).sets.words));
   if (!s) memory_error();
   return s;
 }
 
+FollowSet* FollowSet_new(Grammar* g) {
+  SetStore& st = Analysis_of(g).sets;
+  void* p = st.freeSets;
+  if (p)
+    st.freeSets = *static_cast<void**>(p);
+  else
+    p = take(st, sizeof(FollowSet) < sizeof(void*) ? sizeof(void*) : sizeof(FollowSet));
+  FollowSet* s = new (p) FollowSet();
+  if (st.words <= st.denseWords) {
+    uint64_t* bits = static_cast<uint64_t*>(st.freeBits);
+    if (bits)
+      st.freeBits = *reinterpret_cast<void**>(bits);
+    else
+      bits = static_cast<uint64_t*>(take(st, sizeof(uint64_t) * st.words));
+    memset(bits, 0, sizeof(uint64_t) * st.words);
+    s->data = bits;
+    s->n = uint32_t(st.words);
+    s->asBits = 1;
+  }
+  return s;
+}
+
+void FollowSet_free(Grammar* g, FollowSet* s) {
+  if (!s) return;
+  SetStore& st = Analysis_of(g).sets;
+  if (s->asBits) {
+    *reinterpret_cast<void**>(static_cast<uint64_t*>(s->data)) = st.freeBits;
+    st.freeBits = static_cast<uint64_t*>(s->data);
+  } else {
+    free_words(st, words_of(s), s->cap);
+  }
+  *reinterpret_cast<void**>(s) = st.freeSets;
+  st.freeSets = s;
+}
+
+void FollowSet_insert(Grammar* g, FollowSet* s, SetWord w) { merge(Analysis_of(g).sets, s, &w, 1); }
+
+
+void FollowSet_listFirstSets(Grammar* g) {
+  SetStore& st = Analysis_of(g).sets;
+  st.firstWords.clear();
+  st.firstAt.assign(1, 0);
+  if (st.words <= st.denseWords) return;  // the bit sets are read as they are
+  for (int i = g->nTerminal; i < g->nSymbol; i++) {
+    const uint64_t* first = g->symbols[i]->firstSet;
+    for (int w = 0; first && w < st.words; w++)
+      if (first[w]) st.firstWords.push_back(SetWord{first[w], uint64_t(w)});
+    st.firstAt.push_back(uint32_t(st.firstWords.size()));
+  }
+}
+
+void FollowSet_mergeFirst(Grammar* g, FollowSet* s, const Symbol* sp) {
+  SetStore& st = Analysis_of(g).sets;
+  const uint32_t from = st.firstAt[sp->index - g->nTerminal], to = st.firstAt[sp->index - g->nTerminal + 1];
+  if (from < to) merge(st, s, st.firstWords.data() + from, to - from);
+}
+
+bool FollowSet_merge(Grammar* g, FollowSet* dst, const FollowSet* src) {
+  return src->n && merge(Analysis_of(g).sets, dst, words_of(src), src->n);
+}
+
 void LookaheadSet_keepComplete(Grammar* g) {
+  SetStore& st = Analysis_of(g).sets;
   StateBlocks_releaseAll(&st.kept);
-  const size_t bytes = sizeof(uint64_t) * st.words;
   for (int i = 0; i < g->nState; i++) {
     for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
-      if (cfp->dot < cfp->rp->nrhs) {
+      if (cfp->dot < cfp->rp->nrhs || !cfp->fws) {
         cfp->fws = nullptr;
         continue;
       }
-      Set s = static_cast<Set>(StateBlocks_alloc(&st.kept, i, bytes));
-      if (!s) memory_error();
-      memcpy(s, cfp->fws, bytes);
+      const FollowSet* from = cfp->fws;
+      // The record, then its data: n words of a bit set, or n SetWords.
+      static_assert(sizeof(FollowSet) <= 16 && alignof(SetWord) <= 16);
+      const size_t bytes = (from->asBits ? sizeof(uint64_t) : sizeof(SetWord)) * from->n;
+      void* p = StateBlocks_alloc(&st.kept, i, 16 + bytes);
+      if (!p) memory_error();
+      FollowSet* s = new (p) FollowSet(*from);
+      s->data = reinterpret_cast<uint64_t*>(static_cast<char*>(p) + 16);
+      if (!from->asBits) s->cap = from->n;
+      if (bytes) memcpy(static_cast<uint64_t*>(s->data), static_cast<uint64_t*>(from->data), bytes);
       cfp->fws = s;
     }
   }
-  st.freeSets = nullptr;
+  st.freeSets = st.freeBits = nullptr;
+  for (void*& f : st.freeWords) f = nullptr;
   ChunkList_release(&st.memory);
 }
 
 void LookaheadSet_releaseBefore(Grammar* g, int state) {
+  SetStore& st = Analysis_of(g).sets;
   int from = StateBlocks_releaseBefore(&st.kept, 0);
   int to = StateBlocks_releaseBefore(&st.kept, state);
   for (int i = from; i < to; i++)
@@ -82,23 +221,12 @@ void LookaheadSet_releaseBefore(Grammar* g, int state) {
 }
 
 void LookaheadSet_releaseAll(Grammar* g) {
+  SetStore& st = Analysis_of(g).sets;
   each_config(g, [](Config* cfp) { cfp->fws = nullptr; });
-  st.freeSets = nullptr;
+  st.freeSets = st.freeBits = nullptr;
+  for (void*& f : st.freeWords) f = nullptr;
   ChunkList_release(&st.memory);
   StateBlocks_releaseAll(&st.kept);
-}
-
-void LookaheadSet_forget() {
-  ChunkList_release(&st.memory);
-  StateBlocks_releaseAll(&st.kept);
-  st = {};
-}
-
-void LookaheadSet_free(Set set) {
-  if (!set) return;
-  uint64_t* s = LookaheadSet_bits(set);
-  s[0] = reinterpret_cast<uint64_t>(st.freeSets);
-  st.freeSets = s;
 }
 
 }  // namespace vesk

@@ -1,9 +1,7 @@
 // The report file: every state with its configurations and actions, and the
 // symbols with their first sets.
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
-#include <queue>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,80 +119,10 @@ void put_item_line(std::string* text, const Rule* rp, int dot) {
   text->push_back('\n');
 }
 
-// An item's place in a state's list: rule position in the file, then dot.
-int64_t item_key(const Rule* rp, int dot) { return int64_t(rp->index) << 32 | dot; }
-
-// note [closure blocks]
-// A state lists its items in order, and most of them are the items at the
-// start of the rules of its closure groups (note [closure groups] in
-// states.cc), the same lines in every state that has the group. So each
-// nonterminal's lines are made once, in rule order, and a state's list is a
-// merge of sorted runs: its basis items, and each group's lines. A group's
-// lines go out as one copy up to the next key of another run; as a
-// nonterminal's rules usually stand together in the file, that is most
-// often the whole group. No state's items are sorted one by one.
-struct GroupLines {
-  std::vector<int64_t> keys;  // of each line, ascending
-  std::vector<size_t> at;     // where each line starts in text; one more at the end
-  std::string text;
-  bool made = false;
-};
-
-const GroupLines& group_lines(std::vector<GroupLines>* all, const Symbol* lhs) {
-  GroupLines& gl = (*all)[lhs->index];
-  if (gl.made) return gl;
-  std::vector<const Rule*> rules;
-  for (const Rule* rp = lhs->rule; rp; rp = rp->nextLhs) rules.push_back(rp);
-  std::sort(rules.begin(), rules.end(), [](const Rule* a, const Rule* b) { return a->index < b->index; });
-  for (const Rule* rp : rules) {
-    gl.keys.push_back(item_key(rp, 0));
-    gl.at.push_back(gl.text.size());
-    put_item_line(&gl.text, rp, 0);
-  }
-  gl.at.push_back(gl.text.size());
-  gl.made = true;
-  return gl;
-}
-
 // Appends the lines of every item of stp in list order.
-void put_state_items(std::string* text, const State* stp, std::vector<GroupLines>* all) {
-  // A run: the basis items (no group) or one group's lines, from `pos`.
-  struct Run {
-    int64_t key;
-    const GroupLines* group;
-    size_t pos;
-  };
-  auto later = [](const Run& a, const Run& b) { return a.key > b.key; };
-  std::priority_queue<Run, std::vector<Run>, decltype(later)> runs(later);
-  std::vector<const Config*> basis;
-  for (const Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
-    if (cfp->dot != 0) {
-      basis.push_back(cfp);
-    } else if (Config_isRepresentative(cfp)) {
-      const GroupLines& gl = group_lines(all, cfp->rp->lhs);
-      runs.push({gl.keys[0], &gl, 0});
-    }
-  }
-  if (!basis.empty()) runs.push({item_key(basis[0]->rp, basis[0]->dot), nullptr, 0});
-  while (!runs.empty()) {
-    Run r = runs.top();
-    runs.pop();
-    const int64_t limit = runs.empty() ? INT64_MAX : runs.top().key;
-    size_t end = r.pos + 1;
-    if (r.group) {
-      const GroupLines& gl = *r.group;
-      while (end < gl.keys.size() && gl.keys[end] < limit) end++;
-      text->append(gl.text, gl.at[r.pos], gl.at[end] - gl.at[r.pos]);
-      if (end < gl.keys.size()) runs.push({gl.keys[end], r.group, end});
-    } else {
-      put_item_line(text, basis[r.pos]->rp, basis[r.pos]->dot);
-      while (end < basis.size() && item_key(basis[end]->rp, basis[end]->dot) < limit) {
-        put_item_line(text, basis[end]->rp, basis[end]->dot);
-        end++;
-      }
-      if (end < basis.size()) runs.push({item_key(basis[end]->rp, basis[end]->dot), nullptr, end});
-    }
-  }
+void put_state_items(std::string* text, const State* stp, std::vector<Item>* items) {
+  State_items(stp, items);
+  for (const Item& it : *items) put_item_line(text, it.rp, it.dot);
 }
 }  // namespace
 
@@ -205,7 +133,7 @@ void ReportOutput(Grammar* g) {
   RuleText_build(g);
   // Each state is made whole in `text` and written at once.
   std::string text;
-  std::vector<GroupLines> groups(g->nSymbol);
+  std::vector<Item> items;
   auto flush = [&] {
     fwrite(text.data(), 1, text.size(), fp);
     text.clear();
@@ -215,14 +143,14 @@ void ReportOutput(Grammar* g) {
     text.append("State ");
     put_int(&text, stp->statenum);
     text.append(":\n");
-    if (g->basisFlag) {
+    if (g->opts.basisflag) {
       for (Config* cfp = stp->bp; cfp; cfp = cfp->bp) put_item_line(&text, cfp->rp, cfp->dot);
     } else {
-      put_state_items(&text, stp, &groups);
+      put_state_items(&text, stp, &items);
     }
     text.push_back('\n');
     for (Action* ap = stp->ap; ap; ap = ap->next) {
-      if (PrintAction(&text, g, ap, 30, g->showPrecedenceConflict)) text.push_back('\n');
+      if (PrintAction(&text, g, ap, 30, g->opts.showPrecedenceConflict)) text.push_back('\n');
     }
     text.push_back('\n');
     flush();

@@ -7,6 +7,7 @@
 #include "analysis/analysis.h"
 #include "analysis/test_probe.h"
 #include "core/model.h"
+#include "core/support.h"
 #include "core/text_out.h"
 #include "tests/fixture/grammar_fixture.h"
 
@@ -18,9 +19,8 @@ const char* kExpressions = "s ::= e.\ne ::= e PLUS t.\ne ::= t.\nt ::= ID.\n";
 // Writes the report of an analysed grammar and returns its text.
 std::string Report(Grammar* g) {
   ReportOutput(g);
-  std::string name = g->outname;
-  free(g->outname);
-  g->outname = nullptr;
+  std::string name = g->outputs.lastName;
+  OutputFiles_finish(g, true);
   return testing::ReadFile(name);
 }
 
@@ -76,7 +76,7 @@ TEST(Report, ExpressionGrammar) {
 
 TEST(Report, BasisOnlyShowsTheKernelItems) {
   Grammar* g = testing::AnalyseGrammar(kExpressions);
-  g->basisFlag = 1;
+  g->opts.basisflag = 1;
   std::string report = Report(g);
   std::string states = report.substr(0, report.find("-----"));
   const std::string pad28(28, ' '), pad29(29, ' ');
@@ -108,7 +108,11 @@ TEST(Report, SymbolListShowsNullableSymbolsAndEmptyFirstSets) {
   // $ 0, B 1, C 2, error 3, s 4, a 5, x 6; x has no rules.
   ::testing::internal::CaptureStderr();
   Grammar* g = testing::AnalyseGrammar("s ::= a B x.\na ::= .\na ::= C.\n");
-  EXPECT_NE("", ::testing::internal::GetCapturedStderr());  // x has no rules
+  const std::string at = std::string(g->filename) + ":1: ";
+  EXPECT_EQ(at + "Nonterminal \"x\" has no rules.\n" + at +
+                "note: give \"x\" a rule (\"x ::= ...\"), or write it in upper case if it is a "
+                "terminal.\n",
+            ::testing::internal::GetCapturedStderr());
   std::string report = Report(g);
   std::string symbols = report.substr(report.find("Symbols:\n"));
   EXPECT_EQ("Symbols:\n"
@@ -209,7 +213,7 @@ TEST(Report, ConflictsAndPrecedenceResolutions) {
   EXPECT_EQ(0, g->nConflict);
   std::string report = Report(g);
   EXPECT_EQ("", LineWith(report, "dropped by precedence"));
-  g->showPrecedenceConflict = 1;
+  g->opts.showPrecedenceConflict = 1;
   report = Report(g);
   line = LineWith(report, "dropped by precedence");
   EXPECT_EQ(std::string(26, ' ') + "PLUS reduce 1       -- dropped by precedence", line);

@@ -5,23 +5,6 @@
 
 namespace vesk {
 
-int compute_action(Grammar* g, Action* ap) {
-  switch (ap->type) {
-    case SHIFT:
-      return ap->x.stp->statenum;
-    case SHIFTREDUCE:
-      return g->nState + ap->x.rp->iRule;
-    case REDUCE:
-      return g->nState + g->nRule + ap->x.rp->iRule;
-    case ERROR:
-      return g->nState + 2 * g->nRule;
-    case ACCEPT:
-      return g->nState + 2 * g->nRule + 1;
-    default:
-      return -1;
-  }
-}
-
 int stateResortCompare(const void* a, const void* b) {
   const State* pA = *static_cast<State* const*>(a);
   const State* pB = *static_cast<State* const*>(b);

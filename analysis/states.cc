@@ -2,9 +2,9 @@
 #include "analysis/states.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
-#include "analysis/actions.h"
 #include "analysis/analysis.h"
 #include "analysis/configlist.h"
 #include "analysis/lookahead_set.h"
@@ -38,10 +38,8 @@ namespace vesk {
 // SHIFT actions: an action takes twice the room, and until FindActions no
 // stage reads them, while the states, their items and the follow-set links
 // stand at full size. FindActions turns each state's successors into its
-// SHIFT actions (one per member of a class) just before adding its reduces.
-// The arrays are made in state order, in blocks of consecutive states of
-// about one chunk each, and each block goes back as soon as FindActions is
-// past its states, so that the actions do not come on top of them. The order in which
+// SHIFT actions (one per member of a class) just before adding its reduces,
+// and hands every array back once all are read. The order in which
 // actions are made does not matter: every list is sorted by a total order
 // (note [sorting by lookahead buckets] in actions.cc).
 //
@@ -61,48 +59,13 @@ namespace vesk {
 // group keeps its representative.
 
 namespace {
-struct Frame {
-  State* stp;
-  size_t begin;  // first entry of this frame's groups in `pending`
-  size_t pos;    // first entry of the next group to request
-  Symbol* sym;   // symbol of the group whose new successor is being built
-};
-
-// One successor group of the state being laid out.
-struct Group {
-  Symbol* sym;
-  size_t count;
-  size_t fill;
-};
-
-// The state builder's work lists: the frames of the states being expanded
-// and their successor groups, and the scratch of laying out one state's
-// groups. Kept between states (and runs) only so that their storage is
-// reused; Analysis_reset drops them.
-struct Builder {
-  std::vector<Ref<Config>> pending;
-  std::vector<Frame> frames;
-  std::vector<Group> groups;
-  // The group of each plain symbol, valid while its stamp equals `stamp`.
-  std::vector<int> groupOfSymbol;
-  std::vector<unsigned> stampOfSymbol;
-  unsigned stamp = 0;
-  std::vector<Config*> movable;
-  std::vector<int> groupOfMovable;
-};
-Builder sb;
-
-// The successor arrays, in blocks of consecutive states (note [successors
-// before actions]).
-StateBlocks transitions;
-
-Transition* new_transitions(const State* stp, int n) {
-  void* p = StateBlocks_alloc(&transitions, stp->statenum, sizeof(Transition) * (unsigned long)n);
+Transition* new_transitions(Grammar* g, int n) {
+  void* p = ChunkList_alloc(&Analysis_of(g).transitions, sizeof(Transition) * (unsigned long)n);
   if (!p) out_of_memory("Unable to allocate memory for a new parser action.");
   return static_cast<Transition*>(p);
 }
 
-int group_of(Symbol* sp) {
+int group_of(StateBuilder& sb, Symbol* sp) {
   if (sp->type == COMPOUND) {
     for (size_t i = 0; i < sb.groups.size(); i++)
       if (sb.groups[i].sym->type == COMPOUND && same_symbol(sb.groups[i].sym, sp))
@@ -117,44 +80,45 @@ int group_of(Symbol* sp) {
     sb.stampOfSymbol[ix] = sb.stamp;
     sb.groupOfSymbol[ix] = (int)sb.groups.size();
   }
-  sb.groups.push_back(Group{sp, 0, 0});
+  sb.groups.push_back(SuccessorGroup{sp, 0, 0});
   return (int)sb.groups.size() - 1;
 }
 
-void next_stamp() {
+void next_stamp(StateBuilder& sb) {
   if (++sb.stamp == 0) {
     sb.stampOfSymbol.assign(sb.stampOfSymbol.size(), 0);
     sb.stamp = 1;
   }
 }
 
-
-// Gives every item of the new state stp at the start of its rule its
-// group's representative (Config.rep), as the closure recorded them.
-void find_representatives(State* stp) {
-  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next)
-    if (cfp->dot == 0) cfp->rep = Configlist_groupRep(cfp->rp->lhs);
-}
-
 // The item that stands for cfp in the follow-set links: its group's
-// representative for an item at the start of its rule, else itself.
-Config* link_target(Config* cfp) { return cfp->dot == 0 ? static_cast<Config*>(cfp->rep) : cfp; }
+// representative for an item at the start of its rule, else itself. For
+// the state just gathered only (push_frame), while the closure's record of
+// its groups holds.
+Config* link_target(const ConfigWorkspace* ws, Config* cfp) {
+  return cfp->dot == 0 ? Configlist_groupRep(ws, cfp->rp->lhs) : cfp;
+}
 
 // Drops from the expanded state's list the items of its closure groups
 // other than the representatives and the complete items, handing their
 // links to the representative (note [closure groups]).
-void compact_closure(State* stp) {
+void compact_closure(StateBuilder& sb, State* stp) {
   // The start state's basis holds items at the start of their rules, which
   // must stay; the state keeps all its items (only the links move).
   bool keepAll = stp->bp && stp->bp->dot == 0;
+  for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+    if (!Config_isRepresentative(cfp)) continue;
+    size_t ix = (size_t)cfp->rp->lhs->index;
+    if (ix >= sb.repOfSymbol.size()) sb.repOfSymbol.resize(ix + 1, nullptr);
+    sb.repOfSymbol[ix] = cfp;
+  }
   for (Ref<Config>* link = &stp->cfp; *link;) {
     Config* cfp = *link;
     if (cfp->dot != 0) {
       link = &cfp->next;
       continue;
     }
-    Config* rep = cfp->rep;
-    cfp->bplp = nullptr;  // the field held rep; FindLinks reads backward links there
+    Config* rep = sb.repOfSymbol[(size_t)cfp->rp->lhs->index];
     if (cfp == rep) {
       link = &cfp->next;
       continue;
@@ -174,33 +138,38 @@ void compact_closure(State* stp) {
 
 // Marks every configuration of the new state INCOMPLETE and pushes its frame
 // with the successor groups laid out on `pending`.
-void push_frame(State* stp) {
-  next_stamp();
+void push_frame(Grammar* g, State* stp) {
+  StateBuilder& sb = Analysis_of(g).builder;
+  const ConfigWorkspace* ws = &Analysis_of(g).configs;
+  next_stamp(sb);
   sb.groups.clear();
   sb.movable.clear();
   sb.groupOfMovable.clear();
-  find_representatives(stp);
   for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
     cfp->status = INCOMPLETE;
     if (cfp->dot >= cfp->rp->nrhs) continue;
-    int gi = group_of(cfp->rp->rhs[cfp->dot]);
+    int gi = group_of(sb, cfp->rp->rhs[cfp->dot]);
     sb.groups[gi].count++;
     sb.movable.push_back(cfp);
     sb.groupOfMovable.push_back(gi);
   }
   size_t begin = sb.pending.size();
   size_t at = begin;
-  for (Group& gr : sb.groups) {
+  for (SuccessorGroup& gr : sb.groups) {
     gr.fill = at;
     at += gr.count + 1;
   }
   sb.pending.resize(at);
-  for (Group& gr : sb.groups) sb.pending[gr.fill + gr.count] = nullptr;
-  for (size_t k = 0; k < sb.movable.size(); k++)
-    sb.pending[sb.groups[sb.groupOfMovable[k]].fill++] = sb.movable[k];
-  if (!sb.groups.empty()) stp->shifts = new_transitions(stp, (int)sb.groups.size());
+  sb.pendingFrom.resize(at);
+  for (SuccessorGroup& gr : sb.groups) sb.pending[gr.fill + gr.count] = nullptr;
+  for (size_t k = 0; k < sb.movable.size(); k++) {
+    size_t slot = sb.groups[sb.groupOfMovable[k]].fill++;
+    sb.pending[slot] = sb.movable[k];
+    sb.pendingFrom[slot] = link_target(ws, sb.movable[k]);
+  }
+  if (!sb.groups.empty()) stp->shifts = new_transitions(g, (int)sb.groups.size());
   stp->nShifts = 0;
-  sb.frames.push_back(Frame{stp, begin, begin, nullptr});
+  sb.frames.push_back(StateFrame{stp, begin, begin, nullptr});
 }
 
 // Records that `from` goes to `to` over `sp` (note [successors before
@@ -214,8 +183,9 @@ void add_successor(State* from, Symbol* sp, State* to) {
 // getstate without the expansion: returns the state for the gathered basis,
 // setting *isNew when it was made (closed, numbered and filed) just now.
 State* find_or_make_state(Grammar* g, bool* isNew) {
-  Configlist_sortbasis();
-  Config* bp = Configlist_basis();
+  ConfigWorkspace* ws = &Analysis_of(g).configs;
+  Configlist_sortbasis(ws);
+  Config* bp = Configlist_basis(ws);
   State* stp = State_find(bp);
   if (stp) {
     // The existing state inherits the new basis's incoming links.
@@ -225,13 +195,13 @@ State* find_or_make_state(Grammar* g, bool* isNew) {
       x->fplp = nullptr;
       x->bplp = nullptr;
     }
-    Configlist_eat(Configlist_return());
+    Configlist_eat(g, Configlist_return(ws));
     *isNew = false;
     return stp;
   }
   Configlist_closure(g);
-  Configlist_sort();
-  Config* cfp = Configlist_return();
+  Configlist_sort(ws);
+  Config* cfp = Configlist_return(ws);
   stp = State_new();
   stp->bp = bp;
   stp->cfp = cfp;
@@ -260,8 +230,10 @@ State* getstate(Grammar* g) {
 }
 
 void buildshifts(Grammar* g, State* stp) {
+  StateBuilder& sb = Analysis_of(g).builder;
+  ConfigWorkspace* ws = &Analysis_of(g).configs;
   size_t base = sb.frames.size();
-  push_frame(stp);
+  push_frame(g, stp);
   while (sb.frames.size() > base) {
     size_t top = sb.frames.size() - 1;
     // The top frame's groups always end the pending stack.
@@ -269,30 +241,31 @@ void buildshifts(Grammar* g, State* stp) {
       // Every group of this state is served: the state is complete.
       State* done = sb.frames[top].stp;
       sb.pending.resize(sb.frames[top].begin);
+      sb.pendingFrom.resize(sb.frames[top].begin);
       sb.frames.pop_back();
-      compact_closure(done);
+      compact_closure(sb, done);
       if (sb.frames.size() > base) {
-        Frame& parent = sb.frames.back();
+        StateFrame& parent = sb.frames.back();
         add_successor(parent.stp, parent.sym, done);
       }
       continue;
     }
-    Configlist_reset();
+    Configlist_reset(ws);
     size_t pos = sb.frames[top].pos;
     Config* first = sb.pending[pos];
     Symbol* sym = first->rp->rhs[first->dot];
     for (; sb.pending[pos]; pos++) {
       Config* cfp = sb.pending[pos];
       cfp->status = COMPLETE;
-      Config* newcfp = Configlist_addbasis(cfp->rp, cfp->dot + 1);
-      Plink_add(&newcfp->bplp, link_target(cfp));
+      Config* newcfp = Configlist_addbasis(ws, cfp->rp, cfp->dot + 1);
+      Plink_add(&newcfp->bplp, sb.pendingFrom[pos]);
     }
     sb.frames[top].pos = pos + 1;
     bool isNew;
     State* next = find_or_make_state(g, &isNew);
     if (isNew) {
       sb.frames[top].sym = sym;
-      push_frame(next);
+      push_frame(g, next);
     } else {
       add_successor(sb.frames[top].stp, sym, next);
     }
@@ -313,18 +286,37 @@ void State_items(const State* stp, std::vector<Item>* items) {
   });
 }
 
-void Transitions_releaseBefore(int state) { StateBlocks_releaseBefore(&transitions, state); }
+void Transitions_releaseAll(Grammar* g) { ChunkList_release(&Analysis_of(g).transitions); }
 
-void Transitions_releaseAll() { StateBlocks_releaseAll(&transitions); }
-
-void States_forget() {
-  sb = {};
-  Transitions_releaseAll();
+namespace {
+// Reports the start symbol `sp` on the right-hand side of `rp`, with how to
+// mend it; false when it is not there.
+bool StartSymbolOnRhs(Grammar* g, Symbol* sp, Rule* rp) {
+  for (int i = 0; i < rp->nrhs; i++) {
+    if (rp->rhs[i] != sp) continue;
+    Diag_designError(g, rp->ruleLine,
+                     "The start symbol \"%s\" occurs on the right-hand side of a "
+                     "rule. This will result in a parser which does not work "
+                     "properly.",
+                     sp->name);
+    std::string start = "start";
+    while (Symbol_find(start.c_str())) start += "_";
+    Diag_note(g, rp->ruleLine,
+              "a new first rule \"%s ::= %s.\" makes \"%s\" the start symbol, and \"%s\" may "
+              "then appear on any right-hand side.",
+              start.c_str(), sp->name, start.c_str(), sp->name);
+    return true;
+  }
+  return false;
 }
+}  // namespace
 
 void FindStates(Grammar* g) {
-  LookaheadSet_size(g->nTerminal);
-  Configlist_reset();
+  StateBuilder& sb = Analysis_of(g).builder;
+  ConfigWorkspace* ws = &Analysis_of(g).configs;
+  LookaheadSet_size(g);
+  FollowSet_listFirstSets(g);
+  Configlist_reset(ws);
   sb.frames.clear();
   sb.pending.clear();
 
@@ -334,46 +326,38 @@ void FindStates(Grammar* g) {
     if (!sp) {
       // The text stands as users know it: "is not in a nonterminal" and the
       // two spaces before the second sentence included.
-      ErrorMsg(g->filename, 0,
+      Diag_designError(g, DeclLine(g, &g->startSymbol),
                "The specified start symbol \"%s\" is not in a nonterminal of "
                "the grammar.  \"%s\" will be used as the start symbol "
                "instead.",
                g->startSymbol, g->startRule->lhs->name);
-      g->errorCnt++;
       sp = g->startRule->lhs;
     }
   } else {
     sp = g->startRule->lhs;
   }
 
-  for (Rule* rp = g->rule; rp; rp = rp->next) {
-    for (int i = 0; i < rp->nrhs; i++) {
-      if (rp->rhs[i] == sp) {
-        ErrorMsg(g->filename, 0,
-                 "The start symbol \"%s\" occurs on the right-hand side of a "
-                 "rule. This will result in a parser which does not work "
-                 "properly.",
-                 sp->name);
-        g->errorCnt++;
-      }
-    }
-  }
+  // Reported once, at its first use.
+  for (Rule* rp = g->rule; rp; rp = rp->next)
+    if (StartSymbolOnRhs(g, sp, rp)) break;
 
   // The start rules share one set, like the rules of any nonterminal at
   // the start of their items (Configlist_closure).
-  Set set = nullptr;
+  FollowSet* set = nullptr;
   for (Rule* rp = sp->rule; rp; rp = rp->nextLhs) {
     rp->lhsStart = 1;
-    Config* cfp = Configlist_addbasis(rp, 0);
-    if (!cfp->fws) cfp->fws = set ? set : LookaheadSet_new();
+    Config* cfp = Configlist_addbasis(ws, rp, 0);
+    if (!cfp->fws) cfp->fws = set ? set : FollowSet_new(g);
     set = cfp->fws;
   }
-  if (set) LookaheadSet_add(set, 0);
+  if (set) FollowSet_add(g, set, 0);
 
   getstate(g);
 
   sb.pending.clear();
   sb.pending.shrink_to_fit();
+  sb.pendingFrom.clear();
+  sb.pendingFrom.shrink_to_fit();
   sb.frames.clear();
   sb.frames.shrink_to_fit();
 }

@@ -24,14 +24,8 @@ inline bool Config_isRepresentative(const Config* cfp) {
 }
 
 
-/// Hands back the successor arrays of the states before `state` (numbers in
-/// creation order), as far as their blocks allow; FindActions has turned
-/// them into actions.
-void Transitions_releaseBefore(int state);
-/// Hands back every successor array.
-void Transitions_releaseAll();
-
-/// Drops the builder's work lists (part of Analysis_reset).
-void States_forget();
+/// Hands back every successor array (FindActions has turned them into
+/// actions).
+void Transitions_releaseAll(Grammar* g);
 
 }  // namespace vesk

@@ -122,12 +122,12 @@ TEST(States, ClosureItemOncePerStateWithUnitedFollowSet) {
       false);
   Config* cfp = ConfigByItem(g->sorted[0], "x ::= * C");
   ASSERT_NE(cfp, nullptr);
-  EXPECT_EQ(SetNames(g, cfp->fws), Items_t({"A", "B"}));
+  EXPECT_EQ(FollowNames(g, cfp->fws), Items_t({"A", "B"}));
   int n = 0;
   for (Config* c = g->sorted[0]->cfp; c; c = c->next) n += ItemText(c->rp, c->dot) == "x ::= * C";
   EXPECT_EQ(n, 1);
   for (Config* c = g->sorted[0]->bp; c; c = c->bp)
-    EXPECT_TRUE(LookaheadSet_has(c->fws, 0)) << ItemText(c->rp, c->dot);
+    EXPECT_TRUE(FollowSet_has(c->fws, 0)) << ItemText(c->rp, c->dot);
 }
 
 struct DiagCase {
@@ -139,27 +139,42 @@ struct DiagCase {
 
 TEST(States, Diagnostics) {
   const std::vector<DiagCase> cases = {
+      // Each message names the line of the declaration or of the first use,
+      // once per symbol, with a note on how to mend it.
       {"undeclared start symbol",
-       "%start_symbol nosuch\ns ::= A.\n",
+       "s ::= A.\n%start_symbol nosuch\n",
        1,
-       {"0: The specified start symbol \"nosuch\" is not in a nonterminal of "
+       {"2: The specified start symbol \"nosuch\" is not in a nonterminal of "
         "the grammar.  \"s\" will be used as the start symbol instead."}},
-      {"start symbol twice on one right-hand side",
-       "s ::= s s X.\ns ::= Y.\n",
-       2,
-       {"0: The start symbol \"s\" occurs on the right-hand side of a rule. "
-        "This will result in a parser which does not work properly.",
-        "0: The start symbol \"s\" occurs on the right-hand side of a rule. "
-        "This will result in a parser which does not work properly."}},
-      {"nonterminal without rules in three states",
-       "s ::= A n. {}\ns ::= B n. {}\ns ::= C n. {}\ns ::= error D.\n",
-       3,
-       {"1: Nonterminal \"n\" has no rules.", "2: Nonterminal \"n\" has no rules.",
-        "3: Nonterminal \"n\" has no rules."}},
-      {"nonterminal without rules in a rule without code",
-       "s ::= A n.\n",
+      {"start symbol on right-hand sides",
+       "s ::= X.\ns ::= s s X.\ns ::= Y s.\n",
        1,
-       {"0: Nonterminal \"n\" has no rules."}},
+       {"2: The start symbol \"s\" occurs on the right-hand side of a rule. "
+        "This will result in a parser which does not work properly.",
+        "2: note: a new first rule \"start ::= s.\" makes \"start\" the start symbol, and "
+        "\"s\" may then appear on any right-hand side."}},
+      {"start symbol on a right-hand side, the name start taken",
+       "start ::= start X.\nstart ::= Y.\n",
+       1,
+       {"1: The start symbol \"start\" occurs on the right-hand side of a rule. "
+        "This will result in a parser which does not work properly.",
+        "1: note: a new first rule \"start_ ::= start.\" makes \"start_\" the start symbol, "
+        "and \"start\" may then appear on any right-hand side."}},
+      {"nonterminal without rules in three states",
+       "s ::= A\nn. {}\ns ::= B n. {}\ns ::= C n. {}\ns ::= error D.\n",
+       1,
+       {"2: Nonterminal \"n\" has no rules.",
+        "2: note: give \"n\" a rule (\"n ::= ...\"), or write it in upper case if it is a "
+        "terminal."}},
+      {"two nonterminals without rules",
+       "s ::= A m.\ns ::= n m.\n",
+       2,
+       {"2: Nonterminal \"n\" has no rules.",
+        "2: note: give \"n\" a rule (\"n ::= ...\"), or write it in upper case if it is a "
+        "terminal.",
+        "1: Nonterminal \"m\" has no rules.",
+        "1: note: give \"m\" a rule (\"m ::= ...\"), or write it in upper case if it is a "
+        "terminal."}},
   };
   for (const DiagCase& c : cases) {
     ::testing::internal::CaptureStderr();

@@ -20,10 +20,12 @@ namespace vesk::testing {
 /// FindStates every set holds the lookaheads made inside its own state; after
 /// FindFollowSets the sets of complete configurations are final and every
 /// other set has been handed back; FindActions hands back the rest.
-inline Grammar* AnalyseFollowSets(const std::string& text, bool propagate) {
+/// `denseSetWords` chooses the follow sets' form (AnalysisOptions).
+inline Grammar* AnalyseFollowSets(const std::string& text, bool propagate, int denseSetWords = 16) {
   Grammar* g = ReadGrammar(text);
   if (g->errorCnt > 0 || g->nRule == 0) return g;
-  RunAnalysis(g, {.stop = propagate ? STOP_AFTER_FOLLOW_SETS : STOP_AFTER_STATES});
+  RunAnalysis(g, {.stop = propagate ? STOP_AFTER_FOLLOW_SETS : STOP_AFTER_STATES,
+                  .denseSetWords = denseSetWords});
   return g;
 }
 
@@ -101,12 +103,19 @@ inline Config* ConfigByItem(State* stp, const std::string& item) {
   return nullptr;
 }
 
-/// Names of the terminals in a first or follow set, ascending.
-inline std::vector<std::string> SetNames(Grammar* g, Set fws) {
+/// Names of the terminals of a follow set, ascending. Before propagation
+/// an item whose dot has moved has no set: it is empty.
+inline std::vector<std::string> FollowNames(Grammar* g, const FollowSet* fws) {
   std::vector<std::string> v;
-  // Before propagation an item whose dot has moved has no set: it is empty.
-  for (int i = 0; fws && i < g->nTerminal; i++)
-    if (LookaheadSet_has(fws, i)) v.push_back(g->symbols[i]->name);
+  if (fws) FollowSet_each(fws, [&](int e) { v.push_back(g->symbols[e]->name); });
+  return v;
+}
+
+/// Names of the terminals in a first set, ascending.
+inline std::vector<std::string> SetNames(Grammar* g, Set first) {
+  std::vector<std::string> v;
+  for (int i = 0; first && i < g->nTerminal; i++)
+    if (LookaheadSet_has(first, i)) v.push_back(g->symbols[i]->name);
   return v;
 }
 

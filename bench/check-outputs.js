@@ -42,7 +42,7 @@ const ROOT = path.join(BENCH, '..');
 const REAL = path.join(ROOT, 'tests', 'grammars');
 const REAL_NAMES = ['c99', 'go', 'postgres'];
 const GOLDEN = path.join(ROOT, 'tests', 'golden');
-const CONTROL = new Set(['args', 'stdout', 'stderr', 'status', 'absent', 'expect']);
+const CONTROL = new Set(['args', 'stdout', 'stderr', 'status', 'absent', 'expect', 'contains', 'lacks']);
 
 // Option sets for the benchmark and example grammars: the default run, no
 // compression, no state sorting, basis-only report with precedence-resolved
@@ -91,16 +91,18 @@ function cases(template) {
     for (const ex of fs.readdirSync(examples).sort()) {
       const dir = path.join(examples, ex);
       if (!fs.statSync(dir).isDirectory()) continue;
+      // A messages file that an example's grammar names goes beside it.
+      const messages = fs.readdirSync(dir).sort().filter((f) => f.endsWith('.messages')).map((f) => [path.join(dir, f), f]);
       for (const f of fs.readdirSync(dir).sort()) {
-        if (f.endsWith('.y')) grammars.push([`example-${ex}-${f.slice(0, -2)}`, path.join(dir, f)]);
+        if (f.endsWith('.y')) grammars.push([`example-${ex}-${f.slice(0, -2)}`, path.join(dir, f), messages]);
       }
     }
   }
-  for (const [name, file] of grammars) {
+  for (const [name, file, extra] of grammars) {
     for (const opts of OPTION_SETS) {
       list.push({
         name: `${name}${opts.length ? ' ' + opts.join(' ') : ''}`,
-        files: [[file, 'g.y']],
+        files: [[file, 'g.y'], ...(extra || [])],
         args: [...opts, `-T${template}`, 'g.y'],
       });
     }
@@ -284,23 +286,50 @@ function against(baseline, now) {
 // The group of a case: golden/x, synth-500-100 -c, go -r: golden, synth, go.
 const groupOf = (name) => name.split(/[ /-]/)[0];
 
+// The first line of the baseline's template copy, which says what the copy
+// is. The runs read the copy without it, so the line is neither an input
+// nor a part of any output.
+const FROZEN_LINE = '// FROZEN copy of templates/veskpar.js, as the baseline was recorded: never edit it ' +
+  '(bench/check-outputs.js drops this line; see README.md).';
+
+// The baseline's template as the runs read it: the copy less its first
+// line, in a file of its own under `tmp`.
+function frozenTemplate(copy, tmp) {
+  const text = fs.readFileSync(copy, 'utf8');
+  const nl = text.indexOf('\n');
+  if (nl < 0 || text.slice(0, nl) !== FROZEN_LINE) {
+    throw new Error(`${copy}: its first line must be the frozen-copy line:\n${FROZEN_LINE}`);
+  }
+  const file = path.join(tmp, 'veskpar.js');
+  fs.writeFileSync(file, text.slice(nl + 1));
+  return file;
+}
+
 function manifestMode(mode, dir, vesk, group, slice) {
   const file = path.join(dir, 'manifest.txt');
-  const template = path.join(dir, 'veskpar.js');
+  const copy = path.join(dir, 'veskpar.js');
   if (mode === 'record') {
     fs.mkdirSync(dir, { recursive: true });
-    fs.copyFileSync(path.join(ROOT, 'templates', 'veskpar.js'), template);
+    fs.writeFileSync(copy, `${FROZEN_LINE}\n${fs.readFileSync(path.join(ROOT, 'templates', 'veskpar.js'), 'utf8')}`);
   }
-  const { list, cleanup } = cases(template);
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-check-template-'));
+  const template = frozenTemplate(copy, tmp);
+  const { list, cleanup: cleanupCases } = cases(template);
+  const cleanup = () => {
+    cleanupCases();
+    fs.rmSync(tmp, { recursive: true, force: true });
+  };
   let chosen = group ? list.filter((c) => groupOf(c.name) === group) : list;
   const m = slice ? /^(\d+)\/(\d+)$/.exec(slice) : null;
   if (slice && (!m || +m[1] < 1 || +m[1] > +m[2])) {
     console.error(`check-outputs: a slice is K/N with 1 <= K <= N, not ${slice}`);
+    cleanup();
     return 2;
   }
   if (m) chosen = chosen.filter((c, i) => i % +m[2] === +m[1] - 1);
   if (chosen.length === 0) {
     console.error(`check-outputs: no case in group ${group}${slice ? ' ' + slice : ''}`);
+    cleanup();
     return 2;
   }
   const names = new Set(chosen.map((c) => c.name));

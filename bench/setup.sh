@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the benchmarks need beside the project's own build: Bison,
-# byacc, hyperfine and GNU time from Debian, and Jison, Chevrotain and Peggy from npm
+# byacc, hyperfine and GNU time from Debian, and Jison, Chevrotain, Peggy, moo and
+# Lezer's generator from npm
 # (devDependencies of bench/ only). Safe to run again; installs only what is
 # missing. Run as root for the Debian packages.
 set -euo pipefail
@@ -20,7 +21,8 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-if [ ! -d "$here/node_modules/jison" ] || [ ! -d "$here/node_modules/chevrotain" ] || [ ! -d "$here/node_modules/peggy" ]; then
+if [ ! -d "$here/node_modules/jison" ] || [ ! -d "$here/node_modules/chevrotain" ] || [ ! -d "$here/node_modules/peggy" ] ||
+   [ ! -d "$here/node_modules/moo" ] || [ ! -d "$here/node_modules/@lezer/generator" ]; then
   echo "setup: npm install in bench/" >&2
   (cd "$here" && npm install --no-audit --no-fund --silent)
 fi

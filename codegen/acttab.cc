@@ -1,3 +1,5 @@
+// Placing the states' action rows into the one shared action array, with
+// the search for a row's offset and the reuse of an identical row.
 #include "codegen/acttab.h"
 
 #include <algorithm>
@@ -94,13 +96,6 @@ struct acttab_shape {
   std::vector<int> pending;  // ascending, all below resume
 };
 
-// Where one of a row's slots lies from the start of a block of 64
-// candidates: a word of acttab_index::filled and a bit in it.
-struct acttab_step {
-  uint32_t word = 0;
-  uint32_t bit = 0;
-};
-
 // The filled slots accepting one offset.
 struct acttab_accepted {
   int count = 0;
@@ -119,7 +114,6 @@ struct acttab_index {
   std::vector<acttab_shape> shapes;
   std::unordered_multimap<uint64_t, int> shapeByHash;  // index into shapes
   std::vector<int> rowDist;  // the open row's shape while it is looked up
-  std::vector<acttab_step> steps;  // the open row's shape while it is placed
 
   bool isFilled(int k) const { return filled[size_t(k) >> 6] >> (k & 63) & 1; }
   int findEmpty(int i) {
@@ -152,8 +146,7 @@ uint64_t mix(uint64_t h) {
 
 // The summand of one pair in a sum of hashes; sums do not depend on order.
 uint64_t pair_hash(const acttab_pair& pair) {
-  uint64_t h = (uint64_t(uint32_t(pair.lookahead)) << 32 | uint32_t(pair.action)) * 0x9e3779b97f4a7c15ull;
-  return h ^ h >> 29;
+  return mix(uint64_t(uint32_t(pair.lookahead)) << 32 | uint32_t(pair.action));
 }
 
 // Brings the slots below `n` into the counted range (they are all empty).
@@ -289,18 +282,15 @@ int find_first_fit(acttab* p) {
   if (found >= 0 || shape.resume >= limit) return found >= 0 ? found : limit;
 
   // Blocks of 64 candidates, from the first empty slot at or above resume.
-  std::vector<acttab_step>& steps = x->steps;
-  steps.resize(nDist);
-  for (int j = 0; j < nDist; j++) steps[j] = acttab_step{uint32_t(dist[j]) >> 6, uint32_t(dist[j]) & 63};
-  const acttab_step* const end = steps.data() + nDist;
+  const int* end = dist + nDist;
   for (int block = x->findEmpty(shape.resume) & ~63; block < limit; block += 64) {
     // Bit i: index block + i puts some pair of the row on a filled slot.
     const uint64_t* bits = x->filled.data() + (size_t(block) >> 6);
     uint64_t busy = 0;
-    for (const acttab_step* st = steps.data(); st != end; st++) {
-      const uint64_t* at = bits + st->word;
-      busy |= at[0] >> st->bit | (at[1] << 1) << (63 ^ st->bit);
-      if (!~busy) break;
+    for (const int* d = dist; ~busy && d != end; d++) {
+      const uint64_t* at = bits + (*d >> 6);
+      const unsigned b = *d & 63;
+      busy |= at[0] >> b | (at[1] << 1) << (63 - b);
     }
     if (!~busy) continue;
     uint64_t fits = ~busy;
@@ -341,6 +331,23 @@ void acttab_growrow(acttab* p) {
   p->nLookaheadAlloc += 25;
   p->aLookahead = static_cast<acttab_pair*>(
       grow(p->aLookahead, sizeof(acttab_pair) * p->nLookaheadAlloc));
+}
+
+void acttab_action(acttab* p, int lookahead, int action) {
+  if (p->nLookahead >= p->nLookaheadAlloc) acttab_growrow(p);
+  if (p->nLookahead == 0) {
+    p->mxLookahead = lookahead;
+    p->mnLookahead = lookahead;
+    p->mnAction = action;
+  } else {
+    if (p->mxLookahead < lookahead) p->mxLookahead = lookahead;
+    if (p->mnLookahead > lookahead) {
+      p->mnLookahead = lookahead;
+      p->mnAction = action;
+    }
+  }
+  p->aLookahead[p->nLookahead] = acttab_pair{lookahead, action};
+  p->nLookahead++;
 }
 
 int acttab_insert(acttab* p) {

@@ -34,22 +34,7 @@ void acttab_free(acttab* p);
 void acttab_growrow(acttab* p);
 /// Adds one pair to the open row (inline: it runs once for every pair of
 /// every row).
-inline void acttab_action(acttab* p, int lookahead, int action) {
-  if (p->nLookahead >= p->nLookaheadAlloc) acttab_growrow(p);
-  if (p->nLookahead == 0) {
-    p->mxLookahead = lookahead;
-    p->mnLookahead = lookahead;
-    p->mnAction = action;
-  } else {
-    if (p->mxLookahead < lookahead) p->mxLookahead = lookahead;
-    if (p->mnLookahead > lookahead) {
-      p->mnLookahead = lookahead;
-      p->mnAction = action;
-    }
-  }
-  p->aLookahead[p->nLookahead] = acttab_pair{lookahead, action};
-  p->nLookahead++;
-}
+void acttab_action(acttab* p, int lookahead, int action);
 /// Places the open row (which must not be empty), empties it, and returns
 /// its offset: the slot of its smallest lookahead minus that lookahead.
 int acttab_insert(acttab* p);

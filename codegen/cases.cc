@@ -1,3 +1,5 @@
+// Writing the data-type numbers, the destructor cases and the reduce cases
+// with the rules' code into the parser file.
 #include "codegen/cases.h"
 
 #include <cstring>
@@ -82,7 +84,7 @@ void emit_destructor_code(LineWriter* out, Symbol* sp, Grammar* g) {
   } else if (sp->destructor) {
     cp = sp->destructor;
     lw_puts(out, "{\n");
-    if (!g->noLineNosFlag) tplt_linedir(out, sp->destLine, g->filename);
+    if (!g->opts.nolinenosflag) tplt_linedir(out, sp->destLine, g->filename);
   } else if (g->defaultDest) {
     cp = g->defaultDest;
     lw_puts(out, "{\n");
@@ -102,7 +104,7 @@ void emit_destructor_code(LineWriter* out, Symbol* sp, Grammar* g) {
   }
   write_declaration_text(out, g, text, start - text, cp - text);
   lw_puts(out, "\n");
-  if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
+  if (!g->opts.nolinenosflag) tplt_linedir(out, out->lineno + 1, g->outputs.parserName.c_str());
   lw_puts(out, "}\n");
 }
 
@@ -112,11 +114,11 @@ void emit_code(LineWriter* out, Rule* rp, Grammar* g) {
     lw_puts(out, rp->codePrefix);
   }
   if (rp->code) {
-    if (!g->noLineNosFlag) tplt_linedir(out, rp->line, g->filename);
+    if (!g->opts.nolinenosflag) tplt_linedir(out, rp->line, g->filename);
     lw_puts(out, "{");
     lw_write_from(out, rp->code, strlen(rp->code), rp->line);
     lw_puts(out, "}\n");
-    if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
+    if (!g->opts.nolinenosflag) tplt_linedir(out, out->lineno + 1, g->outputs.parserName.c_str());
   }
   if (rp->codeSuffix && *rp->codeSuffix) lw_puts(out, rp->codeSuffix);
   if (rp->codePrefix) lw_puts(out, "}\n");
@@ -126,7 +128,9 @@ void emit_code(LineWriter* out, Rule* rp, Grammar* g) {
 // Three groups: all tokens share the token destructor; the symbols without a
 // destructor of their own share the default destructor; symbols with their
 // own destructor get a case each, merged when both the value type and the
-// destructor text are equal. A group's "break;" is written only after a case
+// destructor text are equal (and, with a source map, the line: one copy maps
+// to one grammar line, so destructors written on different lines keep their
+// own copies there). A group's "break;" is written only after a case
 // label: JavaScript, unlike C, does not allow a statement in a switch before
 // the first label.
 void emit_destructor_cases(LineWriter* out, Grammar* g) {
@@ -165,7 +169,8 @@ void emit_destructor_cases(LineWriter* out, Grammar* g) {
     for (int j = i + 1; j < g->nSymbol; j++) {
       Symbol* sp2 = g->symbols[j];
       if (sp2->type != TERMINAL && sp2->destructor && sp2->dtNum == sp->dtNum &&
-          strcmp(sp->destructor, sp2->destructor) == 0) {
+          strcmp(sp->destructor, sp2->destructor) == 0 &&
+          (!g->opts.sourcemapflag || sp2->destLine == sp->destLine)) {
         write_case_line(out, sp2);
         sp2->destLine = -1;
       }
@@ -177,9 +182,20 @@ void emit_destructor_cases(LineWriter* out, Grammar* g) {
 
 // note [reduce cases]
 // Rules whose translated code, prefix and suffix are the same interned texts
-// share one case. Rules without any code are listed under "default:", with a
-// test-coverage hook when some state reduces by them and an assertion when the
-// table compression folded every reduction by them away.
+// share one case; with a source map only when their code also starts on the
+// same grammar line, since the one copy maps to one line. Rules without any
+// code are listed under "default:", each as one comparison of yyruleno with
+// its number: this.yytestcase(yyruleno==N) when some state reduces by it,
+// assert(yyruleno!=N) when the table compression folded every reduction by it
+// away.
+//
+// That list is a contract with the driver template, not only a hook for
+// coverage tools: the sections the generator fills in are fixed, so the
+// template has no table saying which rules have code, and learns it by
+// running the default label on a stand-in and watching these comparisons
+// (yyLearnRule in templates/veskpar.js). So every rule without code is
+// listed here exactly once, with its own number, and no rule with code is;
+// tests/node/runtime.test.js checks that no such rule reaches the switch.
 void TranslateRuleCode(Grammar* g) {
   for (Rule* rp = g->rule; rp; rp = rp->next) translate_code(g, rp);
 }
@@ -200,7 +216,7 @@ void emit_reduce_cases(LineWriter* out, Grammar* g) {
     text.append(" */\n");
     for (Rule* rp2 = rp->next; rp2; rp2 = rp2->next) {
       if (rp2->code == rp->code && rp2->codePrefix == rp->codePrefix &&
-          rp2->codeSuffix == rp->codeSuffix) {
+          rp2->codeSuffix == rp->codeSuffix && (!g->opts.sourcemapflag || rp2->line == rp->line)) {
         case_head(rp2);
         text.append(" */ this.yytestcase(yyruleno==");
         put_int(&text, rp2->iRule);

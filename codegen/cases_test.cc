@@ -70,7 +70,7 @@ TEST(DataTypeNumbers, CollidingTypesStayApartAndTheDefaultTypeCoversTheRest) {
 TEST(DestructorCode, DollarsNameTheValueBeingDestroyed) {
   Grammar* g = testing::ReadGrammar("%destructor x { free($$); $ a $$$ }\na ::= x.\n");
   print_stack_union(g);
-  g->outname = strdup("out.js");
+  g->outputs.parserName = "out.js";
   {
     MemoryOutput m;
     emit_destructor_code(m.out(), Sym("x"), g);
@@ -79,7 +79,7 @@ TEST(DestructorCode, DollarsNameTheValueBeingDestroyed) {
               m.text());
     EXPECT_EQ(6, m.out()->lineno);
   }
-  g->noLineNosFlag = 1;
+  g->opts.nolinenosflag = 1;
   {
     MemoryOutput m;
     emit_destructor_code(m.out(), Sym("x"), g);
@@ -91,8 +91,7 @@ TEST(DestructorCode, DollarsNameTheValueBeingDestroyed) {
     emit_destructor_code(m.out(), Sym("a"), g);
     EXPECT_EQ("", m.text());
   }
-  free(g->outname);
-  g->outname = nullptr;
+  g->outputs.parserName.clear();
 }
 
 TEST(DestructorCases, TokenDefaultAndOwnGroups) {
@@ -108,7 +107,7 @@ TEST(DestructorCases, TokenDefaultAndOwnGroups) {
       "%destructor z { own($$); }\n"
       "s ::= x y z w A B.\n");
   print_stack_union(g);
-  g->noLineNosFlag = 1;
+  g->opts.nolinenosflag = 1;
   MemoryOutput m;
   emit_destructor_cases(m.out(), g);
   auto at = [&](int line) {
@@ -146,7 +145,7 @@ TEST(DestructorCases, EmptyDefaultGroupWritesNoStrayBreak) {
       "%destructor error { e($$); }\n"
       "a ::= B error.\n");
   print_stack_union(g);
-  g->noLineNosFlag = 1;
+  g->opts.nolinenosflag = 1;
   MemoryOutput m;
   emit_destructor_cases(m.out(), g);
   EXPECT_EQ("    case 2: /* error */\n{\n e((yypminor)); \n}\n      break;\n"
@@ -157,7 +156,7 @@ TEST(DestructorCases, EmptyDefaultGroupWritesNoStrayBreak) {
 TEST(ReduceCode, PrefixCodeSuffixAndDirectivesThatNameTheirNextLine) {
   Grammar g;
   g.filename = "g.y";
-  g.outname = strdup("g.js");
+  g.outputs.parserName = "g.js";
   Symbol lhs;
   lhs.name = "a";
   Rule r;
@@ -178,7 +177,7 @@ TEST(ReduceCode, PrefixCodeSuffixAndDirectivesThatNameTheirNextLine) {
               "}\n",
               m.text());
   }
-  g.noLineNosFlag = 1;
+  g.opts.nolinenosflag = 1;
   r.codePrefix = nullptr;
   r.codeSuffix = "";
   {
@@ -186,7 +185,6 @@ TEST(ReduceCode, PrefixCodeSuffixAndDirectivesThatNameTheirNextLine) {
     emit_code(m.out(), &r, &g);
     EXPECT_EQ("{ c;\n more }\n", m.text());
   }
-  free(g.outname);
 }
 
 TEST(ReduceCases, IdenticalCodeSharesACaseAndRulesWithoutCodeAreListed) {
@@ -197,7 +195,7 @@ TEST(ReduceCases, IdenticalCodeSharesACaseAndRulesWithoutCodeAreListed) {
       "c ::= C.\n"
       "c ::= D.\n");
   print_stack_union(g);
-  g->noLineNosFlag = 1;
+  g->opts.nolinenosflag = 1;
   for (Rule* rp = g->rule; rp; rp = rp->next) rp->doesReduce = rp->iRule != 4;
   TranslateRuleCode(g);
   MemoryOutput m;

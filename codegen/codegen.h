@@ -27,8 +27,8 @@ struct PackedTables {
 
 /// Reports, as errors of the grammar file, each declaration text and token
 /// name that would make the parser file invalid JavaScript or replace one of
-/// the parser's own members; returns the number reported. The file is still
-/// written, but such a run fails.
+/// the parser's own members; returns the number reported. Such a run fails
+/// and leaves no output files.
 int check_js_declarations(Grammar* g);
 
 /// Opens the template and the parser file. False when either cannot be

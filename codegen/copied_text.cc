@@ -1,3 +1,5 @@
+// Copying the grammar's declaration texts into the parser file, telling the
+// line writer the grammar line of each copied value.
 #include "codegen/copied_text.h"
 
 #include <algorithm>

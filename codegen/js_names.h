@@ -12,6 +12,11 @@ bool is_js_variable_name(const char* s);
 /// True when `s` may name the parser: a variable name that the parser file
 /// does not use for anything else.
 bool is_free_parser_name(const char* s);
+/// Why `s` cannot name the parser (a phrase for the message), or null when
+/// it can: beyond a free name, it must be no member of the constructor (the
+/// exports hold the parser under its name), no TypeScript type (the
+/// declarations) and no global that a browser script cannot replace.
+const char* parser_name_fault(const char* s);
 // check_js_declarations, a step of the run, is declared in codegen/codegen.h.
 
 }  // namespace vesk

@@ -5,27 +5,55 @@
 
 namespace vesk {
 
+namespace {
+
+// note [line ends]
+// The parser file's lines are numbered as a JavaScript engine numbers them,
+// for the line directives that name the file and for the source map: "\n",
+// a "\r" ("\r\n" is one line end, counted at its "\r"), and U+2028 and
+// U+2029 (E2 80 A8 and E2 80 A9 in UTF-8) end a line. The grammar's lines,
+// which the copied text comes from, are counted as the reader counts them:
+// at each "\n".
+
+// Whether byte c, after the bytes b2 and b1, ends a line of the file.
+bool ends_line(char b2, char b1, char c) {
+  if (c == '\n') return b1 != '\r';
+  if (c == '\r') return true;
+  return (c == '\xA8' || c == '\xA9') && b1 == '\x80' && b2 == '\xE2';
+}
+
+}  // namespace
+
 void lw_write(LineWriter* w, const char* text, size_t n) {
   if (n == 0) return;
   fwrite(text, 1, n, w->fp);
-  w->last = text[n - 1];
-  for (const char* p = text; (p = static_cast<const char*>(memchr(p, '\n', text + n - p))); p++)
-    w->lineno++;
+  char b2 = w->beforeLast;
+  char b1 = w->last;
+  for (size_t i = 0; i < n; i++) {
+    if (ends_line(b2, b1, text[i])) w->lineno++;
+    b2 = b1;
+    b1 = text[i];
+  }
+  w->beforeLast = b2;
+  w->last = b1;
 }
 
 void lw_write_from(LineWriter* w, const char* text, size_t n, int line) {
   if (w->origins && n > 0 && line > 0) {
     std::vector<int>& origins = *w->origins;
     int at = w->lineno;
+    char b2 = w->beforeLast;
+    char b1 = w->last;
     for (size_t i = 0; i < n; i++) {
+      const char c = text[i];
+      // A line is recorded once it holds a byte of the text; the "\n" of a
+      // "\r\n" belongs to the line the "\r" ended.
       if (static_cast<int>(origins.size()) <= at) origins.resize(at + 1, 0);
-      if (origins[at] == 0) origins[at] = line;
-      // A line break moves both files on; a line is recorded once it holds
-      // a byte of the text.
-      if (text[i] == '\n') {
-        at++;
-        line++;
-      }
+      if (origins[at] == 0 && !(c == '\n' && b1 == '\r')) origins[at] = line;
+      if (ends_line(b2, b1, c)) at++;
+      if (c == '\n') line++;
+      b2 = b1;
+      b1 = c;
     }
   }
   lw_write(w, text, n);

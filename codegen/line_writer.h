@@ -9,8 +9,9 @@
 namespace vesk {
 
 /// An output file with its line counter: `lineno` is the number (from 1) of
-/// the next line that will be written. Line directives that name the output
-/// file take their numbers from it.
+/// the next line that will be written, its lines ended as JavaScript ends
+/// them (note [line ends] in line_writer.cc). Line directives that name the
+/// output file take their numbers from it.
 /// When `origins` is set, the writer also records, for each line of the file
 /// that holds text copied from the grammar, the grammar line it came from:
 /// (*origins)[n] for line n, 0 where nothing is known.
@@ -19,6 +20,7 @@ struct LineWriter {
   int lineno = 1;
   std::vector<int>* origins = nullptr;
   char last = '\n';  // the last byte written, a line break before any
+  char beforeLast = 0;  // the byte before it
 
 };
 

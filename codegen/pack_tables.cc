@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "analysis/analysis.h"
 #include "codegen/acttab.h"
 #include "codegen/codegen.h"
 #include "core/support.h"

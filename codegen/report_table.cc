@@ -1,16 +1,18 @@
 // Writes the parser file: the template's sections with the token codes,
 // constants, packed tables, name tables and the rules' code between them.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "analysis/analysis.h"
 #include "codegen/acttab.h"
 #include "codegen/cases.h"
 #include "codegen/codegen.h"
+#include "codegen/lexer_tables.h"
 #include "codegen/line_writer.h"
+#include "codegen/repair_values.h"
 #include "codegen/source_map.h"
 #include "codegen/template.h"
 #include "core/support.h"
@@ -18,11 +20,11 @@
 
 namespace vesk {
 
-namespace {
-
 // Writes "this.<name> = [", the values ten to a line with the index of each
 // line's first value, and "];". Each line is laid out at once over blanks.
-void write_array(LineWriter* out, const char* name, const std::vector<int>& values) {
+// Returns the bytes written.
+size_t write_array(LineWriter* out, const char* name, const std::vector<int>& values) {
+  size_t written = 0;
   std::string text = "this.";
   text.append(name).append(" = [\n");
   constexpr size_t kPerLine = 10;
@@ -43,12 +45,16 @@ void write_array(LineWriter* out, const char* name, const std::vector<int>& valu
     text.append(line, static_cast<size_t>(p - line));
     if (text.size() > 1 << 16) {
       lw_write(out, text.data(), text.size());
+      written += text.size();
       text.clear();
     }
   }
   text.append("];\n");
   lw_write(out, text.data(), text.size());
+  return written + text.size();
 }
+
+namespace {
 
 // Writes "this.<head><value>;": `head` holds the constant's name and " = ",
 // aligned as the file shows it.
@@ -100,8 +106,9 @@ void write_packed_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
     action.push_back(slot.action < 0 ? g->nRule + g->nState + 2 : slot.action);
     lookahead.push_back(slot.lookahead < 0 ? g->nSymbol : slot.lookahead);
   }
-  write_array(out, "yy_action", action);
-  write_array(out, "yy_lookahead", lookahead);
+  // The statistics' table size: the bytes of the five tables' text.
+  size_t bytes = write_array(out, "yy_action", action);
+  bytes += write_array(out, "yy_lookahead", lookahead);
 
   int n = g->nxState;
   while (n > 0 && g->sorted[n - 1]->iTknOfst == NO_OFFSET) n--;
@@ -114,7 +121,7 @@ void write_packed_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
     int ofst = g->sorted[i]->iTknOfst;
     shift.push_back(ofst == NO_OFFSET ? g->nActionTab : ofst);
   }
-  write_array(out, "yy_shift_ofst", shift);
+  bytes += write_array(out, "yy_shift_ofst", shift);
 
   const int reduceDflt = pk.mnNtOfst - 1;
   write_constant(out, "YY_REDUCE_USE_DFLT = ", reduceDflt);
@@ -128,12 +135,13 @@ void write_packed_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
     int ofst = g->sorted[i]->iNtOfst;
     reduce.push_back(ofst == NO_OFFSET ? reduceDflt : ofst);
   }
-  write_array(out, "yy_reduce_ofst", reduce);
+  bytes += write_array(out, "yy_reduce_ofst", reduce);
 
   std::vector<int> dflt;
   for (int i = 0; i < g->nxState; i++)
     dflt.push_back(g->nState + g->sorted[i]->iDfltReduce + g->nRule);
-  write_array(out, "yy_default", dflt);
+  bytes += write_array(out, "yy_default", dflt);
+  g->tableSize = bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
 }
 
 void write_fallback(LineWriter* out, Grammar* g) {
@@ -188,6 +196,58 @@ void write_rule_info(LineWriter* out, Grammar* g) {
   lw_write(out, text.data(), text.size());
 }
 
+// A JavaScript string literal of `text`: quotes, backslashes, control
+// characters and the line separators escaped.
+void put_js_string(std::string* out, const std::string& text) {
+  static const char hex[] = "0123456789abcdef";
+  out->push_back('"');
+  for (size_t i = 0; i < text.size(); i++) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out->push_back('\\');
+      out->push_back(char(c));
+    } else if (c == '\n') {
+      out->append("\\n");
+    } else if (c < 0x20 || c == 0x7f) {
+      out->append("\\u00").push_back(hex[c >> 4]);
+      out->push_back(hex[c & 15]);
+    } else if (c == 0xe2 && i + 2 < text.size() && (unsigned char)text[i + 1] == 0x80 &&
+               ((unsigned char)text[i + 2] == 0xa8 || (unsigned char)text[i + 2] == 0xa9)) {
+      out->append((unsigned char)text[i + 2] == 0xa8 ? "\\u2028" : "\\u2029");  // ends a line in old engines
+      i += 2;
+    } else {
+      out->push_back(char(c));
+    }
+  }
+  out->push_back('"');
+}
+
+// The messages of the messages file, when the grammar names one: the texts
+// and each state's index into them.
+void write_error_messages(LineWriter* out, Grammar* g) {
+  if (!g->errorTexts) return;
+  std::string text = "this.yyErrorMessages = [\n";
+  for (const std::string& m : *g->errorTexts) {
+    text.append("  ");
+    put_js_string(&text, m);
+    text.append(",\n");
+  }
+  text.append("];\n");
+  lw_write(out, text.data(), text.size());
+  write_array(out, "yyErrorMessageOf", *g->errorTextOf);
+}
+
+// The %syntax_error text; without one, the parser throws the template's
+// SyntaxError (yySyntaxErrorObject) at the first error, so that bad input is
+// never dropped unnoticed. An empty %syntax_error keeps the silent recovery.
+void write_syntax_error(LineWriter* out, Grammar* g) {
+  if (g->syntaxError) {
+    tplt_print(out, g, g->syntaxError);
+  } else {
+    lw_puts(out, "  throw this.yySyntaxErrorObject(yymajor, yyminor);\n");
+  }
+}
+
 }  // namespace
 
 // note [parser file layout]
@@ -196,7 +256,8 @@ void write_rule_info(LineWriter* out, Grammar* g) {
 // 5 fallback, 6 symbol names, 7 rule names, 8 destructor cases,
 // 9 %stack_overflow, 10 rule info, 11 reduce cases, 12 %parse_failure,
 // 13 %syntax_error, 14 %parse_accept, 15 %code. The rest of the template
-// after its 15th separator is not copied.
+// after its 15th separator follows the %code (the CommonJS template closes
+// there the function that gives %include and %code one scope).
 bool OpenParserFiles(Grammar* g, ParserFiles* files) {
   FILE* in = tplt_open(g);
   if (!in) return false;
@@ -215,7 +276,7 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   *files = ParserFiles{};
   LineWriter w{fp, 1};
   LineWriter* out = &w;
-  if (g->writeSourceMap) w.origins = origins;
+  if (g->opts.sourcemapflag) w.origins = origins;
   const char* name = g->name;
 
   tplt_xfer(name, in, out);
@@ -234,10 +295,17 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   }
   if (g->errSym && g->errSym->useCnt) write_constant(out, "YYERRORSYMBOL = ", g->errSym->index);
   write_constant(out, "YYFALLBACK = ", g->hasFallback ? "true" : "false");
+  // Without %stack_overflow code an overflow throws (the template's
+  // yyOverflow).
+  if (g->stackOverflow) write_constant(out, "YYSTACKOVERFLOW = ", "true");
+  write_repair_constants(out, g);
   write_layout_constants(out, g);
+  if (g->usesLocations) lw_puts(out, "this.YYLOCATIONS = true;\n");
 
   tplt_xfer(name, in, out);
   write_packed_tables(out, g, *pk);
+  write_error_messages(out, g);
+  if (g->lexer) write_lexer_tables(out, g);
   acttab_free(pk->tab);
   pk->tab = nullptr;
 
@@ -266,20 +334,21 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   tplt_print(out, g, g->parseFailure);
 
   tplt_xfer(name, in, out);
-  tplt_print(out, g, g->syntaxError);
+  write_syntax_error(out, g);
 
   tplt_xfer(name, in, out);
   tplt_print(out, g, g->parseAccept);
 
   tplt_xfer(name, in, out);
   tplt_print(out, g, g->extraCode);
+  tplt_xfer(name, in, out);
 
   fclose(in);
-  if (!g->writeSourceMap) {
+  if (!g->opts.sourcemapflag) {
     file_close(g, fp);
     return;
   }
-  const std::string jsName = g->outname;
+  const std::string jsName = g->outputs.parserName;
   const size_t slash = jsName.rfind('/');
   if (w.last != '\n') lw_puts(out, "\n");
   lw_puts(out, "//# sourceMappingURL=");

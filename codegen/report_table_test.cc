@@ -8,6 +8,7 @@
 
 #include "codegen/codegen.h"
 #include "core/model.h"
+#include "core/support.h"
 #include "tests/fixture/grammar_fixture.h"
 
 namespace vesk {
@@ -20,7 +21,7 @@ const char* kExpressions = "s ::= e.\ne ::= e PLUS t.\ne ::= t.\nt ::= ID.\n";
 // returns the file's text.
 std::string Generate(Grammar* g, const std::string& tmpl, std::string* outname = nullptr) {
   std::string path = kTemplates + tmpl;
-  g->templateName = path.c_str();
+  g->opts.user_templatename = path.c_str();
   check_js_declarations(g);
   ParserFiles files;
   if (OpenParserFiles(g, &files)) {
@@ -30,12 +31,12 @@ std::string Generate(Grammar* g, const std::string& tmpl, std::string* outname =
     std::vector<int> origins;
     ReportTable(g, &files, &tables, &origins);
   }
-  g->templateName = nullptr;
-  if (!g->outname) return "(no file)";
-  std::string name = g->outname;
+  g->opts.user_templatename.reset();
+  if (g->outputs.pending.empty()) return "(no file)";
+  std::string name = g->outputs.lastName;
   if (outname) *outname = name;
-  free(g->outname);
-  g->outname = nullptr;
+  OutputFiles_finish(g, true);
+  g->outputs = OutputFiles{};
   return testing::ReadFile(name);
 }
 
@@ -135,8 +136,10 @@ TEST(ParserFile, ExpressionGrammar) {
       "        break;\n"
       "// section 12: parse failure\n"
       "// section 13: syntax error\n"
+      "  throw this.yySyntaxErrorObject(yymajor, yyminor);\n"
       "// section 14: parse accept\n"
-      "// section 15: code\n";
+      "// section 15: code\n"
+      "// the rest, after section 15: copied after the %code\n";
   EXPECT_EQ(want, file);
 }
 
@@ -171,6 +174,28 @@ TEST(ParserFile, OptionalConstantsAndTheFallbackTable) {
             "    1,  /* KEYWORD_ONE => ID */\n"
             "    1,  /*         K2 => ID */\n",
             Between(file, "// section 5", "// section 6"));
+}
+
+TEST(ParserFile, RepairConstantsOnlyWhenDeclared) {
+  // Without a repair declaration the constants are as before.
+  EXPECT_EQ(std::string::npos, Generate(testing::AnalyseGrammar(kExpressions), "sections.js").find("REPAIR"));
+  // %repair alone: the switch, and no value function for an empty default.
+  Grammar* g = testing::AnalyseGrammar("%repair {  }\ns ::= A B.\n");
+  std::string file = Generate(g, "sections.js");
+  EXPECT_NE(std::string::npos, file.find("this.YYREPAIR = 1;\n"));
+  EXPECT_EQ(std::string::npos, file.find("yyRepairValue"));
+  // A value without %repair: a case per declared token (B, named first, is 1), trimmed,
+  // and undefined for the others; no switch.
+  g = testing::AnalyseGrammar("%repair_value B { 'b' }\ns ::= A B.\n");
+  file = Generate(g, "sections.js");
+  EXPECT_EQ(std::string::npos, file.find("YYREPAIR"));
+  EXPECT_EQ("this.yyRepairValue = function (yymajor) {\n"
+            "  switch (yymajor) {\n"
+            "    case 1: /* B */ return ('b');\n"
+            "    default: return undefined;\n"
+            "  }\n"
+            "};\n",
+            Between(file, "this.yyRepairValue", "this.YYNSTATE"));
 }
 
 TEST(ParserFile, ErrorSymbolLineOnlyWhenTheGrammarUsesIt) {

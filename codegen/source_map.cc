@@ -1,6 +1,10 @@
+// Making the source map's text: the VLQ segments of each parser line and
+// the grammar's name relative to the map.
 #include "codegen/source_map.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "codegen/codegen.h"
@@ -36,6 +40,37 @@ void put_vlq(std::string* out, long value) {
 std::string base_name(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder of `path` as the system resolves it ("." for a bare name),
+// with a trailing "/"; empty when it cannot be resolved.
+std::string resolved_folder(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  char buf[PATH_MAX];
+  if (!realpath(dir.c_str(), buf)) return "";
+  std::string out = buf;
+  if (out.back() != '/') out.push_back('/');
+  return out;
+}
+
+// The grammar file named from the folder of the parser file `jsName`.
+std::string source_from(const std::string& jsName, const std::string& grammar) {
+  // The usual case: the parser file is named like the grammar file, so its
+  // folder is a leading part of the grammar file's name.
+  size_t slash = jsName.rfind('/');
+  const std::string prefix = slash == std::string::npos ? "" : jsName.substr(0, slash + 1);
+  if (grammar.compare(0, prefix.size(), prefix) == 0) return grammar.substr(prefix.size());
+  // Option -o put it elsewhere: go up from its folder to the common part.
+  std::string from = resolved_folder(jsName), to = resolved_folder(grammar);
+  if (from.empty() || to.empty()) return grammar;
+  size_t common = 0;
+  for (size_t i = 0; i < from.size() && i < to.size() && from[i] == to[i]; i++)
+    if (from[i] == '/') common = i + 1;
+  std::string rel;
+  for (size_t i = common; i < from.size(); i++)
+    if (from[i] == '/') rel += "../";
+  return rel + to.substr(common) + base_name(grammar);
 }
 
 }  // namespace
@@ -76,12 +111,8 @@ std::string source_map_text(const std::vector<int>& origins, const std::string& 
 }
 
 void WriteSourceMap(Grammar* g, const std::vector<int>& origins, const std::string& jsName) {
-  // The parser file is named like the grammar file, less its last extension,
-  // so its directory is a leading part of the grammar file's name: the
-  // grammar is named relative to the map by the rest.
-  size_t slash = jsName.rfind('/');
-  std::string source = g->filename;
-  if (slash != std::string::npos) source = source.substr(slash + 1);
+  // The grammar is named relative to the map, which lies beside the parser.
+  std::string source = source_from(jsName, g->filename);
   std::string text = source_map_text(origins, base_name(jsName), source);
   FILE* fp = file_open(g, ".js.map", "wb");
   if (!fp) return;

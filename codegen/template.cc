@@ -1,3 +1,5 @@
+// The template search, the section-by-section copy of the template and
+// the line directives and verbatim texts written between its sections.
 #include "codegen/template.h"
 
 #include <sys/stat.h>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "codegen/copied_text.h"
 #include "core/char_class.h"
@@ -128,18 +131,23 @@ FILE* open_installed_template(const char* argv0, const char* name) {
 }
 }  // namespace
 
+namespace {
+// The folder `dir` with every link resolved, or empty when it does not exist.
+std::string resolved_folder(const std::string& dir) {
+  char buf[PATH_MAX];
+  return realpath(dir.empty() ? "/" : dir.c_str(), buf) ? std::string(buf) : std::string();
+}
+}  // namespace
+
 FILE* tplt_open(Grammar* g) {
-  if (const char* user_templatename = g->templateName) {
+  if (g->opts.user_templatename) {
+    const char* user_templatename = g->opts.user_templatename->c_str();
     if (access(user_templatename, R_OK) != 0) {
-      fprintf(stderr, "Can't find the parser driver template file \"%s\".\n", user_templatename);
-      g->errorCnt++;
+      Diag_message(g, "Can't find the parser driver template file \"%s\".\n", user_templatename);
       return nullptr;
     }
     FILE* in = open_template_file(user_templatename);
-    if (!in) {
-      fprintf(stderr, "Can't open the template file \"%s\".\n", user_templatename);
-      g->errorCnt++;
-    }
+    if (!in) Diag_message(g, "Can't open the template file \"%s\".\n", user_templatename);
     return in;
   }
 
@@ -148,7 +156,7 @@ FILE* tplt_open(Grammar* g) {
   const std::string local = localName;
   free(localName);
 
-  const char* name = g->esModule ? esm_templatename : templatename;
+  const char* name = g->opts.esmodule ? esm_templatename : templatename;
   std::string chosen;
   bool besideProgram = false;
   if (access(local.c_str(), R_OK) == 0) {
@@ -167,11 +175,36 @@ FILE* tplt_open(Grammar* g) {
   if (!in && besideProgram) in = open_installed_template(g->argv0, name);
   if (!in) {
     if (chosen.empty()) {
-      fprintf(stderr, "Can't find the parser driver template file \"%s\".\n", name);
+      Diag_message(g, "Can't find the parser driver template file \"%s\".\n", name);
     } else {
-      fprintf(stderr, "Can't open the template file \"%s\".\n", name);
+      Diag_message(g, "Can't open the template file \"%s\".\n", name);
     }
-    g->errorCnt++;
+    // Where the search went, in its order, each folder once.
+    std::vector<std::string> places = {"\"" + local + "\"", "the current folder"};
+    std::vector<std::string> seen = {resolved_folder(".")};  // the folders named so far
+    auto add_folder = [&](const std::string& dir) {
+      const std::string at = resolved_folder(dir);
+      for (const std::string& s : seen)
+        if (!at.empty() && s == at) return;
+      seen.push_back(at);
+      places.push_back(dir);
+    };
+    if (const char* slash = strrchr(g->argv0, '/')) {
+      add_folder(std::string(g->argv0, slash - g->argv0));
+    } else {
+      places.push_back("the folders of PATH");
+    }
+    std::string real = real_program(g->argv0);
+    if (size_t slash = real.rfind('/'); slash != std::string::npos) {
+      real.resize(slash);
+      add_folder(real);
+      places.push_back(real + "/../share/vesk");
+    }
+    std::string list;
+    for (size_t i = 0; i < places.size(); i++)
+      list.append(i == 0 ? "" : i + 1 == places.size() ? " and " : ", ").append(places[i]);
+    Diag_note(g, -1, "looked for %s, then for \"%s\" in %s; name a template with -T.",
+              places[0].c_str(), name, list.c_str() + places[0].size() + 2);
   }
   return in;
 }
@@ -199,7 +232,7 @@ void tplt_print(LineWriter* out, Grammar* g, const char* text) {
   if (!text || !*text) return;
   write_declaration_text(out, g, text, 0, strlen(text));
   if (text[strlen(text) - 1] != '\n') lw_puts(out, "\n");
-  if (!g->noLineNosFlag) tplt_linedir(out, out->lineno + 1, g->outname);
+  if (!g->opts.nolinenosflag) tplt_linedir(out, out->lineno + 1, g->outputs.parserName.c_str());
 }
 
 }  // namespace vesk

@@ -80,9 +80,30 @@ TEST(LineDirective, DoublesBackslashesInTheFileName) {
   EXPECT_EQ(2, m.out()->lineno);
 }
 
+// A line end in the file name would end the comment: it is escaped, and the
+// directive stays one line.
+TEST(LineDirective, EscapesLineEndsInTheFileName) {
+  const struct {
+    const char* name;
+    const char* written;
+  } cases[] = {
+      {"a\nb.y", "a\\nb.y"},
+      {"a\r\nb.y", "a\\r\\nb.y"},
+      {"a\xE2\x80\xA8" "b\xE2\x80\xA9.y", "a\\u2028b\\u2029.y"},
+      {"\\n\n", "\\\\n\\n"},
+      {"\xE2\x80\xA7.y", "\xE2\x80\xA7.y"},
+  };
+  for (const auto& c : cases) {
+    MemoryOutput m;
+    tplt_linedir(m.out(), 3, c.name);
+    EXPECT_EQ(std::string("// line 3 \"") + c.written + "\"\n", m.text()) << c.name;
+    EXPECT_EQ(2, m.out()->lineno) << c.name;
+  }
+}
+
 TEST(DeclarationText, EndsWithALineBreakAndADirectiveNamingTheNextLine) {
   Grammar g;
-  g.outname = const_cast<char*>("gram.js");
+  g.outputs.parserName = "gram.js";
   struct Case {
     const char* text;
     int noLineNos;
@@ -95,12 +116,11 @@ TEST(DeclarationText, EndsWithALineBreakAndADirectiveNamingTheNextLine) {
       {"a\nb", 1, "a\nb\n"},
   };
   for (const Case& c : cases) {
-    g.noLineNosFlag = c.noLineNos;
+    g.opts.nolinenosflag = c.noLineNos;
     MemoryOutput m;
     tplt_print(m.out(), &g, c.text);
     EXPECT_EQ(c.want, m.text()) << (c.text ? c.text : "(none)");
   }
-  g.outname = nullptr;
 }
 
 // Runs a test body in a fresh directory with PATH set, restoring both.
@@ -194,35 +214,42 @@ TEST_F(PathSearch, UnsetPathSearchesTheDefaultListAndEmptyPathGivesNothing) {
 
 using TemplateSearch = InTempDir;
 
+// The note after a template that was not found: the places searched after
+// the grammar's own template, in their order.
+std::string Looked(const std::string& places, const char* name = "veskpar.js") {
+  return std::string("note: looked for \"gram.lt\", then for \"") + name + "\" in the current folder" +
+         places + "; name a template with -T.\n";
+}
+
 TEST_F(TemplateSearch, OptionTNamesTheTemplateAndAMissingOneIsAnError) {
   Put("mine.js", "mine\n");
   Put("veskpar.js", "default\n");
   std::string err;
-  g.templateName = "mine.js";
+  g.opts.user_templatename = "mine.js";
   EXPECT_EQ("mine", Open(&err));
   EXPECT_EQ("", err);
   EXPECT_EQ(0, g.errorCnt);
 
-  g.templateName = "missing.js";
+  g.opts.user_templatename = "missing.js";
   EXPECT_EQ("(none)", Open(&err));
   EXPECT_EQ("Can't find the parser driver template file \"missing.js\".\n", err);
   EXPECT_EQ(1, g.errorCnt);
 
-  g.templateName = "";  // -T alone
+  g.opts.user_templatename = "";  // -T alone
   EXPECT_EQ("(none)", Open(&err));
   EXPECT_EQ("Can't find the parser driver template file \"\".\n", err);
   EXPECT_EQ(2, g.errorCnt);
 
   // A directory is readable but holds no template.
   MakeDir("tdir");
-  g.templateName = "tdir";
+  g.opts.user_templatename = "tdir";
   EXPECT_EQ("(none)", Open(&err));
   EXPECT_EQ("Can't open the template file \"tdir\".\n", err);
   EXPECT_EQ(3, g.errorCnt);
-  g.templateName = nullptr;
+  g.opts.user_templatename.reset();
   MakeDir("gram.lt");  // the grammar's own candidate is a directory
   EXPECT_EQ("(none)", Open(&err));
-  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n", err);
+  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n" + Looked(" and the folders of PATH"), err);
   EXPECT_EQ(4, g.errorCnt);
 }
 
@@ -252,7 +279,7 @@ TEST_F(TemplateSearch, ProgramWithASlashLooksOnlyInItsOwnDirectory) {
   g.argv0 = "./tools/gen";
   std::string err;
   EXPECT_EQ("(none)", Open(&err));
-  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n", err);
+  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n" + Looked(" and ./tools"), err);
   EXPECT_EQ(1, g.errorCnt);
 
   Put("tools/veskpar.js", "beside\n");
@@ -265,7 +292,7 @@ TEST_F(TemplateSearch, ProgramByBareNameSearchesPath) {
   setenv("PATH", "/x:/y", 1);
   std::string err;
   EXPECT_EQ("(none)", Open(&err));
-  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n", err);
+  EXPECT_EQ("Can't open the template file \"veskpar.js\".\n" + Looked(" and the folders of PATH"), err);
 
   setenv("PATH", ("/x:" + dir + "/bin2").c_str(), 1);
   Put("bin2/veskpar.js", "on path\n");
@@ -274,7 +301,9 @@ TEST_F(TemplateSearch, ProgramByBareNameSearchesPath) {
 
   setenv("PATH", "", 1);
   EXPECT_EQ("(none)", Open(&err));
-  EXPECT_EQ("Can't find the parser driver template file \"veskpar.js\".\n", err);
+  EXPECT_EQ("Can't find the parser driver template file \"veskpar.js\".\n" +
+                Looked(" and the folders of PATH"),
+            err);
   EXPECT_EQ(2, g.errorCnt);
 }
 
@@ -294,9 +323,9 @@ TEST_F(TemplateSearch, EsModuleTemplateAndThePlacesOfAnInstalledProgram) {
   Put("veskpar.js", "cjs\n");
   Put("veskpar-esm.js", "esm\n");
   std::string err;
-  g.esModule = 1;
+  g.opts.esmodule = 1;
   EXPECT_EQ("esm", Open(&err));
-  g.esModule = 0;
+  g.opts.esmodule = 0;
   EXPECT_EQ("cjs", Open(&err));
 
   ASSERT_EQ(0, unlink("veskpar.js"));
@@ -305,9 +334,13 @@ TEST_F(TemplateSearch, EsModuleTemplateAndThePlacesOfAnInstalledProgram) {
   Put("pfx/bin/vesk", "");
   ASSERT_EQ(0, symlink((dir + "/pfx/bin/vesk").c_str(), "links/vesk"));
   g.argv0 = "./links/vesk";
-  g.esModule = 1;
+  g.opts.esmodule = 1;
   EXPECT_EQ("(none)", Open(&err));
-  EXPECT_EQ("Can't open the template file \"veskpar-esm.js\".\n", err);
+  // The link's folder, then the real program's and its data folder.
+  EXPECT_EQ("Can't open the template file \"veskpar-esm.js\".\n" +
+                Looked(", ./links, " + dir + "/pfx/bin and " + dir + "/pfx/bin/../share/vesk",
+                       "veskpar-esm.js"),
+            err);
   Put("pfx/share/vesk/veskpar-esm.js", "installed esm\n");
   EXPECT_EQ("installed esm", Open(&err));
   Put("pfx/bin/veskpar-esm.js", "beside the real program\n");

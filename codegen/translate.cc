@@ -2,12 +2,14 @@
 // the labels rewritten to stack references, the label checks, the suffix.
 #include "codegen/translate.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/char_class.h"
+#include "core/js_code.h"
 #include "core/support.h"
 #include "core/tables.h"
 #include "core/text_out.h"
@@ -30,9 +32,8 @@ void label_error(Grammar* g, Rule* rp, const char* format, ...)
 void label_error(Grammar* g, Rule* rp, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  ErrorMsgV(g->filename, rp->ruleLine, format, ap);
+  Diag_errorV(g, rp->ruleLine, format, ap);
   va_end(ap);
-  g->errorCnt++;
 }
 
 // "this.yystack[this.yyidx + <offset>].<field>": a value-stack entry counted
@@ -62,6 +63,7 @@ std::string destructor_call(const Symbol* sp, int offset) {
 // How the code reaches the left-hand value, and which labels are used so far.
 struct Labels {
   bool lhsdirect = true;          // straight in the first right-hand slot
+  bool destroyFirst = false;      // the suffix destroys the first right-hand value
   std::string overwrite;          // the overwrite comment, when looked for
   const char* skip = nullptr;     // its first place in the code
   bool lhsused = false;
@@ -69,18 +71,18 @@ struct Labels {
 };
 
 // The left-hand form (note [left-hand value]): decides where the left-hand
-// value is built, gives the rule its prefix when the first right-hand value
-// has a destructor but no label, and reports a shared label whose two
-// symbols' value types differ.
+// value is built and whether the first right-hand value is destroyed after
+// the code, and reports a shared label whose two symbols' value types
+// differ.
 Labels lhs_form(Grammar* g, Rule* rp) {
   const int n = rp->nrhs;
   Labels lb;
   lb.used.assign(n, 0);
   if (n == 0) return lb;
   if (!rp->rhsAlias[0]) {
-    if (has_destructor(rp->rhs[0], g)) {
-      rp->codePrefix = Strsafe(destructor_call(rp->rhs[0], 1 - n).c_str());
-      rp->noCode = 0;
+    if (rp->lhsAlias && has_destructor(rp->rhs[0], g)) {
+      lb.lhsdirect = false;
+      lb.destroyFirst = true;
     }
   } else if (!rp->lhsAlias) {
   } else if (strcmp(rp->lhsAlias, rp->rhsAlias[0]) == 0) {
@@ -100,12 +102,15 @@ Labels lhs_form(Grammar* g, Rule* rp) {
 
 // The code with every label replaced by its stack reference ("@label" by
 // the symbol's code); reports a first right-hand label read after the
-// overwrite comment.
+// overwrite comment. Labels are code: a label's name inside a string, the
+// text of a template literal, a regular expression or a comment stays as it
+// is (note [reading JavaScript] in core/js_code.cc).
 std::string rewrite_labels(Grammar* g, Rule* rp, Labels* lb) {
   const int n = rp->nrhs;
   const std::string lhsref = lb->lhsdirect ? stack_ref(1 - n, "minor") : "yylhsminor";
   std::string out;
   bool rhs0_overwritten = false;
+  const std::vector<char> isCode = JsCode_mask(rp->code);
   for (const char* cp = rp->code; *cp; cp++) {
     if (cp == lb->skip) {
       out.append(lb->overwrite);
@@ -113,7 +118,7 @@ std::string rewrite_labels(Grammar* g, Rule* rp, Labels* lb) {
       rhs0_overwritten = true;
       continue;
     }
-    if (!IsAlpha(*cp) || (cp != rp->code && IsIdentTail(cp[-1]))) {
+    if (!isCode[cp - rp->code] || !IsAlpha(*cp) || (cp != rp->code && IsIdentTail(cp[-1]))) {
       out.push_back(*cp);
       continue;
     }
@@ -123,8 +128,14 @@ std::string rewrite_labels(Grammar* g, Rule* rp, Labels* lb) {
     auto is = [&](const char* label) {
       return label && strlen(label) == len && memcmp(label, cp, len) == 0;
     };
+    // "@@label": the location of the symbol, or of the left-hand side's span.
+    const bool location = cp - rp->code >= 2 && cp[-1] == '@' && cp[-2] == '@';
+    if (location && (is(rp->lhsAlias) || std::any_of(rp->rhsAlias, rp->rhsAlias + n, is))) {
+      out.resize(out.size() - 2);
+      g->usesLocations = 1;
+    }
     if (is(rp->lhsAlias)) {
-      out.append(lhsref);
+      out.append(location ? "this.yylhsloc" : lhsref);
       lb->lhsused = true;
     } else {
       int i = 0;
@@ -132,7 +143,9 @@ std::string rewrite_labels(Grammar* g, Rule* rp, Labels* lb) {
       if (i == n) {
         out.append(cp, len);
       } else {
-        if (i == 0 && rhs0_overwritten) {
+        if (location) {
+          out.append(stack_ref(i - n + 1, "yyloc"));
+        } else if (i == 0 && rhs0_overwritten) {
           label_error(g, rp, "Label %s used after '%s'.", rp->rhsAlias[0], lb->overwrite.c_str());
         } else if (cp != rp->code && cp[-1] == '@') {
           out.pop_back();  // the "@" just copied
@@ -177,10 +190,12 @@ void check_labels(Grammar* g, Rule* rp, const Labels& lb) {
 }
 
 // What runs after the code: destructor calls for the unlabelled right-hand
-// values after the first, and the store of a left-hand value built apart.
+// values that are not passed on, and the store of a left-hand value built
+// apart.
 std::string code_suffix(Grammar* g, Rule* rp, const Labels& lb) {
   const int n = rp->nrhs;
   std::string out;
+  if (lb.destroyFirst) out.append(destructor_call(rp->rhs[0], 1 - n));
   for (int i = 1; i < n; i++)
     if (!rp->rhsAlias[i] && has_destructor(rp->rhs[i], g)) out.append(destructor_call(rp->rhs[i], i - n + 1));
   if (!lb.lhsdirect) out.append("  ").append(stack_ref(1 - n, "minor")).append(" = yylhsminor;\n");
@@ -204,6 +219,14 @@ bool has_destructor(const Symbol* sp, const Grammar* g) {
 // stored by the suffix. The comment /*X-overwrites-Y*/ in the code tells the
 // generator that the code is written with the in-place form in mind: after the
 // comment, Y may not be read any more.
+//
+// Each value is destroyed once or taken over, never both. A rule without a
+// left-hand label passes its first right-hand value on as its own, so that
+// value gets no destructor call, labelled or not. A rule with a left-hand
+// label and an unlabelled first right-hand symbol that has a destructor
+// builds its value in yylhsminor, and the suffix destroys the first value
+// after the code has run: if the code throws, every right-hand value is
+// still on the stack, each in its own slot, for reset() to destroy once.
 void translate_code(Grammar* g, Rule* rp) {
   if (!rp->code) {
     rp->code = newlinestr;

@@ -74,10 +74,10 @@ TEST(TranslateCode, LabelsBecomeStackReferences) {
        " yylhsminor = this.yystack[this.yyidx + -1].major == 1 ? "
        "this.yystack[this.yyidx + -2].minor : this.yystack[this.yyidx + 0].minor; ",
        nullptr, "  this.yystack[this.yyidx + -2].minor = yylhsminor;\n", 0, ""},
-      // Only whole words are labels; strings get no special treatment.
-      {"a ::= B(B). { AB + x_B + 2B + B_ + (B) + .B + \"B\" + Bb; }",
+      // Only whole words are labels.
+      {"a ::= B(B). { AB + x_B + 2B + B_ + (B) + .B + Bb; }",
        " AB + x_B + 2B + B_ + (this.yystack[this.yyidx + 0].minor) + "
-       ".this.yystack[this.yyidx + 0].minor + \"this.yystack[this.yyidx + 0].minor\" + Bb; ",
+       ".this.yystack[this.yyidx + 0].minor + Bb; ",
        nullptr, nullptr, 0, ""},
       // Code ending in a label.
       {"a(A) ::= B(C). {A=C}", "yylhsminor=this.yystack[this.yyidx + 0].minor", nullptr,
@@ -95,22 +95,65 @@ TEST(TranslateCode, LabelsBecomeStackReferences) {
   }
 }
 
+// A label is replaced in code only: never inside a string, the text of a
+// template literal, a regular expression or a comment; a template's
+// substitutions are code.
+TEST(TranslateCode, LabelsOnlyInCode) {
+  const char* const R = "this.yystack[this.yyidx + 0].minor";
+  struct Case {
+    const char* code;      // the action of t(T) ::= NUM(N).
+    std::string expected;  // with L for the left-hand reference, R for N's
+  };
+  const Case cases[] = {
+      {"T = 'T' + N;", "L = 'T' + R;"},
+      {"T = \"N\" + N;", "L = \"N\" + R;"},
+      {"T = 'it\\'s N' + N;", "L = 'it\\'s N' + R;"},
+      {"T = `T ${N} N ${`N${N}`}`;", "L = `T ${R} N ${`N${R}`}`;"},
+      {"T = `${ {a: N}.a }T`;", "L = `${ {a: R}.a }T`;"},
+      {"T = N; // N is T\n", "L = R; // N is T\n"},
+      {"T = /* N */ N;", "L = /* N */ R;"},
+      {"T = N.replace(/N/g, 'T');", "L = R.replace(/N/g, 'T');"},
+      {"T = N / 2 / T;", "L = R / 2 / L;"},
+      {"T = [/[/N]/, N];", "L = [/[/N]/, R];"},
+  };
+  for (const Case& c : cases) {
+    std::string grammar = std::string("t(T) ::= NUM(N). {") + c.code + "}";
+    std::string errors;
+    Rule* rp = Translate(grammar.c_str(), &errors);
+    ASSERT_NE(nullptr, rp) << grammar;
+    std::string expected;
+    for (char ch : c.expected) {
+      if (ch == 'L') expected += "yylhsminor";
+      else if (ch == 'R') expected += R;
+      else expected += ch;
+    }
+    EXPECT_EQ(expected, Str(rp->code)) << grammar;
+    EXPECT_EQ("", errors) << grammar;
+  }
+}
+
 TEST(TranslateCode, DestructorCallsForValuesTheCodeDoesNotTake) {
   // Symbols: $ 0, then the terminals from 1, "error", the nonterminals.
   const Translation cases[] = {
       // Token destructor: the unlabelled COMMA at position 1 in the suffix.
       {"%token_destructor { free($$); }\nlist ::= list COMMA item.", "\n", nullptr,
        "  this.yy_destructor(1, this.yystack[this.yyidx + -1].minor);\n", 0, ""},
-      // An unlabelled first symbol with a destructor goes in the prefix.
+      // An unlabelled first symbol with a destructor, under a left-hand
+      // label: destroyed after the code, the left-hand value built apart so
+      // that the first value stays in its slot while the code runs.
       {"%token_destructor { d($$); }\nstmt(S) ::= SEMI expr(E). { S = E; }",
-       " this.yystack[this.yyidx + -1].minor = this.yystack[this.yyidx + 0].minor; ",
-       "  this.yy_destructor(1, this.yystack[this.yyidx + -1].minor);\n", nullptr, 0, ""},
-      // Default destructor: nonterminals, the error symbol included.
-      {"%default_destructor { d($$); }\na ::= b error C b.", "\n",
-       "  this.yy_destructor(4, this.yystack[this.yyidx + -3].minor);\n",
+       " yylhsminor = this.yystack[this.yyidx + 0].minor; ", nullptr,
+       "  this.yy_destructor(1, this.yystack[this.yyidx + -1].minor);\n"
+       "  this.yystack[this.yyidx + -1].minor = yylhsminor;\n", 0, ""},
+      // Default destructor: nonterminals, the error symbol included; the
+      // first value is passed on as the left-hand one, so it is not destroyed.
+      {"%default_destructor { d($$); }\na ::= b error C b.", "\n", nullptr,
        "  this.yy_destructor(2, this.yystack[this.yyidx + -2].minor);\n"
        "  this.yy_destructor(4, this.yystack[this.yyidx + 0].minor);\n",
        0, ""},
+      // Passed on without a left-hand label, the first value has no call,
+      // and a unit rule keeps noCode.
+      {"%token_destructor { d($$); }\nu ::= X.", "\n", nullptr, nullptr, 1, ""},
       // A symbol's own destructor; labelled values are the code's own.
       // (b is created first here: $ 0, C 1, error 2, b 3, a 4.)
       {"%destructor b { d($$); }\na ::= C b(X) b. { f(X); }",

@@ -18,6 +18,7 @@ struct Arena {
   char* next = nullptr;
   unsigned long left = 0;
   std::vector<std::pair<void*, unsigned long>> taken;  // every range, for Arena_reset
+  std::vector<std::pair<void (*)(void*), void*>> drops;  // arena_on_reset, in call order
 };
 
 // Made on first use, like the region, so that memory may be asked for during
@@ -52,8 +53,16 @@ void* arena_alloc(unsigned long bytes) {
   return p;
 }
 
+void arena_on_reset(void (*drop)(void*), void* p) { the_arena().drops.push_back({drop, p}); }
+
 void Arena_reset() {
   Arena& arena = the_arena();
+  // The records made last go first: they may refer to earlier ones.
+  while (!arena.drops.empty()) {
+    auto [drop, p] = arena.drops.back();
+    arena.drops.pop_back();
+    drop(p);
+  }
   for (auto [p, bytes] : arena.taken) region_give(p, bytes);
   arena.taken.clear();
   arena.next = nullptr;

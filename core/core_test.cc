@@ -1,6 +1,7 @@
 // Tests of the core services: hash tables, the list sort, the
 // formatters and output file names.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/check.h"
 #include "core/ref.h"
 #include "core/support.h"
 #include "core/tables.h"
@@ -346,6 +348,85 @@ TEST(OutputFiles, Names) {
     EXPECT_STREQ(c.expect, name);
     free(name);
   }
+}
+
+TEST(OutputFiles, NamesComeFromTheParserFile) {
+  struct Case {
+    const char* parser;  // option -o, or "" for none
+    const char* suffix;
+    const char* expect;
+  } cases[] = {{"", ".js", "my.dir/gram.js"},
+               {"", ".js.map", "my.dir/gram.js.map"},
+               {"", ".out", "my.dir/gram.out"},
+               {"out/p.mjs", ".js", "out/p.mjs"},
+               {"out/p.mjs", ".js.map", "out/p.mjs.map"},
+               {"out/p.mjs", ".d.ts", "out/p.d.ts"},
+               {"a.b/parser", ".out", "a.b/parser.out"},
+               {"a.b/parser", ".js", "a.b/parser"}};
+  for (const Case& c : cases) {
+    Grammar g;
+    g.filename = "my.dir/gram.y";
+    g.outputs.parserName = c.parser;
+    EXPECT_EQ(c.expect, OutputFiles_name(&g, c.suffix)) << c.parser << " " << c.suffix;
+  }
+}
+
+// Output files live under temporary names until the run's end: kept, they
+// take their names; abandoned (memory ran out), nothing is left.
+TEST(OutputFiles, WrittenUnderTemporaryNamesUntilTheEnd) {
+  for (int keep : {1, 0, -1}) {
+    SCOPED_TRACE(keep);
+    char dir[] = "/tmp/vesk-outputs-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    const std::string grammar = std::string(dir) + "/gram.y";
+    Grammar g;
+    g.filename = grammar.c_str();
+    FILE* fp = file_open(&g, ".js", "wb");
+    ASSERT_NE(nullptr, fp);
+    fputs("parser\n", fp);
+    file_close(&g, fp);
+    ASSERT_NE(nullptr, fp = file_open(&g, ".out", "wb"));  // left open
+    EXPECT_NE(0, access((std::string(dir) + "/gram.js").c_str(), F_OK));
+    if (keep >= 0) {
+      EXPECT_EQ(0, OutputFiles_finish(&g, keep));
+    } else {
+      OutputFiles_abandon();
+      file_close(&g, fp);
+    }
+    EXPECT_EQ(keep == 1 ? 0 : -1, access((std::string(dir) + "/gram.js").c_str(), F_OK));
+    if (keep == 1) {  // the permissions of any new file
+      const mode_t mask = umask(0);
+      umask(mask);
+      struct stat st;
+      ASSERT_EQ(0, stat((std::string(dir) + "/gram.js").c_str(), &st));
+      EXPECT_EQ(0666 & ~mask, st.st_mode & 0777);
+    }
+    EXPECT_EQ(keep == 1 ? 0 : -1, access((std::string(dir) + "/gram.out").c_str(), F_OK));
+    unlink((std::string(dir) + "/gram.js").c_str());
+    unlink((std::string(dir) + "/gram.out").c_str());
+    EXPECT_EQ(0, rmdir(dir));  // nothing else was left
+  }
+}
+
+TEST(DiagnosticsDeathTest, AFailedCheckIsAnInternalError) {
+  EXPECT_DEATH(CHECK(1 + 1 == 3), "^vesk: internal error: .*core_test.cc:[0-9]+: 1 \\+ 1 == 3\n");
+  EXPECT_DEATH(UNREACHABLE(), "internal error: .*: a place never reached was reached");
+}
+
+TEST(Diagnostics, ErrorsAreCountedWhereTheyArePrintedNotesAreNot) {
+  Grammar g;
+  g.filename = "gram.y";
+  ::testing::internal::CaptureStderr();
+  Diag_error(&g, 3, "An %s.", "error");
+  Diag_note(&g, 3, "how to mend it.");
+  Diag_designError(&g, 4, "A sound one.");
+  Diag_message(&g, "Unlocated %d.\n", 7);
+  Diag_note(&g, -1, "a note on it.");
+  EXPECT_EQ("gram.y:3: An error.\ngram.y:3: note: how to mend it.\ngram.y:4: A sound one.\n"
+            "Unlocated 7.\nnote: a note on it.\n",
+            ::testing::internal::GetCapturedStderr());
+  EXPECT_EQ(3, g.errorCnt);
+  EXPECT_EQ(1, g.designErrorCnt);
 }
 
 TEST(Diagnostics, LocatedMessage) {

@@ -1,25 +1,23 @@
-// The ends of a run that come before its last step: every exit of the
-// process goes through one of these.
-#include <cstdarg>
+// The ends of a run that come before its last step: exhausted memory, the
+// one condition of a run that ends the process, and a failed invariant.
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/check.h"
 #include "core/support.h"
 
 namespace vesk {
 
 void end_run(int status) { exit(status); }
 
-void out_of_memory(const char* message) {
-  fputs(message, stderr);
-  end_run(1);
+void check_failed(const char* file, int line, const char* what) {
+  fprintf(stderr, "vesk: internal error: %s:%d: %s\n", file, line, what);
+  abort();
 }
 
-void fatal_error(const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  vfprintf(stderr, format, ap);
-  va_end(ap);
+void out_of_memory(const char* message) {
+  OutputFiles_abandon();
+  fputs(message, stderr);
   end_run(1);
 }
 

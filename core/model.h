@@ -6,7 +6,10 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/ref.h"
@@ -42,9 +45,9 @@ enum ConfigStatus { COMPLETE = 0, INCOMPLETE = 1 };
 /// of that kind); the smallest int plus one.
 constexpr int NO_OFFSET = INT_MIN + 1;
 
-/// A terminal set: the first and follow sets, packed bit sets of one length
-/// per run, read and written only through analysis/lookahead_set.h.
-using Set = char*;
+/// A first set: a packed bit set of one length per run, read and written
+/// only through analysis/lookahead_set.h, as the follow sets (FollowSet).
+using Set = uint64_t*;
 
 struct Rule;
 struct State;
@@ -52,6 +55,9 @@ struct Config;
 struct Action;
 struct Plink;
 struct Transition;
+struct AnalysisContext;
+struct FollowSet;
+struct LexerSpec;
 
 /// A terminal, a nonterminal or a terminal class. Named symbols come from
 /// Symbol_new; a class written in a rule ("A|B") is an anonymous COMPOUND
@@ -73,6 +79,9 @@ struct Symbol {
   int dtNum = 0;                 // data-type number: equal value types share one (print_stack_union)
   int nSubsym = 0;               // COMPOUND only: number of members
   Symbol** subsym = nullptr;     // COMPOUND only: the members in written order
+  const char* repairValue = nullptr;  // %repair_value: its value when a repair inserts it, or null
+  int line = 0;                  // the grammar line that first names it; 0 for "$" and made-up ones
+  int undefinedReported = 0;     // "has no rules" was reported: once per symbol
 };
 
 /// One production. Its rhs and rhsAlias arrays come with the record.
@@ -110,28 +119,39 @@ struct Rule {
 // state: every reader reaches it through its state's lists.
 
 /// An LR(0) item of one state with its follow set and propagation links.
+///
+/// The union's member in use, stage by stage (an item at the start of its
+/// rule has no backward links, so its field is null until FindFollowSets):
+///
+/// | stage                         | union member                          |
+/// |-------------------------------|---------------------------------------|
+/// | FindStates (buildshifts)      | bplp: links back to the items shifted from |
+/// | FindLinks                     | bplp, emptied as it becomes fplp      |
+/// | FindFollowSets                | order: the propagation order's chain  |
+/// | after FindFollowSets          | bplp, null                            |
 struct Config {
   Config() : bplp(nullptr) {}
   Ref<Rule> rp = nullptr;
   int dot : 31 = 0;              // 0 to rp->nrhs
   ConfigStatus status : 1 = COMPLETE;  // work mark of buildshifts and the follow walk
-  Ref<char> fws = nullptr;       // a Set; null: not yet made, or handed back
+  Ref<FollowSet> fws = nullptr;  // null: not yet made (empty), or handed back
   Ref<Plink> fplp = nullptr;     // forward links: where this follow set flows
   union {
     Ref<Plink> bplp;     // backward links, until FindLinks turns them forward
     Ref<Config> order;   // in FindFollowSets: the next one to pass its set on
-    // While its state is being expanded, an item at the start of its rule
-    // (which has no backward links): its group's representative.
-    Ref<Config> rep;
   };
-  Ref<Config> next = nullptr;    // next of the state's full list; also the free-list link
+  Ref<Config> next = nullptr;    // next of the state's list (State.cfp); also the free-list link
   Ref<Config> bp = nullptr;      // next of the state's basis list
 };
 
 /// One LR state.
 struct State {
   Ref<Config> bp = nullptr;      // the basis, sorted, through Config.bp
-  Ref<Config> cfp = nullptr;     // basis and closure, sorted, through Config.next
+  // The items, sorted, through Config.next: once the state is expanded, its
+  // basis, one representative of each closure group and the complete items
+  // at the start of their rules (note [closure groups] in analysis/states.cc;
+  // State_items lists them all).
+  Ref<Config> cfp = nullptr;
   int statenum = 0;              // equals the state's index in Grammar.sorted
   Ref<Action> ap = nullptr;      // the actions, through Action.next (from FindActions)
   // The successors found while the states are built, one per symbol after a
@@ -190,6 +210,48 @@ struct TextOrigin {
   TextOrigin* next = nullptr;
 };
 
+/// One output file written under a temporary name in its own folder, which
+/// takes the real name when the run ends without errors (OutputFiles_finish).
+struct PendingOutput {
+  std::string name;        // the real name, as messages give it
+  std::string target;      // where it goes: the name, or the file a link names
+  std::string temp;        // the temporary file; empty: written in place
+  FILE* fp = nullptr;      // open until file_close
+};
+
+/// The output files of one run: the parser file's name, which the others
+/// are named from, and the files written so far.
+struct OutputFiles {
+  std::string parserName;  // option -o, else the grammar file's name with ".js"; empty: the latter
+  std::string lastName;    // the file opened last
+  std::vector<PendingOutput> pending;
+};
+
+/// What one run's command line asks for (driver/options.cc fills it from
+/// the option table): Booleans that are 0 until an option sets them, and
+/// the names of -T and -o. The run's Grammar holds it, and every stage
+/// reads its options there; each run has its own.
+struct Options {
+  int basisflag = 0;               // -b: only the basis configurations in the report
+  int noCompress = 0;              // -c: the action table is not compressed
+  int rpflag = 0;                  // -g: reprint the grammar instead of analysing it
+  int nolinenosflag = 0;           // -l: no "// line" directives
+  int showPrecedenceConflict = 0;  // -p: the report shows what precedence dropped
+  int quiet = 0;                   // -q: no report file
+  int noResort = 0;                // -r: states keep their construction order
+  int statistics = 0;              // -s: statistics on standard output
+  int version = 0;                 // -x, --version: only the version line
+  std::optional<std::string> user_templatename;  // -T: the template file, when given
+  int esmodule = 0;                // -m: the ES module template is the default
+  int declarationsflag = 0;        // -t: TypeScript declarations (.d.ts) too
+  int sourcemapflag = 0;           // -M: a source map (.js.map) too
+  int explainflag = 0;             // -e: explain each conflict on standard error
+  int help = 0;                    // -h, --help: the option listing on standard output
+  std::string outputName;          // -o: the parser file's name; empty: from the grammar's
+  int listErrors = 0;              // --list-errors: the error states as a messages file, on standard output
+  int updateErrors = 0;            // --update-errors: the grammar's messages file re-keyed
+};
+
 /// One per run: the grammar as read, the automaton and the run's counts.
 /// The declaration texts (name to defaultDest, tokenPrefix) are null until
 /// their declaration is seen; a repeated one adds to the text.
@@ -208,6 +270,7 @@ struct Grammar {
   int nTerminal = 0;             // terminals, "$" included: a symbol is one when its index is below
   Symbol** symbols = nullptr;    // every symbol in its final order (NumberSymbols)
   int errorCnt = 0;              // errors reported: the reader's count, then one per later error
+  int designErrorCnt = 0;        // of those, the ones that leave the output files sound (Diag_designError)
   Symbol* errSym = nullptr;      // the symbol "error"
   Symbol* wildcard = nullptr;    // the %wildcard token, or null
   const char* name = nullptr;    // %name
@@ -218,6 +281,11 @@ struct Grammar {
   const char* stackSize = nullptr;   // %stack_size
   const char* include = nullptr;     // %include
   const char* syntaxError = nullptr; // %syntax_error
+  const char* messagesFile = nullptr;  // %error_messages: the messages file
+  // The compiled messages file, for the parser file: the texts, and per
+  // state the index of its text or -1; null without a messages file.
+  const std::vector<std::string>* errorTexts = nullptr;
+  const std::vector<int>* errorTextOf = nullptr;
   const char* stackOverflow = nullptr;  // %stack_overflow
   const char* parseFailure = nullptr;   // %parse_failure
   const char* parseAccept = nullptr;    // %parse_accept
@@ -225,24 +293,25 @@ struct Grammar {
   const char* tokenDest = nullptr;   // %token_destructor
   const char* defaultDest = nullptr; // %default_destructor
   const char* filename = nullptr;    // the grammar file as named on the command line
-  char* outname = nullptr;       // the output file opened last (malloc, replaced at each open)
+  Options opts;                  // the command line's options
+  OutputFiles outputs;           // the output files' names and those waiting for the run's end
   const char* tokenPrefix = nullptr; // %token_prefix
+  const char* repair = nullptr;      // %repair: the parser repairs syntax errors; the default inserted value
   int nConflict = 0;             // parsing conflicts (FindActions)
   int nActionTab = 0;            // entries of the packed action table (PackTables)
-  // Printed by the statistics as the total table size; no stage sets it, so
-  // it is always 0, as the statistics have always shown.
+  // The statistics' total table size: the bytes that the five packed tables
+  // (yy_action to yy_default) take in the parser file; 0 without one.
   int tableSize = 0;
-  int basisFlag = 0;             // option -b: the report shows basis configurations only
   int hasFallback = 0;           // some %fallback gave a token its fallback
-  int noLineNosFlag = 0;         // option -l: no line directives
-  int showPrecedenceConflict = 0;  // option -p: the report shows what precedence dropped
-  const char* templateName = nullptr;  // option -T: the template file, or null
-  int esModule = 0;              // option -m: the ES module template is the default
-  int writeDeclarations = 0;     // option -t: write the TypeScript declarations too
-  int writeSourceMap = 0;        // option -M: write a source map and link it
   int defaultsChosen = 0;        // FindActions chose each state's default reduce
   const char* argv0 = nullptr;   // the program's name as invoked (for the template search)
   TextOrigin* textOrigins = nullptr;  // the reader's declaration values, newest first
+  // The analysis's working records (analysis/context.h): made by
+  // RunAnalysis, or by the first stage that needs them.
+  AnalysisContext* analysis = nullptr;
+  const char* lexerText = nullptr;   // the %lexer blocks as read, or null (lexer/)
+  LexerSpec* lexer = nullptr;        // the built-in lexer read from them, or null
+  int usesLocations = 0;             // some rule's code reads a location (@@X)
 };
 
 // The region holds at most 16 GiB, and no more than the address space.
@@ -255,6 +324,11 @@ inline Symbol* Action_spOpt(const Grammar* g, const Action* ap) {
   return ap->spOpt ? g->symbols[ap->spOpt - 1] : nullptr;
 }
 
+/// The number the generated tables store for an action, or -1 for an action
+/// that is not in them (a conflict's loser, one that precedence dropped, a
+/// reduce the default replaced).
+int compute_action(const Grammar* g, const Action* ap);
+
 /// Reports exhausted memory, "Out of memory.  Aborting...", and ends the
 /// run with status 1 (out_of_memory in core/support.h).
 [[noreturn]] void memory_error();
@@ -266,6 +340,9 @@ void* arena_alloc(unsigned long bytes);
 /// system: every record of the model made so far is gone. A run starts with
 /// it (PrepareGrammar), so that runs in one process do not add up.
 void Arena_reset();
+/// Runs `drop(p)` when the arena is next reset, before its memory goes: for
+/// a record from the arena that holds memory of its own.
+void arena_on_reset(void (*drop)(void*), void* p);
 /// Allocate a zero-filled record from the run's arena.
 template <class T>
 T* arena_new() {

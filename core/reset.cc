@@ -5,12 +5,12 @@ namespace vesk {
 
 void Strsafe_reset();
 void Symbol_reset();
-void States_reset();
+void StateTable_reset();
 
 void Tables_reset() {
   Strsafe_reset();
   Symbol_reset();
-  States_reset();
+  StateTable_reset();
 }
 
 }  // namespace vesk

@@ -94,9 +94,20 @@ void put_line_directive(std::string* out, int line, const char* filename) {
   out->append("// line ");
   put_int(out, line);
   out->append(" \"");
+  // The name is written as in a string literal whose line ends are escaped:
+  // a line end would end the comment, and the rest of the name would be code.
   for (const char* p = filename; *p; p++) {
-    if (*p == '\\') out->push_back('\\');
-    out->push_back(*p);
+    if (*p == '\n') {
+      out->append("\\n");
+    } else if (*p == '\r') {
+      out->append("\\r");
+    } else if (p[0] == '\xE2' && p[1] == '\x80' && (p[2] == '\xA8' || p[2] == '\xA9')) {
+      out->append(p[2] == '\xA8' ? "\\u2028" : "\\u2029");
+      p += 2;
+    } else {
+      if (*p == '\\') out->push_back('\\');
+      out->push_back(*p);
+    }
   }
   out->append("\"\n");
 }

@@ -92,7 +92,9 @@ void put_rule_text(std::string* out, const Rule* rp, int cursor = -1);
 void RuleText_build(Grammar* g);
 
 /// Appends the line directive `// line N "file"` and its line break, with
-/// every backslash of the file name doubled.
+/// every backslash of the file name doubled and its line ends written as the
+/// escapes of a string literal (\n, \r, \u2028, \u2029), so that the
+/// directive stays one comment line.
 void put_line_directive(std::string* out, int line, const char* filename);
 
 }  // namespace vesk

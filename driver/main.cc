@@ -1,4 +1,4 @@
 // The program's entry.
 #include "driver/driver.h"
 
-int main(int argc, char** argv) { vesk::vesk_main(argc, argv); }
+int main(int argc, char** argv) { return vesk::vesk_main(argc, argv); }

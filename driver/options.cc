@@ -1,3 +1,5 @@
+// Reading the command line against the option table: flag clusters,
+// switches, their faults with the caret echo, the listing, file arguments.
 #include "driver/options.h"
 
 #include <climits>
@@ -8,12 +10,16 @@
 #include "core/support.h"
 
 // note [argument forms]
-// An argument that begins with "-" or "+" is
-// a flag: the first row whose label is a prefix of the text after the sign
-// is taken, so with one-letter labels "-bq" is the option b and nothing else.
-// Any other argument containing "=" is a switch: the text before the first
-// "=" must be a label exactly, and the rest is the value. Everything else is
-// a file argument, which is why a file name containing "=" cannot be given.
+// An argument that begins with "-" or "+" is a cluster of flags: from the
+// text after the sign, the first row whose label is a prefix of what is left
+// is taken, then the next after it, so "-qs" is -q and -s. A row taking text
+// (-T, -o) takes all the rest of the argument as its value ("-mTx.js" is -m
+// and -T with "x.js"); -o with nothing after it takes the next argument
+// whole ("-o out.js"). A label beginning with "-" is a long option
+// ("--help"), matched only by the whole argument. Any other argument
+// containing "=" is a switch: the text before the first "=" must be a label
+// exactly, and the rest is the value. Everything else is a file argument,
+// which is why a file name containing "=" cannot be given.
 //
 // note [option errors]
 // Every fault is reported with the command line echoed and a
@@ -27,7 +33,7 @@ namespace vesk {
 // The help texts are part of the program's listing as users see it, odd
 // spots included: the -p and -r texts end without a period, and -l names the
 // directive "// line ..." as the parser file writes it.
-std::vector<Option> option_table(RunOptions* o) {
+std::vector<Option> option_table(Options* o) {
   return {
       {FLAG, "b", &o->basisflag, "Print only the basis in report."},
       {FLAG, "c", &o->noCompress, "Don't compress the action table."},
@@ -44,6 +50,14 @@ std::vector<Option> option_table(RunOptions* o) {
       {FLAG, "t", &o->declarationsflag, "Write TypeScript declarations (.d.ts)."},
       {FLAG, "M", &o->sourcemapflag, "Write a source map (.js.map)."},
       {FLAG, "e", &o->explainflag, "Explain each conflict with an example input."},
+      {NEXT_STRING_CALL, "o",
+       std::function<void(char*)>([o](char* text) { o->outputName = text; }),
+       "Name the parser file; the other outputs go beside it."},
+      {FLAG, "h", &o->help, "Print this help to standard output."},
+      {FLAG, "-help", &o->help, "Print this help to standard output."},
+      {FLAG, "-version", &o->version, "Print the version number."},
+      {FLAG, "-list-errors", &o->listErrors, "List the error states as a messages file."},
+      {FLAG, "-update-errors", &o->updateErrors, "Update the messages file for the grammar."},
       {FLAG, nullptr, nullptr, nullptr},
   };
 }
@@ -56,13 +70,29 @@ struct Recorded {
   char** argv = nullptr;
   Option* op = nullptr;
   FILE* errstream = nullptr;
+  std::vector<bool> taken;  // by index: an argument taken as an option's value
 };
 Recorded rec;
 
 const char emsg[] = "Command line syntax error: ";
 
-bool isFileArgument(const char* a) {
+bool isFileArgument(int i) {
+  const char* a = rec.argv[i];
+  if (static_cast<size_t>(i) < rec.taken.size() && rec.taken[i]) return false;
   return a[0] != '-' && a[0] != '+' && strchr(a, '=') == nullptr;
+}
+
+// The row for the flag text at `p` (after the sign, at offset `at` of the
+// argument): the first whose label is a prefix of it, a long label only
+// when it is the whole argument; null when none is.
+const Option* flagRow(const char* p, size_t at) {
+  for (const Option* row = rec.op; row->label; row++) {
+    const size_t n = strlen(row->label);
+    if (strncmp(p, row->label, n) != 0) continue;
+    if (row->label[0] == '-' && (at != 1 || p[n] != 0)) continue;
+    return row;
+  }
+  return nullptr;
 }
 
 // The end of the longest prefix of s that is a decimal floating-point number
@@ -90,35 +120,52 @@ const char* scanDecimal(const char* s) {
   return p;
 }
 
-// Handles argument i, which begins with "-" or "+". Returns the error count.
+// Handles argument i, which begins with "-" or "+": each flag of the
+// cluster in turn (note [argument forms]). Returns the error count.
 int handleFlag(int i, FILE* err) {
-  const char* a = rec.argv[i];
-  const Option* row = rec.op;
-  while (row->label && strncmp(a + 1, row->label, strlen(row->label)) != 0) row++;
-  if (!row->label) {
-    fprintf(err, "%sundefined option.\n", emsg);
-    errline(i, 1, err);
-    return 1;
-  }
-  if (row->arg.isNull()) return 0;  // a row without a target ignores the flag, whatever its kind
+  char* a = rec.argv[i];
   const int v = a[0] == '-' ? 1 : 0;
-  switch (row->kind) {
-    case FLAG:
-      if (row->arg.intVar) *row->arg.intVar = v;
-      return 0;
-    case FLAG_CALL:
-      if (row->arg.intCall) row->arg.intCall(v);
-      return 0;
-    case STRING_CALL:
-      // The text right after the label; with a longer label, starting one
-      // past the sign would hand the label's own tail to the function.
-      if (row->arg.stringCall) row->arg.stringCall(rec.argv[i] + 1 + strlen(row->label));
-      return 0;
-    default:
-      fprintf(err, "%smissing argument on switch.\n", emsg);
-      errline(i, 1, err);
+  size_t at = 1;
+  do {
+    const Option* row = flagRow(a + at, at);
+    if (!row) {
+      fprintf(err, "%sundefined option.\n", emsg);
+      errline(i, static_cast<int>(at), err);
       return 1;
-  }
+    }
+    const size_t next = at + strlen(row->label);
+    switch (row->kind) {
+      case FLAG:
+        if (row->arg.intVar) *row->arg.intVar = v;
+        break;
+      case FLAG_CALL:
+        if (row->arg.intCall) row->arg.intCall(v);
+        break;
+      case NEXT_STRING_CALL:
+        if (a[next] == 0) {
+          if (!rec.argv[i + 1]) {
+            fprintf(err, "%smissing argument on switch.\n", emsg);
+            errline(i, static_cast<int>(at), err);
+            return 1;
+          }
+          rec.taken[i + 1] = true;
+          if (row->arg.stringCall) row->arg.stringCall(rec.argv[i + 1]);
+          return 0;
+        }
+        [[fallthrough]];
+      case STRING_CALL:
+        // The rest of the argument, right after the label.
+        if (row->arg.stringCall) row->arg.stringCall(a + next);
+        return 0;
+      default:
+        if (row->arg.isNull()) return 0;  // a row without a target ignores the rest
+        fprintf(err, "%smissing argument on switch.\n", emsg);
+        errline(i, static_cast<int>(at), err);
+        return 1;
+    }
+    at = next;
+  } while (a[at]);
+  return 0;
 }
 
 // Handles argument i, a switch "label=value". Returns the error count.
@@ -180,6 +227,7 @@ int handleSwitch(int i, FILE* err) {
       if (row->arg.stringVar) *row->arg.stringVar = value;
       return 0;
     case STRING_CALL:
+    case NEXT_STRING_CALL:
       if (row->arg.stringCall) row->arg.stringCall(value);
       return 0;
   }
@@ -189,10 +237,15 @@ int handleSwitch(int i, FILE* err) {
 }  // namespace
 
 int OptInit(char** a, Option* table, FILE* err) {
-  rec = Recorded{a, table, err};
-  if (!rec.argv || !rec.argv[0] || !rec.op) return 0;
+  rec = Recorded{a, table, err, {}};
+  if (!rec.argv || !rec.argv[0]) return 0;
+  int argc = 0;
+  while (rec.argv[argc]) argc++;
+  rec.taken.assign(argc, false);
+  if (!rec.op) return 0;
   int errcnt = 0;
   for (int i = 1; rec.argv[i]; i++) {
+    if (rec.taken[i]) continue;
     if (rec.argv[i][0] == '-' || rec.argv[i][0] == '+') {
       errcnt += handleFlag(i, err);
     } else if (strchr(rec.argv[i], '=')) {
@@ -202,34 +255,35 @@ int OptInit(char** a, Option* table, FILE* err) {
   if (errcnt > 0) {
     fprintf(err, "Valid command line options for \"%s\" are:\n", rec.argv[0]);
     OptPrint();
-    end_run(1);
   }
-  return 0;
+  return errcnt;
 }
 
 int OptNArgs() {
   if (!rec.argv || !rec.argv[0]) return 0;
   int cnt = 0;
   for (int i = 1; rec.argv[i]; i++)
-    if (isFileArgument(rec.argv[i])) cnt++;
+    if (isFileArgument(i)) cnt++;
   return cnt;
 }
 
 int argindex(int n) {
   if (!rec.argv || !rec.argv[0]) return -1;
   for (int i = 1; rec.argv[i]; i++) {
-    if (!isFileArgument(rec.argv[i])) continue;
+    if (!isFileArgument(i)) continue;
     if (n == 0) return i;
     n--;
   }
   return -1;
 }
 
-void OptPrint() {
+void OptPrint(FILE* out) {
   if (!rec.op) return;
+  if (!out) out = rec.errstream;
   int width = 0;
   for (const Option* row = rec.op; row->label; row++) {
     int len = static_cast<int>(strlen(row->label));
+    if (row->label[0] == '-') continue;  // a long option's row is laid out on its own
     switch (row->kind) {
       case FLAG:
       case FLAG_CALL: len += 1; break;
@@ -239,6 +293,7 @@ void OptPrint() {
       case REAL_CALL: len += 7; break;
       case STRING_VALUE:
       case STRING_CALL: len += 9; break;
+      case NEXT_STRING_CALL: len += 7; break;
     }
     if (len > width) width = len;
   }
@@ -247,22 +302,25 @@ void OptPrint() {
     switch (row->kind) {
       case FLAG:
       case FLAG_CALL:
-        fprintf(rec.errstream, "  -%-*s  %s\n", width, row->label, row->help);
+        fprintf(out, "  -%-*s  %s\n", width, row->label, row->help);
         break;
       case INT_VALUE:
       case INT_CALL:
-        fprintf(rec.errstream, "  -%s<integer>%*s  %s\n", row->label, width - len - 9, "",
+        fprintf(out, "  -%s<integer>%*s  %s\n", row->label, width - len - 9, "",
                 row->help);
         break;
       case REAL_VALUE:
       case REAL_CALL:
-        fprintf(rec.errstream, "  -%s<real>%*s  %s\n", row->label, width - len - 6, "",
+        fprintf(out, "  -%s<real>%*s  %s\n", row->label, width - len - 6, "",
                 row->help);
         break;
       case STRING_VALUE:
       case STRING_CALL:
-        fprintf(rec.errstream, "  -%s<string>%*s  %s\n", row->label, width - len - 8, "",
+        fprintf(out, "  -%s<string>%*s  %s\n", row->label, width - len - 8, "",
                 row->help);
+        break;
+      case NEXT_STRING_CALL:
+        fprintf(out, "  -%s<file>%*s  %s\n", row->label, width - len - 6, "", row->help);
         break;
     }
   }
@@ -286,13 +344,6 @@ void errline(int n, int k, FILE* err) {
   }
 }
 
-void handle_T_option(RunOptions* o, char* text) {
-  const size_t len = strlen(text);
-  char* copy = static_cast<char*>(malloc(len + 1));
-  if (!copy) memory_error();
-  memcpy(copy, text, len + 1);
-  free(o->user_templatename);
-  o->user_templatename = copy;
-}
+void handle_T_option(Options* o, char* text) { o->user_templatename = text; }
 
 }  // namespace vesk

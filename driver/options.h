@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
+
+#include "core/model.h"
 
 namespace vesk {
 
@@ -18,6 +21,7 @@ enum OptionKind {
   INT_CALL,      // L=value: the function is called with the int value
   REAL_CALL,     // L=value: the function is called with the double value
   STRING_CALL,   // -Ltext, +Ltext, L=text: the function is called with the text
+  NEXT_STRING_CALL,  // STRING_CALL, and -L alone takes the next argument as its text
 };
 
 /// What one option row acts on. Exactly one member is set, the one its kind
@@ -55,34 +59,14 @@ struct Option {
   const char* help = nullptr;
 };
 
-/// What one run's command line asks for: the option variables, Booleans that
-/// are 0 until an option sets them, and the -T name. Each run has its own, so
-/// a run never sees the options of an earlier one.
-struct RunOptions {
-  int basisflag = 0;               // -b: only the basis configurations in the report
-  int noCompress = 0;              // -c: the action table is not compressed
-  int rpflag = 0;                  // -g: reprint the grammar instead of analysing it
-  int nolinenosflag = 0;           // -l: no "// line" directives
-  int showPrecedenceConflict = 0;  // -p: the report shows what precedence dropped
-  int quiet = 0;                   // -q: no report file
-  int noResort = 0;                // -r: states keep their construction order
-  int statistics = 0;              // -s: statistics on standard output
-  int version = 0;                 // -x: only the version line
-  char* user_templatename = nullptr;  // -T: a private copy (malloc), or null
-  int esmodule = 0;                // -m: the ES module template is the default
-  int declarationsflag = 0;        // -t: TypeScript declarations (.d.ts) too
-  int sourcemapflag = 0;           // -M: a source map (.js.map) too
-  int explainflag = 0;             // -e: explain each conflict on standard error
-};
-
 /// The program's option table, its rows acting on `o`; the last row, with a
 /// null label, ends it.
-std::vector<Option> option_table(RunOptions* o);
+std::vector<Option> option_table(Options* o);
 
 /// Records the command line, the table and the message stream; when argv,
 /// argv[0] and the table are all present, processes every option argument.
-/// Returns 0 when all were valid; otherwise reports each fault, lists the
-/// valid options and exits with status 1.
+/// Returns the number of faults: each is reported, and when there is one the
+/// valid options are listed after them.
 int OptInit(char** argv, Option* table, FILE* err);
 
 /// The number of file arguments: those after argv[0] that neither begin with
@@ -92,14 +76,15 @@ int OptNArgs();
 /// The position in argv of file argument number n (from 0), or -1.
 int argindex(int n);
 
-/// Writes the listing of the recorded table's options to the message stream.
-void OptPrint();
+/// Writes the listing of the recorded table's options to `out`, the message
+/// stream when null.
+void OptPrint(FILE* out = nullptr);
 
 /// Echoes the command line to err and marks character k of argument n.
 void errline(int n, int k, FILE* err);
 
-/// Stores a private copy of text as the template file name (-T) of `o`,
-/// replacing an earlier one.
-void handle_T_option(RunOptions* o, char* text);
+/// Stores text as the template file name (-T) of `o`, replacing an earlier
+/// one.
+void handle_T_option(Options* o, char* text);
 
 }  // namespace vesk

@@ -1,7 +1,6 @@
 #include "driver/options.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,7 +26,14 @@ const char kProgramListing[] =
     "  -m           Write an ES module (template veskpar-esm.js).\n"
     "  -t           Write TypeScript declarations (.d.ts).\n"
     "  -M           Write a source map (.js.map).\n"
-    "  -e           Explain each conflict with an example input.\n";
+    "  -e           Explain each conflict with an example input.\n"
+    "  -o<file>     Name the parser file; the other outputs go beside it.\n"
+    "  -h           Print this help to standard output.\n"
+    "  --help       Print this help to standard output.\n"
+    "  --version    Print the version number.\n"
+
+    "  --list-errors  List the error states as a messages file.\n"
+    "  --update-errors  Update the messages file for the grammar.\n";
 
 const char kHeading[] = "Valid command line options for \"vesk\" are:\n";
 
@@ -72,23 +78,24 @@ const char kValueListing[] =
     "  -skip<integer>    Accepted and ignored.\n";
 
 // The program's table, acting on `programOptions`.
-RunOptions programOptions;
+Options programOptions;
 std::vector<Option> programTable = option_table(&programOptions);
 Option* const options = programTable.data();
 
 std::string programSummary() {
-  const RunOptions& o = programOptions;
+  const Options& o = programOptions;
   const std::pair<char, int> flags[] = {
       {'b', o.basisflag}, {'c', o.noCompress}, {'g', o.rpflag},
       {'l', o.nolinenosflag}, {'p', o.showPrecedenceConflict}, {'q', o.quiet},
       {'r', o.noResort}, {'s', o.statistics}, {'x', o.version},
       {'m', o.esmodule}, {'t', o.declarationsflag}, {'M', o.sourcemapflag},
-      {'e', o.explainflag}};
+      {'e', o.explainflag}, {'h', o.help}};
   std::string s = "set=";
   for (auto& [c, v] : flags)
     if (v) s += c;
   s += " T=";
-  s += o.user_templatename ? "[" + std::string(o.user_templatename) + "]" : "null";
+  s += o.user_templatename ? "[" + *o.user_templatename + "]" : "null";
+  if (!o.outputName.empty()) s += " o=[" + o.outputName + "]";
   return s;
 }
 
@@ -99,8 +106,7 @@ std::string valueSummary() {
 }
 
 void resetOptionState() {
-  free(programOptions.user_templatename);  // each copy came from handle_T_option
-  programOptions = RunOptions();
+  programOptions = Options();
   ival = 0;
   rval = 0;
   sval = nullptr;
@@ -117,36 +123,40 @@ std::string readAll(FILE* f) {
 }
 
 struct Outcome {
-  int status = -1;
-  std::string text;  // the message stream, then "returned N ..." if OptInit returned
+  int faults = -1;   // what OptInit returned
+  std::string text;  // the message stream
+  std::string set;   // the summary of what the options set
 };
 
-// Runs OptInit on "vesk" followed by args in a child process, since a faulty
-// command line ends the process. When OptInit returns, the child appends
-// "returned N " and the summary of what the options set.
+// Runs OptInit on "vesk" followed by args, its messages going to a file of
+// their own.
 Outcome runOptInit(Option* table, const std::vector<std::string>& args,
                    std::string (*summary)()) {
-  std::vector<std::string> storage = {"vesk"};
+  resetOptionState();
+  static std::vector<std::string> storage;  // the recorded command line outlives the call
+  storage = {"vesk"};
   storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
+  static std::vector<char*> argv;
+  argv.clear();
   for (auto& s : storage) argv.push_back(s.data());
   argv.push_back(nullptr);
   FILE* f = tmpfile();
   Outcome out;
   if (!f) return out;
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int r = OptInit(argv.data(), table, f);
-    fprintf(f, "returned %d %s", r, summary().c_str());
-    fflush(f);
-    _exit(0);
-  }
-  int st = 0;
-  if (pid > 0 && waitpid(pid, &st, 0) == pid && WIFEXITED(st)) out.status = WEXITSTATUS(st);
+  out.faults = OptInit(argv.data(), table, f);
   out.text = readAll(f);
+  out.set = summary();
   fclose(f);
   return out;
+}
+
+// The faults a message text reports: one "Command line syntax error" each.
+int faultsIn(const std::string& messages) {
+  int n = 0;
+  for (size_t at = messages.find("syntax error"); at != std::string::npos;
+       at = messages.find("syntax error", at + 1))
+    n++;
+  return n;
 }
 
 std::string joined(const std::vector<std::string>& args) {
@@ -176,7 +186,12 @@ using OptProgramTable = OptTest;
 TEST_F(OptProgramTable, ValidCommandLinesSetTheVariables) {
   const GoodCase cases[] = {
       {{}, "set= T=null"},
-      {{"-bq"}, "set=b T=null"},  // "b" is the first label prefixing "bq"
+      // Each letter of a cluster is a flag; a T takes the rest as its text.
+      {{"-bq"}, "set=bq T=null"},
+      {{"-mtM"}, "set=mtM T=null"},
+      {{"-qs", "+q"}, "set=s T=null"},
+      {{"-mTx.js"}, "set=m T=[x.js]"},
+      {{"-qTb"}, "set=q T=[b]"},
       {{"-q", "+q"}, "set= T=null"},
       {{"+q", "-q"}, "set=q T=null"},
       {{"-b", "-c", "-g", "-l", "-p", "-q", "-r", "-s", "-x"}, "set=bcglpqrsx T=null"},
@@ -193,13 +208,32 @@ TEST_F(OptProgramTable, ValidCommandLinesSetTheVariables) {
       {{"T="}, "set= T=[]"},
       {{"-Tone.js", "T=two.js"}, "set= T=[two.js]"},
       {{"-Tdir/a=b.js"}, "set= T=[dir/a=b.js]"},  // the flag form wins over "="
+      // -o takes the rest, or else the next argument, which is then no
+      // file argument.
+      {{"-oout/p.js", "g.y"}, "set= T=null o=[out/p.js]"},
+      {{"-o", "p.js", "g.y"}, "set= T=null o=[p.js]"},
+      {{"-qo", "p.js"}, "set=q T=null o=[p.js]"},
+      {{"-o", "-q"}, "set= T=null o=[-q]"},
+      {{"o=p.js"}, "set= T=null o=[p.js]"},
+      {{"-h"}, "set=h T=null"},
+      {{"--help"}, "set=h T=null"},
+      {{"--version"}, "set=x T=null"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.args));
     Outcome o = runOptInit(options, c.args, programSummary);
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.text, std::string("returned 0 ") + c.summary);
+    EXPECT_EQ(o.faults, 0);
+    EXPECT_EQ(o.text, "");
+    EXPECT_EQ(o.set, c.summary);
   }
+}
+
+TEST_F(OptProgramTable, TheValueOfOIsNoFileArgument) {
+  EXPECT_EQ(0, runOptInit(options, {"-o", "p.js", "g.y"}, programSummary).faults);
+  EXPECT_EQ(1, OptNArgs());
+  EXPECT_EQ(3, argindex(0));
+  EXPECT_EQ(0, runOptInit(options, {"-op.js", "g.y"}, programSummary).faults);
+  EXPECT_EQ(2, argindex(0));
 }
 
 TEST_F(OptProgramTable, FaultsAreEchoedWithACaretThenTheListingFollowsOnce) {
@@ -207,6 +241,28 @@ TEST_F(OptProgramTable, FaultsAreEchoedWithACaretThenTheListingFollowsOnce) {
       {{"-z"},
        "Command line syntax error: undefined option.\n"
        "vesk -z\n"
+       "      ^-- here\n"},
+      // An unknown letter of a cluster, the caret under it.
+      {{"-qZ"},
+       "Command line syntax error: undefined option.\n"
+       "vesk -qZ\n"
+       "       ^-- here\n"},
+      {{"-mtMz", "g.y"},
+       "Command line syntax error: undefined option.\n"
+       "vesk -mtMz g.y\n"
+       "         ^-- here\n"},
+      // A long option is matched whole only, and only as the whole argument.
+      {{"--helpq"},
+       "Command line syntax error: undefined option.\n"
+       "vesk --helpq\n"
+       "      ^-- here\n"},
+      {{"-q-help"},
+       "Command line syntax error: undefined option.\n"
+       "vesk -q-help\n"
+       "       ^-- here\n"},
+      {{"-o"},
+       "Command line syntax error: missing argument on switch.\n"
+       "vesk -o\n"
        "      ^-- here\n"},
       {{"x=1"},
        "Command line syntax error: option requires an argument.\n"
@@ -250,7 +306,7 @@ TEST_F(OptProgramTable, FaultsAreEchoedWithACaretThenTheListingFollowsOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.args));
     Outcome o = runOptInit(options, c.args, programSummary);
-    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.faults, faultsIn(c.messages));
     EXPECT_EQ(o.text, std::string(c.messages) + kHeading + kProgramListing);
   }
 }
@@ -265,16 +321,6 @@ TEST_F(OptProgramTable, ListingAndSilenceOnSuccess) {
   OptPrint();
   EXPECT_EQ(readAll(f), kProgramListing);
   fclose(f);
-}
-
-using OptDeathTest = OptTest;
-
-TEST_F(OptDeathTest, FaultOnStandardErrorExitsWithStatusOne) {
-  char prog[] = "vesk";
-  char arg[] = "-z";
-  char* argv[] = {prog, arg, nullptr};
-  EXPECT_EXIT(OptInit(argv, options, stderr), ::testing::ExitedWithCode(1),
-              "undefined option\\.\nvesk -z\n      \\^-- here\nValid command line options");
 }
 
 using OptValueKinds = OptTest;
@@ -296,15 +342,17 @@ TEST_F(OptValueKinds, ValuesAreReadAndStoredOrPassed) {
       {{"ratio=1E-2"}, "n=0 r=0 name=null calls=ratio(0.01)"},
       {{"name=a=b"}, "n=0 r=0 name=a=b calls="},
       {{"out=x.js", "-outy.js", "+out"}, "n=0 r=0 name=null calls=out(x.js)out(y.js)out()"},
-      {{"-f", "+f", "-fun"}, "n=0 r=0 name=null calls=f(1)f(0)f(1)"},
+      {{"-f", "+f", "-ff"}, "n=0 r=0 name=null calls=f(1)f(0)f(1)f(1)"},
+      {{"-fout.js"}, "n=0 r=0 name=null calls=f(1)out(.js)"},
       {{"-quiet", "skip=5", "n=3"}, "n=3 r=0 name=null calls="},
       {{"-skip", "+skip"}, "n=0 r=0 name=null calls="},  // no target: ignored
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.args));
     Outcome o = runOptInit(valueTable, c.args, valueSummary);
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.text, std::string("returned 0 ") + c.summary);
+    EXPECT_EQ(o.faults, 0);
+    EXPECT_EQ(o.text, "");
+    EXPECT_EQ(o.set, c.summary);
   }
 }
 
@@ -358,7 +406,7 @@ TEST_F(OptValueKinds, MalformedValuesPointAtTheFirstUnreadCharacter) {
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.args));
     Outcome o = runOptInit(valueTable, c.args, valueSummary);
-    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.faults, 1);
     EXPECT_EQ(o.text, std::string(c.messages) + kHeading + kValueListing);
   }
 }
@@ -394,7 +442,7 @@ TEST_F(OptTemplateName, KeepsAPrivateCopy) {
   char text[] = "first.js";
   handle_T_option(&programOptions, text);
   text[0] = 'X';
-  EXPECT_STREQ(programOptions.user_templatename, "first.js");
+  EXPECT_EQ("first.js", programOptions.user_templatename.value_or("(none)"));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "driver/driver.h"
 #include "driver/options.h"
 #include "explain/explain.h"
+#include "lexer/lexer.h"
+#include "messages/messages.h"
 #include "reader/reader.h"
 
 namespace vesk {
@@ -41,6 +43,15 @@ void PrintStatistics(Grammar* g) {
   stats_line("total table size (bytes)", g->tableSize);
 }
 
+namespace {
+void AppendLexerReport(Grammar* g) {
+  if (FILE* fp = file_open(g, ".out", "ab")) {
+    ReportLexer(g, fp);
+    file_close(g, fp);
+  }
+}
+}  // namespace
+
 void PrepareGrammar(Grammar* g) {
   Tables_reset();
   Pools_reset();
@@ -48,6 +59,7 @@ void PrepareGrammar(Grammar* g) {
   Strsafe_init();
   Symbol_init();
   State_init();
+  Lexer_reset();
   Symbol_new("$");
   g->errSym = Symbol_new("error");
   g->errSym->useCnt = 0;
@@ -56,12 +68,14 @@ void PrepareGrammar(Grammar* g) {
 namespace {
 // The run's steps on the record `g`, from reading to the statistics; returns
 // the exit status.
-int run_steps(Grammar* g, const RunOptions& opts) {
+int run_steps(Grammar* g) {
+  const Options& opts = g->opts;
   PrepareGrammar(g);                                 // fresh tables, "$", "error"
   Parse(g);                                          // read the grammar
+  ReadLexer(g);                                      // %lexer: its rules and DFA
   if (g->errorCnt > 0) return status_of_count(g->errorCnt);
   if (g->nRule == 0) {
-    fprintf(stderr, "Empty grammar.\n");
+    Diag_message(g, "Empty grammar.\n");
     return 1;
   }
   NumberSymbols(g);                                  // final symbol order
@@ -69,10 +83,25 @@ int run_steps(Grammar* g, const RunOptions& opts) {
 
   if (opts.rpflag) {
     Reprint(g);                                      // -g: no analysis
-  } else {
+    ReprintLexer(g);                                 // and the %lexer block
+  } else if (opts.listErrors || opts.updateErrors) {
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
+    ErrorStates found = FindErrorStates(g);          // where the parser finds errors
+    if (opts.listErrors) fputs(ListErrorStates(g, found).c_str(), stdout);  // --list-errors
+    if (opts.updateErrors) UpdateMessagesFile(g, found);                     // --update-errors
+  } else {
+    RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort}, LexerRows(g));
+    FindLexerContexts(g);                            // overlaps, contexts
     if (opts.explainflag) ExplainConflicts(g, opts.showPrecedenceConflict, stderr);  // -e
+    if (opts.explainflag) ExplainOverlaps(g, stderr);  // -e, the lexer's overlaps
+    CompiledMessages messages;                       // %error_messages, checked
+    if (g->messagesFile) {
+      messages = CompileMessages(g, FindErrorStates(g));
+      g->errorTexts = &messages.texts;               // compiled into gram.js
+      g->errorTextOf = &messages.ofState;
+    }
     if (!opts.quiet) ReportOutput(g);                // gram.out
+    if (!opts.quiet && g->lexer) AppendLexerReport(g);  // its lexer section
     ReleaseConfigurations(g);                        // read no more
     check_js_declarations(g);                        // names the parser file takes
     ParserFiles files;
@@ -82,46 +111,57 @@ int run_steps(Grammar* g, const RunOptions& opts) {
       TranslateRuleCode(g);                          // the rules' code
       std::vector<int> origins;                      // each line's grammar line, for -M
       ReportTable(g, &files, &tables, &origins);     // gram.js written
-      if (g->writeSourceMap) WriteSourceMap(g, origins, g->outname);  // gram.js.map
+      if (opts.sourcemapflag) WriteSourceMap(g, origins, g->outputs.parserName);  // gram.js.map
     }
-    if (g->writeDeclarations) ReportDeclarations(g); // gram.d.ts
+    if (opts.declarationsflag) ReportDeclarations(g);  // gram.d.ts
+    OutputFiles_finish(g, g->errorCnt == g->designErrorCnt);  // all the files, or none
   }
   if (opts.statistics) PrintStatistics(g);
   // "1 parsing conflicts." too: the text does not change with the count.
-  if (g->nConflict > 0) fprintf(stderr, "%d parsing conflicts.\n", g->nConflict);
+  if (g->nConflict > 0) {
+    fprintf(stderr, "%d parsing conflicts.\n", g->nConflict);
+    if (!opts.explainflag)
+      Diag_note(g, -1, "run vesk with -e to explain each conflict with an example input.");
+  }
   return g->errorCnt > 0 || g->nConflict > 0 ? 1 : 0;
 }
 }  // namespace
 
-int RunGrammar(const char* argv0, const char* filename, const RunOptions& opts) {
+int RunGrammar(const char* argv0, const char* filename, const Options& opts) {
   Grammar grammar;
   Grammar* g = &grammar;
   g->argv0 = argv0;
   g->filename = filename;
-  g->basisFlag = opts.basisflag;
-  g->noLineNosFlag = opts.nolinenosflag;
-  g->showPrecedenceConflict = opts.showPrecedenceConflict;
-  g->templateName = opts.user_templatename;
-  g->esModule = opts.esmodule;
-  g->writeDeclarations = opts.declarationsflag;
-  g->writeSourceMap = opts.sourcemapflag;
-  int status = run_steps(g, opts);
-  free(g->outname);
-  return status;
+  g->opts = opts;
+  g->outputs.parserName = opts.outputName;
+  return run_steps(g);
 }
 
-void vesk_main(int argc, char** argv) {
-  (void)argc;
-  RunOptions opts;
+int vesk_main(int argc, char** argv) {
+  const char* usage = "Usage: vesk [options] grammar.y\n";
+  Options opts;
   std::vector<Option> options = option_table(&opts);
-  if (argv && argv[0]) OptInit(argv, options.data(), stderr);
+  if (argv && argv[0] && OptInit(argv, options.data(), stderr) > 0) return 1;
+  if (opts.help) {
+    printf("%s", usage);
+    printf("Writes the parser grammar.js and the report grammar.out. Options:\n");
+    OptPrint(stdout);
+    return 0;
+  }
   if (opts.version) {
     printf("Vesk version 1.0\n");
-    end_run(0);
+    return 0;
   }
-  if (OptNArgs() != 1) fatal_error("Exactly one filename argument is required.\n");
+  if (argc <= 1) {
+    fprintf(stderr, "%sRun \"vesk --help\" for the options.\n", usage);
+    return 1;
+  }
+  if (OptNArgs() != 1) {
+    fprintf(stderr, "Exactly one filename argument is required.\n");
+    return 1;
+  }
   int fileArg = argindex(0);
-  end_run(RunGrammar(argv[0], fileArg >= 0 ? argv[fileArg] : nullptr, opts));
+  return RunGrammar(argv[0], fileArg >= 0 ? argv[fileArg] : nullptr, opts);
 }
 
 }  // namespace vesk

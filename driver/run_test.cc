@@ -2,7 +2,12 @@
 // exit statuses and the statistics format.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -30,7 +35,9 @@ TEST(Run, VersionAndFileArguments) {
       {{"-x"}, 0, "Vesk version 1.0\n", ""},
       {{"-x", "a.y", "b.y"}, 0, "Vesk version 1.0\n", ""},
       {{"a.y", "-x"}, 0, "Vesk version 1.0\n", ""},
-      {{}, 1, "", one},
+      {{}, 1, "", "Usage: vesk [options] grammar.y\nRun \"vesk --help\" for the options.\n"},
+      {{"--version"}, 0, "Vesk version 1.0\n", ""},
+      {{"-q", "--version", "a.y"}, 0, "Vesk version 1.0\n", ""},
       {{"a.y", "b.y"}, 1, "", one},
       {{"-s"}, 1, "", one},
   };
@@ -40,6 +47,18 @@ TEST(Run, VersionAndFileArguments) {
     EXPECT_EQ(c.status, r.status);
     EXPECT_EQ(c.out, r.out);
     EXPECT_EQ(c.err, r.err);
+  }
+}
+
+TEST(Run, HelpGoesToStandardOutput) {
+  for (const char* help : {"-h", "--help", "-qh"}) {
+    SCOPED_TRACE(help);
+    auto r = RunVesk({help, "a.y"}, MakeTempDir());
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(0u, r.out.find("Usage: vesk [options] grammar.y\n"));
+    EXPECT_NE(std::string::npos, r.out.find("\n  -o<file>     Name the parser file"));
+    EXPECT_NE(std::string::npos, r.out.find("\n  --version    Print the version number.\n"));
   }
 }
 
@@ -57,7 +76,7 @@ TEST(Run, ErrorCountIsTheStatusCappedAt255) {
   } cases[] = {{1, 2}, {128, 255}, {200, 255}};
   for (const Case& c : cases) {
     std::string text;
-    for (int i = 0; i < c.lines; i++) text += "X .\n";
+    for (int i = 0; i < c.lines; i++) text += "9 .\n";
     std::string dir = MakeTempDir();
     WriteFile(dir + "/gram.y", text);
     auto r = RunVesk({"gram.y"}, dir);
@@ -75,9 +94,135 @@ TEST(Run, FailedWriteOfAnOutputFileFailsTheRun) {
     auto r = RunVesk({"gram.y"}, dir);
     EXPECT_EQ(1, r.status) << name;
     EXPECT_EQ(std::string("Can't write file \"") + name + "\".\n", r.err);
+    // The run failed: the other file is not left either.
     const char* other = name[5] == 'j' ? "/gram.out" : "/gram.js";
-    EXPECT_NE("", ReadFile(dir + other)) << other;
+    EXPECT_NE(0, access((dir + other).c_str(), F_OK)) << other;
   }
+}
+
+// The entries of directory `dir`, sorted.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Run, ARunWithErrorsLeavesTheOutputsAsTheyWere) {
+  // Each grammar runs where a gram.js and a gram.out already stand. A run
+  // that counts an error replaces neither and leaves nothing beside them; a
+  // run with conflicts only, or with faults that still give a sound parser
+  // (a rule never reduced, the start symbol on a right-hand side), writes
+  // both, as a clean run does.
+  struct Case {
+    const char* why;
+    const char* text;
+    int status;
+    bool written;
+  } cases[] = {
+      {"clean", "s ::= A.\n", 0, true},
+      {"undefined nonterminal", "s ::= a B.\n", 1, false},
+      {"%name that is no JavaScript name", "%name 9lives\ns ::= A.\n", 1, false},
+      {"reserved %name", "%name function\ns ::= A.\n", 1, false},
+      {"label never used", "s ::= A(X). { }\n", 1, false},
+      {"shift/reduce conflict", "e ::= e P e.\ne ::= N.\n", 1, true},
+      {"reduce/reduce conflict, a rule never reduced",
+       "s ::= a.\ns ::= b.\na ::= A.\nb ::= A.\n", 1, true},
+      {"start symbol on a right-hand side", "s ::= s A.\ns ::= B.\n", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/gram.y", c.text);
+    WriteFile(dir + "/gram.js", "old parser\n");
+    WriteFile(dir + "/gram.out", "old report\n");
+    auto r = RunVesk({"gram.y"}, dir);
+    EXPECT_EQ(c.status, r.status) << r.err;
+    EXPECT_EQ(std::vector<std::string>({"gram.js", "gram.out", "gram.y"}), Entries(dir));
+    EXPECT_EQ(c.written, ReadFile(dir + "/gram.js") != "old parser\n");
+    EXPECT_EQ(c.written, ReadFile(dir + "/gram.out") != "old report\n");
+  }
+}
+
+TEST(Run, OptionONamesTheParserFileAndTheOthersGoBesideIt) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> files;  // every file the run leaves, sorted
+    std::string mapSource;           // the grammar as the source map names it
+  } cases[] = {
+      {{"-o", "p.js", "sub/gram.y"}, {"p.js", "p.out", "sub/gram.y"}, ""},
+      {{"-qMtoout/p.mjs", "sub/gram.y"},
+       {"out/p.d.ts", "out/p.mjs", "out/p.mjs.map", "sub/gram.y"},
+       "../sub/gram.y"},
+      {{"-qM", "-o", "sub/deep/p.js", "sub/gram.y"},
+       {"sub/deep/p.js", "sub/deep/p.js.map", "sub/gram.y"},
+       "../gram.y"},
+      {{"-qM", "-o", "p.js", "sub/gram.y"}, {"p.js", "p.js.map", "sub/gram.y"}, "sub/gram.y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    std::string dir = MakeTempDir();
+    for (const char* sub : {"/sub", "/sub/deep", "/out"}) ASSERT_EQ(0, mkdir((dir + sub).c_str(), 0777));
+    WriteFile(dir + "/sub/gram.y", "s ::= A.\n");
+    auto r = RunVesk(c.args, dir);
+    EXPECT_EQ(0, r.status) << r.err;
+    std::vector<std::string> files;
+    for (const char* sub : {"", "sub/", "sub/deep/", "out/"})
+      for (const std::string& name : Entries(dir + "/" + sub))
+        if (name != "sub" && name != "out" && name != "deep") files.push_back(sub + name);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(c.files, files);
+    if (c.mapSource.empty()) continue;
+    const std::string map = c.files[c.files.size() - 2];
+    const std::string js = map.substr(0, map.size() - 4);
+    EXPECT_NE(std::string::npos, ReadFile(dir + "/" + map).find("\"sources\":[\"" + c.mapSource + "\"]"));
+    const std::string link = "//# sourceMappingURL=" + map.substr(map.rfind('/') + 1) + "\n";
+    EXPECT_NE(std::string::npos, ReadFile(dir + "/" + js).find(link));
+  }
+}
+
+TEST(Run, AnOutputNeverReplacesTheGrammar) {
+  struct Case {
+    const char* grammar;
+    std::vector<std::string> args;
+    const char* file;  // the output that would be the grammar
+  } cases[] = {{"gram.js", {"-q", "gram.js"}, "gram.js"},
+               {"gram.y", {"-q", "-o", "gram.y", "gram.y"}, "gram.y"},
+               {"gram.y", {"-o", "./gram.js", "gram.y"}, "./gram.out"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string dir = MakeTempDir();
+    const std::string text = "s ::= A.\n";
+    WriteFile(dir + "/" + c.grammar, text);
+    if (std::string(c.file) == "./gram.out") {
+      ASSERT_EQ(0, symlink(c.grammar, (dir + "/gram.out").c_str()));
+    }
+    auto r = RunVesk(c.args, dir);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(std::string("Can't open file \"") + c.file + "\".\nnote: \"" + c.file +
+                  "\" is the grammar file itself; name the parser file with -o.\n",
+              r.err);
+    EXPECT_EQ(text, ReadFile(dir + "/" + c.grammar));
+  }
+}
+
+TEST(Run, AnOutputThatIsALinkReplacesTheFileItNames) {
+  std::string dir = MakeTempDir();
+  ASSERT_EQ(0, mkdir((dir + "/real").c_str(), 0777));
+  WriteFile(dir + "/real/parser.js", "old parser\n");
+  ASSERT_EQ(0, symlink("real/parser.js", (dir + "/gram.js").c_str()));
+  WriteFile(dir + "/gram.y", "s ::= A.\n");
+  auto r = RunVesk({"-q", "gram.y"}, dir);
+  EXPECT_EQ(0, r.status) << r.err;
+  struct stat st;
+  ASSERT_EQ(0, lstat((dir + "/gram.js").c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_NE(std::string::npos, ReadFile(dir + "/real/parser.js").find("s ::= A"));
+  EXPECT_EQ(std::vector<std::string>({"parser.js"}), Entries(dir + "/real"));
 }
 
 TEST(Run, StatisticsFormat) {
@@ -88,6 +233,7 @@ TEST(Run, StatisticsFormat) {
   g.nxState = 3;
   g.nConflict = 12345;
   g.nActionTab = 7;
+  g.tableSize = 98765;
   ::testing::internal::CaptureStdout();
   PrintStatistics(&g);
   EXPECT_EQ(
@@ -99,8 +245,32 @@ TEST(Run, StatisticsFormat) {
       "  states.............................     3\n"
       "  conflicts.......................... 12345\n"
       "  action table entries...............     7\n"
-      "  total table size (bytes)...........     0\n",
+      "  total table size (bytes)........... 98765\n",
       ::testing::internal::GetCapturedStdout());
+}
+
+TEST(Run, TableSizeIsTheTablesTextInTheParserFile) {
+  // The five packed tables, each from "this.yy_... = [" to its "];" line.
+  for (const char* grammar : {"c99.y", "go.y"}) {
+    SCOPED_TRACE(grammar);
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/gram.y", ReadFile(std::string(VESK_SOURCE_DIR) + "/tests/grammars/" + grammar));
+    auto r = RunVesk({"-s", "-q", "gram.y"}, dir);
+    std::string js = ReadFile(dir + "/gram.js");
+    size_t bytes = 0;
+    int tables = 0;
+    for (const char* name : {"action", "lookahead", "shift_ofst", "reduce_ofst", "default"}) {
+      const size_t start = js.find(std::string("\nthis.yy_") + name + " = [\n");
+      const size_t end = js.find("\n];\n", start);
+      if (start == std::string::npos || end == std::string::npos) continue;
+      bytes += end + 4 - (start + 1);
+      tables++;
+    }
+    EXPECT_EQ(5, tables);
+    char line[64];
+    snprintf(line, sizeof line, "  total table size (bytes)........... %5zu\n", bytes);
+    EXPECT_NE(std::string::npos, r.out.find(line)) << r.out;
+  }
 }
 
 TEST(Run, TokenClassWithoutMembersOnARightHandSide) {
@@ -127,7 +297,7 @@ testing::RunResult RunInProcess(const std::vector<std::string>& args, const std:
   char cwd[4096];
   EXPECT_NE(nullptr, getcwd(cwd, sizeof cwd));
   EXPECT_EQ(0, chdir(dir.c_str()));
-  RunOptions opts;
+  Options opts;
   std::vector<Option> table = option_table(&opts);
   OptInit(argv.data(), table.data(), stderr);
   ::testing::internal::CaptureStdout();
@@ -136,7 +306,6 @@ testing::RunResult RunInProcess(const std::vector<std::string>& args, const std:
   r.status = RunGrammar(argv[0], argv[argindex(0)], opts);
   r.out = ::testing::internal::GetCapturedStdout();
   r.err = ::testing::internal::GetCapturedStderr();
-  free(opts.user_templatename);
   EXPECT_EQ(0, chdir(cwd));
   return r;
 }
@@ -177,7 +346,7 @@ TEST(Run, RunsInOneProcessGiveTheOutputsOfFreshProcesses) {
     EXPECT_EQ(out.status, in.status);
     EXPECT_EQ(out.out, in.out);
     EXPECT_EQ(out.err, in.err);
-    EXPECT_NE("", in.out);  // the statistics
+    EXPECT_EQ(0u, in.out.find("Parser statistics:\n"));
     EXPECT_NE("", ReadFile(here + "/gram.out"));
     EXPECT_NE("", ReadFile(here + "/gram.js"));
     for (const char* file : {"/gram.out", "/gram.js", "/gram.d.ts", "/gram.js.map"})

@@ -84,4 +84,11 @@ bool Explain_wantsAscii(const char* asciiVar, const char* lcAll, const char* lcC
 /// where Explain_wantsAscii says so.
 void ExplainConflicts(Grammar* g, bool withResolved, FILE* out);
 
+/// The final action that the generated parser takes in state `stp` on the
+/// symbol `sym` (for a terminal: its own entry, then its fallbacks, the
+/// wildcard and the default reduce; for a nonterminal: the goto), or null
+/// where it finds a syntax error. The same lookup checks the parser's
+/// verdict on an explanation's input.
+const Action* FinalAction(const Grammar* g, const State* stp, int sym);
+
 }  // namespace vesk

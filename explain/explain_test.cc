@@ -609,7 +609,14 @@ TEST(Explain, OptionLeavesTheOutputFilesAlone) {
     EXPECT_EQ(ReadFile(plain + "/g.out"), ReadFile(explained + "/g.out"));
     EXPECT_EQ(a.status, b.status);
     EXPECT_EQ(a.out, b.out);
-    // Standard error gains the blocks, before the count line if there is one.
+    // Standard error gains the blocks, before the count line if there is one,
+    // and loses the note after it that points at -e.
+    const std::string note = "note: run vesk with -e to explain each conflict with an example input.\n";
+    if (a.err.find(" parsing conflicts.\n") != std::string::npos) {
+      ASSERT_GE(a.err.size(), note.size());
+      EXPECT_EQ(note, a.err.substr(a.err.size() - note.size()));
+      a.err.resize(a.err.size() - note.size());
+    }
     size_t count = a.err.rfind(" parsing conflicts.\n");
     size_t cut = count == std::string::npos ? a.err.size() : a.err.rfind('\n', count) + 1;
     std::string head = a.err.substr(0, cut), tail = a.err.substr(cut);

@@ -3,8 +3,14 @@
 #include "explain/simulate.h"
 
 #include "analysis/analysis.h"
+#include "explain/explain.h"
 
 namespace vesk {
+
+const Action* FinalAction(const Grammar* g, const State* stp, int sym) {
+  const Action* ap = sym < g->nTerminal ? FinalAction_forToken(g, stp, sym) : FinalAction_on(stp, sym);
+  return ap && ap->type != ERROR ? ap : nullptr;
+}
 
 SimResult Simulate(const Grammar* g, const std::vector<int>& tokens) {
   SimResult r;

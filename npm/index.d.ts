@@ -1,10 +1,10 @@
 // Types of the vesk package: the generator's API and its bundler plugins.
 
-/** Contents of a file: text, or bytes. */
-export type FileContents = string | Uint8Array;
+/** Contents of a file: text, or bytes (a Buffer is a Uint8Array). */
+export type FileContents = string | Uint8Array | ArrayBuffer;
 
 export interface GenerateOptions {
-  /** The grammar's file name, as messages and line directives name it; the outputs are named after it. Default "grammar.y". */
+  /** The grammar's file name, as messages and line directives name it; the outputs are named after it. Inside the run's folder ("calc.y", "src/calc.y"): a name outside it is refused. Default "grammar.y". */
   fileName?: string;
   /** Command-line options, e.g. ["-q", "-l"]. */
   options?: readonly string[];
@@ -71,4 +71,6 @@ export interface VeskPluginOptions {
   format?: 'esm' | 'cjs';
   /** Conflicts (resolved as the report shows) warn instead of failing the build. Default false. */
   allowConflicts?: boolean;
+  /** Write the parser's TypeScript declarations beside the grammar (calc.d.y.ts for calc.y), for TypeScript's allowArbitraryExtensions. Default false. */
+  declarations?: boolean;
 }

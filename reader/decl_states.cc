@@ -16,7 +16,7 @@ namespace {
 
 bool Is(const char* token, const char* text) { return strcmp(token, text) == 0; }
 
-enum class KeywordKind { Text, Prec, Destructor, Type, Fallback, Wildcard, TokenClass };
+enum class KeywordKind { Text, Prec, Destructor, Type, Fallback, Wildcard, TokenClass, RepairValue };
 
 struct Keyword {
   const char* word;
@@ -34,6 +34,7 @@ constexpr Keyword kKeywords[] = {
     {"default_destructor", KeywordKind::Text, &Grammar::defaultDest, true, LEFT},
     {"token_prefix", KeywordKind::Text, &Grammar::tokenPrefix, false, LEFT},
     {"syntax_error", KeywordKind::Text, &Grammar::syntaxError, true, LEFT},
+    {"error_messages", KeywordKind::Text, &Grammar::messagesFile, false, LEFT},
     {"parse_accept", KeywordKind::Text, &Grammar::parseAccept, true, LEFT},
     {"parse_failure", KeywordKind::Text, &Grammar::parseFailure, true, LEFT},
     {"stack_overflow", KeywordKind::Text, &Grammar::stackOverflow, true, LEFT},
@@ -42,6 +43,8 @@ constexpr Keyword kKeywords[] = {
     {"default_type", KeywordKind::Text, &Grammar::defaultType, false, LEFT},
     {"stack_size", KeywordKind::Text, &Grammar::stackSize, false, LEFT},
     {"start_symbol", KeywordKind::Text, &Grammar::startSymbol, false, LEFT},
+    // The token patterns: a brace block that lexer/ reads (ReadLexer).
+    {"lexer", KeywordKind::Text, &Grammar::lexerText, false, LEFT},
     {"left", KeywordKind::Prec, nullptr, false, LEFT},
     {"right", KeywordKind::Prec, nullptr, false, RIGHT},
     {"nonassoc", KeywordKind::Prec, nullptr, false, NONE},
@@ -50,6 +53,8 @@ constexpr Keyword kKeywords[] = {
     {"fallback", KeywordKind::Fallback, nullptr, false, LEFT},
     {"wildcard", KeywordKind::Wildcard, nullptr, false, LEFT},
     {"token_class", KeywordKind::TokenClass, nullptr, false, LEFT},
+    {"repair", KeywordKind::Text, &Grammar::repair, false, LEFT},
+    {"repair_value", KeywordKind::RepairValue, nullptr, false, LEFT},
 };
 
 void KeywordToken(ReaderState* rs, const char* token) {
@@ -90,6 +95,9 @@ void KeywordToken(ReaderState* rs, const char* token) {
         break;
       case KeywordKind::TokenClass:
         rs->state = RS_CLASS_NAME;
+        break;
+      case KeywordKind::RepairValue:
+        rs->state = RS_REPAIR_SYMBOL;
         break;
     }
     return;
@@ -147,7 +155,11 @@ void TypeSymbolToken(ReaderState* rs, const char* token) {
     Symbol* s = Symbol_find(token);
     if (s && s->dataType) {
       ReaderError(rs, "Symbol %%type \"%s\" already defined", token);
-      rs->state = RS_RESYNC;
+      // Its type is read and dropped: skipping on to a period would take
+      // the next rule with it, and its code would then have no rule.
+      rs->declTarget = nullptr;
+      rs->declLineTarget = nullptr;
+      rs->state = RS_DECL_ARG;
       return;
     }
     if (!s) s = Symbol_new(token);
@@ -221,6 +233,26 @@ void ClassMemberToken(ReaderState* rs, const char* token) {
   }
 }
 
+// %repair_value NAME {expression}: the value of NAME when a repair inserts
+// it. A second value for the same token would run the two expressions
+// together, so it is refused.
+void RepairSymbolToken(ReaderState* rs, const char* token) {
+  if (IsUpper(token[0])) {
+    Symbol* s = Symbol_new(token);
+    if (s->repairValue) {
+      ReaderError(rs, "Token %s already has a %%repair_value", token);
+      rs->state = RS_RESYNC;
+      return;
+    }
+    rs->declTarget = &s->repairValue;
+    rs->addLineDirective = false;
+    rs->state = RS_DECL_ARG;
+  } else {
+    ReaderError(rs, "%%repair_value argument \"%s\" should be a token", token);
+    rs->state = RS_RESYNC;
+  }
+}
+
 }  // namespace
 
 // note [declaration texts]
@@ -244,7 +276,7 @@ void AppendDeclValue(ReaderState* rs, const char* value) {
     ts.length = ts.text ? strlen(ts.text) : 0;
     ts.capacity = ts.length;
   }
-  bool directive = !g->noLineNosFlag && rs->addLineDirective &&
+  bool directive = !g->opts.nolinenosflag && rs->addLineDirective &&
                    (!rs->declLineTarget || *rs->declLineTarget != 0);
   std::string prefix;
   if (directive) {
@@ -302,6 +334,9 @@ void HandleDeclToken(ReaderState* rs, const char* token) {
       break;
     case RS_CLASS_MEMBERS:
       ClassMemberToken(rs, token);
+      break;
+    case RS_REPAIR_SYMBOL:
+      RepairSymbolToken(rs, token);
       break;
     default:
       break;

@@ -45,6 +45,11 @@ TEST(DeclStates, EveryMessageWithItsLine) {
       {"%type x {int}\n%type x {long}\n%type . {}",
        "F:2: Symbol %type \"x\" already defined\n"
        "F:3: Symbol name missing after %type keyword\n"},
+      // The second type is skipped alone: the rule after it keeps its code.
+      {"%type x {int}\n%type x {long}\nx ::= B. { c }\n",
+       "F:2: Symbol %type \"x\" already defined\n"},
+      // A message quotes a UTF-8 character whole.
+      {"%name \xc3\x9cn\xc3\xaf\n", "F:1: Illegal argument to %name: \xc3\x9c\n"},
       {"%fallback ID A B.\n%fallback X B c.",
        "F:2: More than one fallback assigned to token B\n"
        "F:2: %fallback argument \"c\" should be a token\n"},
@@ -55,6 +60,9 @@ TEST(DeclStates, EveryMessageWithItsLine) {
        "F:2: Symbol \"a\" already used\n"
        "F:3: %token_class must be followed by an identifier: B\n"
        "F:4: %token_class argument \"e\" should be a token\n"},
+      {"%repair_value NUM {0}\n%repair_value NUM {1}\n%repair_value num {2}",
+       "F:2: Token NUM already has a %repair_value\n"
+       "F:3: %repair_value argument \"num\" should be a token\n"},
       // Without its ".", a list takes in what follows.
       {"%left PLUS\nexpr ::= A.",
        "F:2: Can't assign a precedence to \"expr\".\n"
@@ -149,7 +157,7 @@ TEST(DeclStates, NoDirectivesWithOptionL) {
                            "a ::= x.");
   Grammar g;
   g.filename = Strsafe(path.c_str());
-  g.noLineNosFlag = 1;
+  g.opts.nolinenosflag = 1;
   Symbol_new("$");
   g.errSym = Symbol_new("error");
   Parse(&g);

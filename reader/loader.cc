@@ -1,6 +1,9 @@
 // Reading the grammar file, the %ifdef pass and the reader's entry, Parse.
 #include "reader/loader.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,11 +36,20 @@ void BlankLine(char* text, size_t from) {
 
 }  // namespace
 
-char* LoadGrammarFile(Grammar* g) {
+char* LoadGrammarFile(Grammar* g, size_t* length) {
   FILE* fp = fopen(g->filename, "rb");
+  // A directory opens on some systems and reads as nothing (or as a size
+  // beyond every limit): it is refused as the system refuses to read it.
+  struct stat st;
+  if (fp && fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+    fclose(fp);
+    fp = nullptr;
+    errno = EISDIR;
+  }
   if (!fp) {
-    ErrorMsg(g->filename, 0, "Can't open this file for reading.");
-    g->errorCnt++;
+    const int reason = errno;
+    Diag_error(g, 0, "Can't open this file for reading.");
+    Diag_note(g, 0, "%s.", strerror(reason));
     return nullptr;
   }
   long size = -1;
@@ -46,21 +58,19 @@ char* LoadGrammarFile(Grammar* g) {
   if (size >= 0 && size <= kMaxGrammarBytes && fseek(fp, 0, SEEK_SET) == 0)
     text = static_cast<char*>(malloc(size + 1));
   if (!text) {
-    ErrorMsg(g->filename, 0, "Input file too large.");
-    g->errorCnt++;
+    Diag_error(g, 0, "Input file too large.");
     fclose(fp);
     return nullptr;
   }
   size_t got = fread(text, 1, size, fp);
   fclose(fp);
   if (got != static_cast<size_t>(size)) {
-    ErrorMsg(g->filename, 0, "Can't read in all %d bytes of this file.",
-             static_cast<int>(size));
+    Diag_error(g, 0, "Can't read in all %d bytes of this file.", static_cast<int>(size));
     free(text);
-    g->errorCnt++;
     return nullptr;
   }
   text[size] = 0;
+  *length = static_cast<size_t>(size);
   return text;
 }
 
@@ -103,20 +113,40 @@ int Preprocess(char* text) {
   return depth > 0 ? regionLine : 0;
 }
 
+void BlankNulBytes(Grammar* g, char* text, size_t length) {
+  int line = 1;
+  int reported = 0;
+  for (size_t i = 0; i < length; i++) {
+    if (text[i] == '\n') line++;
+    if (text[i] != 0) continue;
+    text[i] = ' ';
+    if (reported == line) continue;
+    reported = line;
+    Diag_error(g, line, "A NUL byte on this line: a grammar file is text.");
+  }
+}
+
 void Parse(Grammar* g) {
-  char* text = LoadGrammarFile(g);
+  size_t length = 0;
+  char* text = LoadGrammarFile(g, &length);
   if (!text) return;
   auto rs = std::make_unique<ReaderState>();
   rs->grammar = g;
+  BlankNulBytes(g, text, length);
   if (text[0] != 0) {
     int open = Preprocess(text);
-    if (open > 0) fatal_error("unterminated %%ifdef starting on line %d\n", open);
+    if (open > 0) {
+      // The rest of the file cannot be read as it was meant: nothing is.
+      Diag_message(g, "unterminated %%ifdef starting on line %d\n", open);
+      free(text);
+      return;
+    }
     int tokenErrors = Tokenize(text, g->filename, ReaderSink, rs.get());
-    rs->errorCount += tokenErrors;
+    g->errorCnt += tokenErrors;
+    if (tokenErrors == 0) ReaderEnd(rs.get());
   }
   free(text);
   g->rule = rs->firstRule;
-  g->errorCnt = rs->errorCount;
 }
 
 }  // namespace vesk

@@ -63,9 +63,12 @@ TEST(Preprocess, LineNumbersSurviveDroppedRegions) {
   EXPECT_NE(Symbol_find("b"), nullptr);
 }
 
-TEST(PreprocessDeathTest, UnterminatedRegionEndsTheRun) {
-  EXPECT_EXIT(testing::ReadGrammar("a ::= B.\n%ifdef X\nb ::= C.\n%endif"),
-              ::testing::ExitedWithCode(1), "^unterminated %ifdef starting on line 2\n$");
+TEST(Preprocess, UnterminatedRegionIsAnErrorAndNothingIsRead) {
+  ::testing::internal::CaptureStderr();
+  Grammar* g = testing::ReadGrammar("a ::= B.\n%ifdef X\nb ::= C.\n%endif");
+  EXPECT_EQ("unterminated %ifdef starting on line 2\n", ::testing::internal::GetCapturedStderr());
+  EXPECT_EQ(1, g->errorCnt);
+  EXPECT_EQ(0, g->nRule);
 }
 
 // Reads `path` with a fresh Grammar (the tables set up by ReadGrammar).
@@ -84,10 +87,16 @@ TEST(LoadGrammarFile, ReadingErrors) {
   std::string dir = testing::MakeTempDir();
   std::string err;
 
+  // A file that cannot be opened: the message, then the system's reason.
   Grammar g = ParseFile(dir + "/missing.y", &err);
-  EXPECT_EQ(err, dir + "/missing.y:0: Can't open this file for reading.\n");
+  EXPECT_EQ(err, dir + "/missing.y:0: Can't open this file for reading.\n" + dir +
+                     "/missing.y:0: note: No such file or directory.\n");
   EXPECT_EQ(g.errorCnt, 1);
   EXPECT_EQ(g.rule, nullptr);
+  g = ParseFile(dir, &err);
+  EXPECT_EQ(err, dir + ":0: Can't open this file for reading.\n" + dir +
+                     ":0: note: Is a directory.\n");
+  EXPECT_EQ(g.errorCnt, 1);
 
   // The limit is 100000000 bytes; sparse files cost no disk.
   std::string big = dir + "/big.y";
@@ -115,26 +124,32 @@ TEST(LoadGrammarFile, FileAtTheLimitIsRead) {
   ASSERT_EQ(truncate(path.c_str(), 100000000), 0);
   std::string err;
   Grammar g = ParseFile(path, &err, 4);
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(g.errorCnt, 0);  // the reader's count replaces the earlier one
+  // Read to its end: its zero bytes are one line's worth of NUL errors.
+  EXPECT_EQ(err, path + ":1: A NUL byte on this line: a grammar file is text.\n");
+  EXPECT_EQ(g.errorCnt, 5);  // the reader's errors add to the earlier ones
   EXPECT_EQ(g.rule, nullptr);
   unlink(path.c_str());
 }
 
-TEST(LoadGrammarFile, TextEndsAtTheFirstNul) {
+TEST(LoadGrammarFile, NulBytesAreErrorsAndTheRestIsRead) {
+  const std::string kNul = ": A NUL byte on this line: a grammar file is text.\n";
   struct {
     std::string text;
     int rules;
+    std::vector<int> lines;  // the lines reported, once each
   } cases[] = {
-      {"", 0},
-      {std::string("\0a ::= B.", 9), 0},
-      {std::string("a ::= B.\0 b ::= C. ]]]", 22), 1},
+      {"", 0, {}},
+      {std::string("\0a ::= B.", 9), 1, {1}},
+      {std::string("a ::= B.\0 b ::= C.", 19), 2, {1}},
+      {std::string("a ::= B.\0\0\nb ::= C.\0\n\nc ::= \0D.", 31), 3, {1, 2, 4}},
   };
   for (const auto& c : cases) {
     ::testing::internal::CaptureStderr();
     Grammar* g = testing::ReadGrammar(c.text);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(g->errorCnt, 0);
+    std::string want;
+    for (int line : c.lines) want += std::string(g->filename) + ":" + std::to_string(line) + kNul;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), want);
+    EXPECT_EQ(g->errorCnt, static_cast<int>(c.lines.size()));
     EXPECT_EQ(g->nRule, c.rules);
   }
 }

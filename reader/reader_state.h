@@ -31,6 +31,7 @@ enum ReadState {
   RS_WILDCARD_LIST,
   RS_CLASS_NAME,
   RS_CLASS_MEMBERS,
+  RS_REPAIR_SYMBOL,
 };
 
 /// Most right-hand symbols one rule may have.
@@ -48,8 +49,8 @@ struct ReaderState {
   Grammar* grammar = nullptr;
   ReadState state = RS_START;
   int tokenLine = 0;
-  int errorCount = 0;
   Symbol* lhs = nullptr;
+  int lhsLine = 0;                 // the line of the rule's left-hand side
   const char* lhsAlias = nullptr;
   int nrhs = 0;
   Symbol* rhs[RHS_CAPACITY] = {};
@@ -77,6 +78,11 @@ void ReaderSink(void* ctx, const char* token, int line);
 /// Reports an error at the current token's line and counts it.
 void ReaderError(ReaderState* rs, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+/// Adds a note at `line` to the message just reported.
+void ReaderNote(ReaderState* rs, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+/// Ends the reading: a rule still open at the end of the text is an error.
+void ReaderEnd(ReaderState* rs);
 
 /// Appends `sym` as the last member of the compound `compound`.
 void AddSubsym(Symbol* compound, Symbol* sym);

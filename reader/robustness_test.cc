@@ -80,7 +80,7 @@ void ReadText(const std::string& text) {
   int newlines = 0;
   for (size_t i = 0; block[i]; i++) newlines += block[i] == '\n';
   Checked c{rs.get(), 1, newlines + 1};
-  rs->errorCount += Tokenize(block, g.filename, CheckingSink, &c);
+  g.errorCnt += Tokenize(block, g.filename, CheckingSink, &c);
   free(block);
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "core/check.h"
 #include "core/support.h"
 #include "core/tables.h"
 #include "core/char_class.h"
@@ -24,12 +25,22 @@ namespace vesk {
 //   written with "::=", and "Expected to see a \":\"" likewise;
 // - "has already be given a precedence" (decl_states.cc) keeps its grammar;
 // - the tokenizer speaks of "C code" for action code, which is JavaScript.
+//
+// Where a message leaves a newcomer guessing, a note after it says what the
+// grammar language wants (the arrow, the case of names, one rule per
+// alternative), in the form "file:line: note: ...".
 void ReaderError(ReaderState* rs, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  ErrorMsgV(rs->grammar->filename, rs->tokenLine, format, ap);
+  Diag_errorV(rs->grammar, rs->tokenLine, format, ap);
   va_end(ap);
-  rs->errorCount++;
+}
+
+void ReaderNote(ReaderState* rs, int line, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  NoteMsgV(rs->grammar->filename, line, format, ap);
+  va_end(ap);
 }
 
 // note [compound members]
@@ -84,6 +95,7 @@ void TopToken(ReaderState* rs, const char* token) {
       return;
     }
     rs->lhs = lhs;
+    rs->lhsLine = rs->tokenLine;
     rs->nrhs = 0;
     rs->lhsAlias = nullptr;
     rs->state = RS_AFTER_LHS;
@@ -95,6 +107,15 @@ void TopToken(ReaderState* rs, const char* token) {
   } else {
     ReaderError(rs, "Token \"%s\" should be either \"%%\" or a nonterminal name.", token);
     rs->state = RS_TOP;
+    if (IsUpper(token[0])) {
+      // Most likely a rule for a name written in upper case: one message
+      // for it, not one per token up to its period.
+      ReaderNote(rs, rs->tokenLine,
+                 "nonterminals begin with a lower-case letter and terminals with an upper-case "
+                 "one: a rule for \"%s\" is written \"%c%s ::= ...\".",
+                 token, static_cast<char>(token[0] - 'A' + 'a'), token + 1);
+      rs->state = RS_RESYNC;
+    }
   }
 }
 
@@ -139,9 +160,21 @@ void CompleteRule(ReaderState* rs) {
   rs->state = RS_TOP;
 }
 
+// The note after a "|" that looks like the start of an alternative: the
+// rule read so far, then `next` (the name after the "|", or null).
+void AlternativesNote(ReaderState* rs, const char* next) {
+  std::string first;
+  for (int i = 0; i < rs->nrhs; i++) first.append(" ").append(rs->rhs[i]->name);
+  ReaderNote(rs, rs->tokenLine,
+             "\"|\" joins terminals into one (A|B); each alternative is a rule of its own: "
+             "\"%s ::=%s.\" then \"%s ::= %s.\".",
+             rs->lhs->name, first.c_str(), rs->lhs->name, next ? next : "...");
+}
+
 // Joins the terminal named after the mark to the compound at the last
 // right-hand position, making that position a compound first if needed.
 void ExtendCompound(ReaderState* rs, const char* token) {
+  CHECK(rs->nrhs > 0);  // a mark is a member only after a symbol
   Symbol* s = rs->rhs[rs->nrhs - 1];
   if (s->type != COMPOUND) {
     Symbol* compound = arena_new<Symbol>();
@@ -153,8 +186,10 @@ void ExtendCompound(ReaderState* rs, const char* token) {
     s = compound;
   }
   AddSubsym(s, Symbol_new(token + 1));
-  if (IsLower(token[1]) || IsLower(s->subsym[0]->name[0]))
+  if (IsLower(token[1]) || IsLower(s->subsym[0]->name[0])) {
     ReaderError(rs, "Cannot form a compound containing a non-terminal");
+    if (token[0] == '|') AlternativesNote(rs, token + 1);
+  }
 }
 
 void RhsToken(ReaderState* rs, const char* token) {
@@ -174,6 +209,7 @@ void RhsToken(ReaderState* rs, const char* token) {
     // byte, the next byte being no letter) would add a member without a name.
     if (token[1] == 0) {
       ReaderError(rs, "Missing terminal name after \"%s\" in a compound.", token);
+      if (token[0] == '|') AlternativesNote(rs, nullptr);
       rs->state = RS_RESYNC;
     } else {
       ExtendCompound(rs, token);
@@ -182,6 +218,11 @@ void RhsToken(ReaderState* rs, const char* token) {
     rs->state = RS_RHS_ALIAS;
   } else {
     ReaderError(rs, "Illegal character on RHS of rule: \"%s\".", token);
+    if (Is(token, "::=") && rs->nrhs > 0) {
+      // The last symbol read is the next rule's left-hand side.
+      ReaderNote(rs, rs->lhsLine, "this rule for \"%s\" has no period (\".\") at its end.",
+                 rs->lhs->name);
+    }
     rs->state = RS_RESYNC;
   }
 }
@@ -226,6 +267,8 @@ void HandleToken(ReaderState* rs, const char* token, int line) {
       } else {
         ReaderError(rs, "Expected to see a \":\" following the LHS symbol \"%s\".",
                     rs->lhs->name);
+        ReaderNote(rs, rs->tokenLine, "the arrow of a rule is \"::=\", as in \"%s ::= A b.\".",
+                   rs->lhs->name);
         rs->state = RS_RESYNC;
       }
       break;
@@ -302,7 +345,34 @@ void HandleToken(ReaderState* rs, const char* token, int line) {
 }
 
 void ReaderSink(void* ctx, const char* token, int line) {
-  HandleToken(static_cast<ReaderState*>(ctx), token, line);
+  auto* rs = static_cast<ReaderState*>(ctx);
+  HandleToken(rs, token, line);
+  // The line that first names a symbol, for the later stages' messages.
+  const char* name = IsAlpha(token[0]) ? token
+                     : (token[0] == '|' || token[0] == '/') && IsAlpha(token[1]) ? token + 1
+                                                                                  : nullptr;
+  if (name) {
+    if (Symbol* sp = Symbol_find(name); sp && sp->line == 0) sp->line = line;
+  }
+}
+
+void ReaderEnd(ReaderState* rs) {
+  switch (rs->state) {
+    case RS_AFTER_LHS:
+    case RS_LHS_ALIAS:
+    case RS_LHS_ALIAS_CLOSE:
+    case RS_LHS_ARROW:
+    case RS_RHS:
+    case RS_RHS_ALIAS:
+    case RS_RHS_ALIAS_CLOSE:
+      // Reading it silently would drop the rule.
+      rs->tokenLine = rs->lhsLine;
+      ReaderError(rs, "The rule for \"%s\" starting on this line has no period (\".\") at its end.",
+                  rs->lhs->name);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace vesk

@@ -30,8 +30,18 @@ TEST(RuleStates, EveryMessageWithItsLine) {
   const MessageCase cases[] = {
       {".\nA\n",
        "F:1: Token \".\" should be either \"%\" or a nonterminal name.\n"
-       "F:2: Token \"A\" should be either \"%\" or a nonterminal name.\n",
+       "F:2: Token \"A\" should be either \"%\" or a nonterminal name.\n"
+       "F:2: note: nonterminals begin with a lower-case letter and terminals with an upper-case "
+       "one: a rule for \"A\" is written \"a ::= ...\".\n"
+       ,
        2},
+      // A rule for a name in upper case: one message, up to its period.
+      {"Program ::= Expr ; .\nprog ::= X.",
+       "F:1: Token \"Program\" should be either \"%\" or a nonterminal name.\n"
+       "F:1: note: nonterminals begin with a lower-case letter and terminals with an upper-case "
+       "one: a rule for \"Program\" is written \"program ::= ...\".\n"
+       ,
+       1},
       {"{ x }\na ::= B.",
        "F:1: There is no prior rule upon which to attach the code fragment which begins "
        "on this line.\n",
@@ -40,7 +50,19 @@ TEST(RuleStates, EveryMessageWithItsLine) {
        "F:2: Code fragment beginning on this line is not the first to follow the previous "
        "rule.\n",
        1},
-      {"a B ::= C.\nb ::= D.", "F:1: Expected to see a \":\" following the LHS symbol \"a\".\n",
+      {"a B ::= C.\nb ::= D.",
+       "F:1: Expected to see a \":\" following the LHS symbol \"a\".\n"
+       "F:1: note: the arrow of a rule is \"::=\", as in \"a ::= A b.\".\n",
+       1},
+      {"prog : X.\n",
+       "F:1: Expected to see a \":\" following the LHS symbol \"prog\".\n"
+       "F:1: note: the arrow of a rule is \"::=\", as in \"prog ::= A b.\".\n",
+       1},
+      // A missing period shows where the next rule's arrow is read; the
+      // note names the rule that lacks it, at its own line.
+      {"x ::= Y.\na ::= B C\n\nd ::= E.",
+       "F:4: Illegal character on RHS of rule: \"::=\".\n"
+       "F:2: note: this rule for \"a\" has no period (\".\") at its end.\n",
        1},
       // The two alias formats end in a newline of their own.
       {"a(9) ::= B.", "F:1: \"9\" is not a valid alias for the LHS \"a\"\n\n", 1},
@@ -57,14 +79,33 @@ TEST(RuleStates, EveryMessageWithItsLine) {
       // Reported once per member added; the members stay.
       {"a ::= b|C|D.\na ::= E|f.",
        "F:1: Cannot form a compound containing a non-terminal\n"
+       "F:1: note: \"|\" joins terminals into one (A|B); each alternative is a rule of its own: "
+       "\"a ::= b.\" then \"a ::= C.\".\n"
        "F:1: Cannot form a compound containing a non-terminal\n"
-       "F:2: Cannot form a compound containing a non-terminal\n",
+       "F:1: note: \"|\" joins terminals into one (A|B); each alternative is a rule of its own: "
+       "\"a ::= b.\" then \"a ::= D.\".\n"
+       "F:2: Cannot form a compound containing a non-terminal\n"
+       "F:2: note: \"|\" joins terminals into one (A|B); each alternative is a rule of its own: "
+       "\"a ::= E.\" then \"a ::= f.\".\n"
+       ,
        3},
+      // Alternatives written with "|" between nonterminals.
+      {"expr ::= a |b.",
+       "F:1: Cannot form a compound containing a non-terminal\n"
+       "F:1: note: \"|\" joins terminals into one (A|B); each alternative is a rule of its own: "
+       "\"expr ::= a.\" then \"expr ::= b.\".\n"
+       ,
+       1},
       // A mark that is not followed by a name.
       {"a ::= B | C.\na ::= B / C.\na ::= B|9.",
        "F:1: Missing terminal name after \"|\" in a compound.\n"
+       "F:1: note: \"|\" joins terminals into one (A|B); each alternative is a rule of its own: "
+       "\"a ::= B.\" then \"a ::= ....\".\n"
        "F:2: Missing terminal name after \"/\" in a compound.\n"
-       "F:3: Missing terminal name after \"|\" in a compound.\n",
+       "F:3: Missing terminal name after \"|\" in a compound.\n"
+       "F:3: note: \"|\" joins terminals into one (A|B); each alternative is a rule of its own: "
+       "\"a ::= B.\" then \"a ::= ....\".\n"
+       ,
        3},
       {"[A]\na ::= B. [C] [D]\na ::= B. [c]\na ::= B. [C d ::= E.",
        "F:1: There is no prior rule to assign precedence \"[A]\".\n"
@@ -73,8 +114,10 @@ TEST(RuleStates, EveryMessageWithItsLine) {
        "F:4: Missing \"]\" on precedence mark.\n"
        "F:4: Token \"::=\" should be either \"%\" or a nonterminal name.\n"
        "F:4: Token \"E\" should be either \"%\" or a nonterminal name.\n"
-       "F:4: Token \".\" should be either \"%\" or a nonterminal name.\n",
-       7},
+       "F:4: note: nonterminals begin with a lower-case letter and terminals with an upper-case "
+       "one: a rule for \"E\" is written \"e ::= ...\".\n"
+       ,
+       6},
       {"a ::= B.\na ::= C. \"abc\nd",
        "F:2: String starting on this line is not terminated before the end of the file.\n"
        "F:2: Token \"\"abc\nd\" should be either \"%\" or a nonterminal name.\n",
@@ -87,7 +130,10 @@ TEST(RuleStates, EveryMessageWithItsLine) {
        "F:3: There is no prior rule upon which to attach the code fragment which begins "
        "on this line.\n",
        3},
-      {"a ::= B.\n\n{ x", "F:3: C code starting on this line is not terminated before the end of the file.\n",
+      {"a ::= B.\n\n{ x",
+       "F:3: C code starting on this line is not terminated before the end of the file.\n"
+       "F:3: note: the code is JavaScript from \"{\" to its matching \"}\"; braces inside its "
+       "strings and comments do not count.\n",
        1},
   };
   for (const MessageCase& c : cases) {
@@ -214,19 +260,35 @@ TEST(RuleStates, ErrorSkipsToTheNextPeriodOrPercent) {
   EXPECT_EQ(g->nRule, 1);
 }
 
-TEST(RuleStates, EndOfTextIsAcceptedInEveryState) {
+TEST(RuleStates, EndOfTextInEveryState) {
+  // A rule still open at the end is an error at its first line, so that it
+  // is not dropped unseen; elsewhere the end of the text is accepted.
+  const std::string open = " starting on this line has no period (\".\") at its end.\n";
   struct {
     const char* grammar;
     int rules;
+    std::string messages;
   } cases[] = {
-      {"a ::= B.\nb ::= C D", 1}, {"a(", 0}, {"a(A", 0}, {"a(A)", 0},
-      {"a ::= B(X", 0},           {"a ::= B(", 0}, {"a ::= B. [C", 1},
-      {"a ::= B. [", 1},          {"%", 0},        {"%name", 0},
-      {"%left A", 0},             {"%type x", 0},  {"%token_class c A", 0},
+      {"a ::= B.\nb ::= C D", 1, "F:2: The rule for \"b\"" + open},
+      {"a(", 0, "F:1: The rule for \"a\"" + open},
+      {"a(A", 0, "F:1: The rule for \"a\"" + open},
+      {"a(A)", 0, "F:1: The rule for \"a\"" + open},
+      {"x ::= Y.\na\n", 1, "F:2: The rule for \"a\"" + open},
+      {"a ::= B(X", 0, "F:1: The rule for \"a\"" + open},
+      {"a ::= B(", 0, "F:1: The rule for \"a\"" + open},
+      {"a ::= B\n(X)\n C", 0, "F:1: The rule for \"a\"" + open},
+      {"a ::= B. [C", 1, ""},
+      {"a ::= B. [", 1, ""},
+      {"%", 0, ""},
+      {"%name", 0, ""},
+      {"%left A", 0, ""},
+      {"%type x", 0, ""},
+      {"%token_class c A", 0, ""},
+      {"a ::= B 9", 0, "F:1: Illegal character on RHS of rule: \"9\".\n"},
   };
   for (const auto& c : cases) {
     Grammar* g;
-    EXPECT_EQ(Messages(c.grammar, &g), "") << "grammar: " << c.grammar;
+    EXPECT_EQ(Messages(c.grammar, &g), c.messages) << "grammar: " << c.grammar;
     EXPECT_EQ(g->nRule, c.rules) << "grammar: " << c.grammar;
   }
 }

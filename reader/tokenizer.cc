@@ -5,6 +5,7 @@
 #include "core/support.h"
 #include "core/tables.h"
 #include "core/char_class.h"
+#include "core/js_code.h"
 
 namespace vesk {
 
@@ -28,65 +29,18 @@ struct Scanner {
     sink(ctx, token, tokenLine);
   }
 
-  // Skips a comment inside code whose "/*" is at cp. It ends at the first
-  // "/" preceded by a "*" that lies after the opening "/*".
-  void SkipCodeBlockComment() {
-    cp += 2;
-    char prev = 0;
-    while (*cp) {
-      char c = *cp++;
-      if (c == '\n') line++;
-      if (c == '/' && prev == '*') return;
-      prev = c;
-    }
-  }
-
-  // Skips a quoted literal inside code whose opening quote is at cp. A
-  // backslash escapes the byte after it.
-  void SkipCodeLiteral() {
-    char quote = *cp++;
-    while (*cp && *cp != quote) {
-      if (*cp == '\\') {
-        cp++;
-        if (!*cp) return;
-      }
-      if (*cp == '\n') line++;
-      cp++;
-    }
-    if (*cp) cp++;  // the closing quote
-  }
-
-  // Scans a code block whose "{" is at cp; leaves cp on the closing "}", or
-  // on the text's NUL when the block is unterminated.
+  // Scans a code block whose "{" is at cp, reading its contents as
+  // JavaScript (note [reading JavaScript] in core/js_code.cc); leaves cp on
+  // the closing "}", or on the text's NUL when the block is unterminated.
   void ScanCodeBlock() {
     cp++;
-    int depth = 1;
+    JsScan js;
     while (*cp) {
-      char c = *cp;
-      if (c == '}' && depth == 1) return;
-      if (c == '\n') {
-        line++;
-        cp++;
-      } else if (c == '{') {
-        depth++;
-        cp++;
-      } else if (c == '}') {
-        depth--;
-        cp++;
-      } else if (c == '/' && cp[1] == '*') {
-        SkipCodeBlockComment();
-      } else if (c == '/' && cp[1] == '/') {
-        cp += 2;
-        while (*cp && *cp != '\n') cp++;
-        if (*cp) {
-          line++;
-          cp++;
-        }
-      } else if (c == '\'' || c == '"') {
-        SkipCodeLiteral();
-      } else {
-        cp++;
-      }
+      JsPieceKind kind;
+      char* next = const_cast<char*>(JsScan_next(&js, cp, &kind));
+      if (kind == JS_CLOSE) return;
+      for (; cp < next; cp++)
+        if (*cp == '\n') line++;
     }
   }
 
@@ -113,7 +67,13 @@ struct Scanner {
           if (*cp == '\n') line++;
           cp++;
         }
-        if (*cp) cp++;
+        if (!*cp) {
+          // Dropping the rest silently would read a truncated grammar.
+          Error(tokenLine,
+                "Comment starting on this line is not terminated before the end of the file.");
+          return;
+        }
+        cp++;
       } else if (c == '"') {
         cp++;
         while (*cp && *cp != '"') {
@@ -135,6 +95,9 @@ struct Scanner {
           // messages] in rule_states.cc).
           Error(tokenLine,
                 "C code starting on this line is not terminated before the end of the file.");
+          NoteMsg(filename, tokenLine,
+                  "the code is JavaScript from \"{\" to its matching \"}\"; braces inside its "
+                  "strings and comments do not count.");
           Emit(start, cp, tokenLine);
           return;
         }
@@ -151,7 +114,11 @@ struct Scanner {
         while (IsIdentTail(*cp)) cp++;
         Emit(start, cp, tokenLine);
       } else {
+        // One character: a byte of UTF-8 takes its continuation bytes along,
+        // so that a message quoting the token shows the whole character.
         cp++;
+        if (static_cast<unsigned char>(c) >= 0xC0)
+          while ((static_cast<unsigned char>(*cp) & 0xC0) == 0x80) cp++;
         Emit(start, cp, tokenLine);
       }
     }

@@ -6,6 +6,9 @@
 **   p.parse(Parse.NUM, 42, extra);     // once per token: code, value, extra
 **   const value = p.parse(0);          // end of input: the start symbol's value
 **
+** A grammar with a %lexer block also parses text: p.parseText(src), or
+** p.write(chunk) any number of times and then p.end() for a stream.
+**
 ** The token codes are properties of Parse and of every parser.  The value
 ** returned by the call that ends the input is the start symbol's value when
 ** the input was accepted and undefined otherwise.  Action code runs with
@@ -13,17 +16,19 @@
 ** this.yyextra.  p.trace(console.log, 'prefix ') traces, p.trace() stops
 ** tracing, p.reset() drops a partial parse (running destructors), and
 ** p.expected() (also this.expected() in %syntax_error) names the tokens
-** that may come next.
+** that may come next.  Without %syntax_error the first syntax error
+** throws a SyntaxError (with token, value, expected and location);
+** this.errorMessage() gives the message of the state where it was found.
 **
-** This file is a CommonJS module (module.exports is the constructor, also
-** reachable as the property Parse of the exports) and, loaded as a plain
-** script, defines the global Parse.
-** The %include code runs in the module's own scope: its names are never
+** The file exports the parser at its end, where a comment says how.  The
+** %include code and the %code run in the module's own scope, one scope for
+** both: the %code sees the names of the %include code, and neither makes
 ** globals.
 */
 var Parse = (function () {
+/* The %include code. */
 %%
-return (function () {
+const Parse = (function () {
 'use strict';
 
 /* Token codes: evaluated once, then copied onto the constructor and its
@@ -68,7 +73,8 @@ function assert(yycond, yymsg) {
 */
 const yyTok = {};
 yyTokenCodes.call(yyTok);
-const yyK = {};
+/* The tables as written, read by the set-up below and then released. */
+let yyK = {};
 yyTableText.call(yyK);
 const yyTokenNames = Object.keys(yyTok);
 
@@ -79,6 +85,9 @@ const YYNTOKEN = yyTokenNames.reduce(function (m, k) {
 const YYWILDCARD = yyK.YYWILDCARD === undefined ? -1 : yyK.YYWILDCARD;
 const YYERRORSYMBOL = yyK.YYERRORSYMBOL === undefined ? -1 : yyK.YYERRORSYMBOL;
 const YYSTACKLIMIT = Number(yyK.YYSTACKDEPTH) > 0 ? Math.floor(Number(yyK.YYSTACKDEPTH)) : 0;
+/* Whether the grammar declares %stack_overflow: without it an overflow
+** throws. */
+const YYOVERFLOWCODE = yyK.YYSTACKOVERFLOW === true;
 const YYNSTATE = yyK.YYNSTATE;
 const YYNRULE = yyK.YYNRULE;
 const YY_MAX_SHIFT = yyK.YY_MAX_SHIFT;
@@ -87,6 +96,8 @@ const YY_MIN_REDUCE = yyK.YY_MIN_REDUCE;
 const YY_ERROR_ACTION = yyK.YY_ERROR_ACTION;
 const YY_ACCEPT_ACTION = yyK.YY_ACCEPT_ACTION;
 const YY_NO_ACTION = yyK.YY_NO_ACTION;
+/* Whether rule code reads locations: each entry then keeps its own. */
+const YYLOCATIONS = yyK.YYLOCATIONS === true;
 
 /* The smallest typed array that holds values 0..max.  The tables that
 ** every token reads are Int32Arrays whatever their values: V8 runs the
@@ -146,6 +157,13 @@ const yyRuleHasCode = new Uint8Array(YYNRULE).fill(2);
 const yyTokenOk = new Uint8Array(YYNTOKEN).fill(1);
 const yySymbolName = yyK.yyTokenName;
 const yyRuleText = yyK.yyRuleName;
+/* Automatic repair: whether the grammar turns it on, and the values of
+** inserted tokens (%repair_value, %repair). */
+const YYREPAIR_DECLARED = yyK.YYREPAIR === 1;
+const yyRepairValueOf = typeof yyK.yyRepairValue === 'function' ? yyK.yyRepairValue : null;
+/* The messages of the error states (see yyStateMessage). */
+const yyErrorMessages = yyK.yyErrorMessages === undefined ? [] : yyK.yyErrorMessages;
+const yyErrorMessageOf = yyK.yyErrorMessageOf === undefined ? [] : yyK.yyErrorMessageOf;
 
 /* One entry of the value stack; its state is in the parser's yystates, at
 ** the same index.  The entry's symbol code (major, as rules read it with @X)
@@ -157,6 +175,7 @@ function YYStackEntry(yyowner, yyslot) {
   this.yytoken = 0;        /* the code of the token shifted into the entry */
   this.yyowner = yyowner;  /* the parser */
   this.yyslot = yyslot;    /* the entry's index */
+  this.yyloc = undefined;  /* its location, when the grammar reads locations */
 }
 Object.defineProperty(YYStackEntry.prototype, 'major', {
   get: function () {
@@ -199,7 +218,21 @@ function Parse() {
   this.yyextra = undefined;
   this.yytracer = null;
   this.yytraceprefix = '';
-  this.yyguard = 0;        /* 1 while tokens must take the careful path */
+  /* 0 while tokens may take the fast path, 1 while they must take the
+  ** careful path; 2 while a rule's code runs, 3 while other user code runs
+  ** (the parser refuses calls of its own meanwhile), 4 once an exception from
+  ** user code has left the parser broken (see yyUserCall).  A parser with
+  ** repair on, or one that keeps locations, starts on the careful path. */
+  this.yyguard = YYREPAIR_DECLARED || YYLOCATIONS ? 1 : 0;
+  this.yyheldmajor = 0;    /* a broken parser's token that is on no stack entry, */
+  this.yyheldminor = undefined;  /* and its value: reset() destroys it */
+  this.yyerrstate = -1;    /* the state where the last syntax error was found */
+  this.yyerrmajor = 0;     /* the code of the token it was found on */
+  this.yythrown = null;    /* the SyntaxError being thrown (yySyntaxErrorObject) */
+  this.yylloc = undefined; /* the location of the token being parsed */
+  this.yytext = undefined; /* its text, when the built-in lexer read it */
+  this.yylhsloc = undefined;  /* while reducing: the left-hand side's span */
+  this.yylexer = null;     /* the built-in lexer's state (yyLexState) */
 }
 
 /* Feeds one token to the parser: its code (0 ends the input), its value and
@@ -208,20 +241,22 @@ function Parse() {
 **
 ** This is the path of valid input: shifts, reduces and the accept.  A parser
 ** that is tracing, recovering from an error or failed takes the careful path
-** instead (yyguard), and so does a syntax error. */
-Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
+** instead (yyguard), and so does a syntax error.  The optional fourth
+** argument is the token's location, this.yylloc while it is parsed. */
+Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
   if ((yymajor | 0) !== yymajor || yyTokenOk[yymajor] !== 1) yyBadToken(yymajor);
+  if (this.yyguard !== 0) return yyParseGuarded(this, yymajor, yyminor, yyextra, yylocation);
+  this.yylloc = yylocation;
   /* Most callers pass the same extra value with every token: a test is
   ** cheaper than storing an object again. */
   if (this.yyextra !== yyextra) this.yyextra = yyextra;
-  if (this.yyguard !== 0) return yyParseGuarded(this, yymajor, yyminor);
   for (;;) {
     const yystateno = this.yystates[this.yyidx];
     const yyi = yyShiftOfst[yystateno] + yymajor;
     let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
     if (yyact >= YY_MIN_REDUCE) {
-      if (yyact >= YY_ERROR_ACTION) return yyParseGuarded(this, yymajor, yyminor);
-      yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE);
+      if (yyact >= YY_ERROR_ACTION) return yyParseGuarded(this, yymajor, yyminor, yyextra, yylocation);
+      yyact = this.yyReduceChain(yyact - YY_MIN_REDUCE, yymajor, yyminor);
       if (yyact > YY_MAX_SHIFT) return this.yyChainEnd(yyact, yymajor, yyminor, true);
       continue;
     }
@@ -240,15 +275,38 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra) {
 };
 
 /* The careful path: one token with tracing, error recovery and the state
-** after a failure; then whether the next token needs it too. */
-function yyParseGuarded(yyp, yymajor, yyminor) {
+** after a failure; then whether the next token needs it too.  A call made
+** while the parser runs user code, or after user code left it broken, is
+** refused here. */
+function yyParseGuarded(yyp, yymajor, yyminor, yyextra, yylocation) {
+  if (yyp.yyguard >= 2) yyRefuse(yyp, 'parse');
+  yyp.yylloc = yylocation;
+  if (yyp.yyextra !== yyextra) yyp.yyextra = yyextra;
+  if (yyp.yyrepairOn !== 0) return yyParseRepairing(yyp, yymajor, yyminor);
   const yyresult = yyParseCarefully(yyp, yymajor, yyminor);
   yyUpdateGuard(yyp);
   return yyresult;
 }
 
 function yyUpdateGuard(yyp) {
-  yyp.yyguard = yyp.yytracer !== null || yyp.yyerrcnt > 0 || yyp.yyidx < 0 ? 1 : 0;
+  yyp.yyguard = YYLOCATIONS || yyp.yytracer !== null || yyp.yyerrcnt > 0 || yyp.yyidx < 0 ? 1 : 0;
+  /* A parser with repair on checks each token before reducing for it. */
+  if (yyp.yyrepairOn !== 0) yyp.yyguard = 1;
+}
+
+/* The careful path of a parser with repair on: a token that comes while
+** tokens are held for a repair joins them, and the first token of an input
+** starts a new list of repairs. */
+function yyParseRepairing(yyp, yymajor, yyminor) {
+  let yyresult;
+  if (yyp.yyheld !== null) {
+    yyresult = yyRepairHold(yyp, yyRepairToken(yyp, yymajor, yyminor));
+  } else {
+    if (yyp.yyidx === 0 && yyp.repairs.length !== 0) yyp.repairs = [];
+    yyresult = yyRepairStep(yyp, yymajor, yyminor);
+  }
+  yyUpdateGuard(yyp);
+  return yyresult;
 }
 
 function yyParseCarefully(yyp, yymajor, yyminor) {
@@ -267,14 +325,14 @@ function yyParseCarefully(yyp, yymajor, yyminor) {
       return yyact <= YY_MAX_SHIFT ? undefined : yyp.yyChainEnd(yyact, yymajor, yyminor, false);
     }
     if (yyact < YY_ERROR_ACTION) {
-      yyact = yyp.yyReduceChain(yyact - YY_MIN_REDUCE);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_REDUCE, yymajor, yyminor);
     } else {
       /* A syntax error: either the token is used up, or the error symbol
       ** was shifted and the token is tried again. */
       yyact = yyp.yySyntaxErrorAt(yymajor, yyminor);
       if (yyact < 0) return undefined;
       if (yyact <= YY_MAX_SHIFT) continue;
-      yyact = yyp.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
+      yyact = yyp.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE, yymajor, yyminor);
     }
     if (yyact > YY_MAX_SHIFT) return yyp.yyChainEnd(yyact, yymajor, yyminor, true);
   }
@@ -284,7 +342,7 @@ function yyParseCarefully(yyp, yymajor, yyminor) {
 ** lookahead still belongs to the parser when yyowned is true. */
 Parse.prototype.yyChainEnd = function (yyact, yymajor, yyminor, yyowned) {
   if (yyact === YY_ACCEPT_ACTION) {
-    if (yyowned && yymajor !== 0) this.yy_destructor(yymajor, yyminor);
+    if (yyowned && yymajor !== 0) yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
     return this.yyAcceptInput();
   }
   assert(yyact === YY_NO_ACTION, 'no goto in the parser tables');
@@ -299,11 +357,13 @@ Parse.prototype.yyPush = function (yystateno, yymajor, yyminor) {
   this.yystates[yyidx] = yystateno;
   e.yytoken = yymajor;
   e.minor = yyminor;
+  if (YYLOCATIONS) e.yyloc = this.yylloc;
   this.yyidx = yyidx;
   return true;
 };
 
-/* Makes room for more entries, within the depth limit. */
+/* Makes room for more entries, within the depth limit.  The states come
+** first: when memory runs out, both arrays keep their old length. */
 Parse.prototype.yyGrow = function () {
   const n = this.yystack.length;
   let m = 2 * n;
@@ -311,17 +371,34 @@ Parse.prototype.yyGrow = function () {
     if (n >= YYSTACKLIMIT) return false;
     if (m > YYSTACKLIMIT) m = YYSTACKLIMIT;
   }
-  for (let i = n; i < m; i++) this.yystack.push(new YYStackEntry(this, i));
   const yystates = new Int32Array(m);
+  const yyentries = [];
+  for (let i = n; i < m; i++) yyentries.push(new YYStackEntry(this, i));
   yystates.set(this.yystates);
+  for (let i = 0; i < yyentries.length; i++) this.yystack.push(yyentries[i]);
   this.yystates = yystates;
   return true;
 };
 
 /* Reduces by a rule, then follows the goto: further reduces while the goto
 ** is a shift-reduce.  Returns the last goto action: a state, the accept
-** action, or YY_NO_ACTION after a stack overflow. */
-Parse.prototype.yyReduceChain = function (yyruleno) {
+** action, or YY_NO_ACTION after a stack overflow.  The rules' code runs as
+** user code (see yyUserCall): yymajor and yyminor are the lookahead when it
+** is on no stack entry yet (yymajor undefined when it is on the stack). */
+Parse.prototype.yyReduceChain = function (yyruleno, yymajor, yyminor) {
+  this.yyguard = 2;
+  let yyact;
+  try {
+    yyact = this.yyReduceRules(yyruleno);
+  } catch (yyerr) {
+    yyBreak(this, yymajor, yyminor);
+    throw yyerr;
+  }
+  yyUpdateGuard(this);
+  return yyact;
+};
+
+Parse.prototype.yyReduceRules = function (yyruleno) {
   for (;;) {
     const yysize = yyRuleNrhs[yyruleno];
     if (yysize === 0) {
@@ -329,10 +406,12 @@ Parse.prototype.yyReduceChain = function (yyruleno) {
       if (this.yyidx + 1 >= this.yystack.length && !this.yyGrow()) return YY_NO_ACTION;
       this.yystack[this.yyidx + 1].minor = undefined;
     }
+    if (YYLOCATIONS) this.yylhsloc = yyLhsSpan(this, yysize);
     const yyhas = yyRuleHasCode[yyruleno];
     if (yyhas === 1 || (yyhas === 2 && yyLearnRule(yyruleno))) this.yyRuleAction(yyruleno);
     const yyidx = this.yyidx - yysize + 1;
     const yyact = yyAction[yyReduceOfst[this.yystates[yyidx - 1]] + yyRuleLhs[yyruleno]];
+    if (YYLOCATIONS) this.yystack[yyidx].yyloc = this.yylhsloc;
     this.yystates[yyidx] = yyact;
     this.yyidx = yyidx;
     if (this.yytracer !== null) this.yyTraceReduce(yyruleno, yyact);
@@ -413,10 +492,12 @@ function yyWouldUse(yystates, yytop, yymajor) {
 ** (discarded, or the parse failed), else the action by which the error
 ** symbol was shifted; the token is then tried again. */
 Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
+  this.yyerrstate = this.yystates[this.yyidx];
+  this.yyerrmajor = yymajor;
   if (this.yytracer !== null) {
     this.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + this.yystates[this.yyidx]);
   }
-  if (this.yyerrcnt <= 0) this.yySyntaxError(yymajor, yyminor);
+  if (this.yyerrcnt <= 0) yyUserCall(this, this.yySyntaxError, yymajor, yyminor, yymajor, yyminor);
   if (YYERRORSYMBOL < 0 || this.yyerrcnt === 3) {
     /* Without the error symbol, or while no token was shifted since the
     ** last error: drop the token; at the end of the input, fail. */
@@ -425,7 +506,7 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
       this.yyFail(yymajor, yyminor);
     } else {
       if (this.yytracer !== null) this.yyTrace('Discard input ' + yyQuote(yymajor));
-      this.yy_destructor(yymajor, yyminor);
+      yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
     }
     return -1;
   }
@@ -450,55 +531,77 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
   }
 };
 
-/* Pops the top entry, running its destructor. */
-Parse.prototype.yyPop = function () {
+/* Pops the top entry, running its destructor.  yyheld and yyheldminor are
+** a token the parser owns that is on no entry (yyheld 0 for none). */
+Parse.prototype.yyPop = function (yyheld, yyheldminor) {
   const yyidx = this.yyidx--;
   const e = this.yystack[yyidx];
   const yymajor = yyEntryMajor(this.yystates[yyidx], e.yytoken);
   const yyminor = e.minor;
   e.minor = undefined;
   if (this.yytracer !== null) this.yyTrace('Pop ' + yyQuote(yymajor));
-  this.yy_destructor(yymajor, yyminor);
+  yyUserCall(this, this.yy_destructor, yymajor, yyminor, yyheld, yyheldminor);
 };
 
 /* Pops every entry above the bottom one. */
-Parse.prototype.yyPopAll = function () {
-  while (this.yyidx > 0) this.yyPop();
+Parse.prototype.yyPopAll = function (yyheld, yyheldminor) {
+  while (this.yyidx > 0) this.yyPop(yyheld, yyheldminor);
 };
 
-/* The input is accepted: returns the start symbol's value. */
+/* The input is accepted: returns the start symbol's value.  When
+** %parse_accept throws, the value was not returned: a reset() destroys it. */
 Parse.prototype.yyAcceptInput = function () {
-  const yyresult = this.yystack[this.yyidx].minor;
+  const yytop = this.yyidx;
+  const yyresult = this.yystack[yytop].minor;
   if (this.yytracer !== null) this.yyTrace('Accept');
-  this.yystack[this.yyidx].minor = undefined;
+  this.yystack[yytop].minor = undefined;
   this.yyidx = 0;
   this.yyerrcnt = 0;
-  this.yyAccept(yyresult);
+  this.yyguard = 3;
+  try {
+    this.yyAccept(yyresult);
+  } catch (yyerr) {
+    yyBreak(this, yyAcceptedSymbol(this.yystates[yytop - 1]), yyresult);
+    throw yyerr;
+  }
+  yyUpdateGuard(this);
   return yyresult;
 };
+
+/* The symbol whose goto from a state accepts the input. */
+function yyAcceptedSymbol(yystateno) {
+  for (let yysym = YYNTOKEN; yysym < YYNOCODE; yysym++) {
+    if (yyAction[yyReduceOfst[yystateno] + yysym] === YY_ACCEPT_ACTION) return yysym;
+  }
+  return 0;
+}
 
 /* No recovery is possible: the partial parse is dropped and, unless this
 ** was the end of the input, further tokens are dropped until it. */
 Parse.prototype.yyFail = function (yymajor, yyminor) {
   if (this.yytracer !== null) this.yyTrace('Fail');
-  this.yyPopAll();
-  if (yymajor !== 0) this.yy_destructor(yymajor, yyminor);
+  this.yyPopAll(yymajor, yyminor);
+  if (yymajor !== 0) yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   this.yyidx = yymajor === 0 ? 0 : -1;
   this.yyerrcnt = 0;
   yyUpdateGuard(this);
-  this.yyParseFailed();
+  yyUserCall(this, this.yyParseFailed, undefined, undefined, 0, undefined);
 };
 
 /* The stack is full: everything is dropped and the parse fails.  The
-** lookahead is dropped too when it still belongs to the parser. */
+** lookahead is dropped too when it still belongs to the parser.  Without
+** %stack_overflow the caller then gets a RangeError. */
 Parse.prototype.yyOverflow = function (yymajor, yyminor, yyowned) {
   if (this.yytracer !== null) this.yyTrace('Stack overflow');
-  this.yyPopAll();
-  this.yyStackOverflow();
-  if (yyowned && yymajor !== 0) this.yy_destructor(yymajor, yyminor);
+  const yyheld = yyowned ? yymajor : 0;
+  const yydepth = this.yyidx;
+  this.yyPopAll(yyheld, yyminor);
+  if (YYOVERFLOWCODE) yyUserCall(this, this.yyStackOverflow, undefined, undefined, yyheld, yyminor);
+  if (yyheld !== 0) yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   this.yyidx = yymajor === 0 ? 0 : -1;
   this.yyerrcnt = 0;
   yyUpdateGuard(this);
+  if (!YYOVERFLOWCODE) yyOverflowError(yydepth);
   return undefined;
 };
 
@@ -508,16 +611,28 @@ Parse.prototype.yyDiscardFailed = function (yymajor, yyminor) {
     this.yyidx = 0;
   } else {
     if (this.yytracer !== null) this.yyTrace('Discard input ' + yyQuote(yymajor));
-    this.yy_destructor(yymajor, yyminor);
+    yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   }
   return undefined;
 };
 
 /* Drops a partial parse, running the destructors of the values on the
-** stack; the parser is then ready for a new input. */
+** stack (and of a token a broken parser holds) once each; the parser is
+** then ready for a new input.  A destructor that throws leaves the parser
+** broken with the values not yet destroyed: reset() again goes on. */
 Parse.prototype.reset = function () {
+  if (this.yyguard === 2 || this.yyguard === 3) yyRefuse(this, 'reset');
+  if (this.yyheldmajor !== 0) {
+    const yymajor = this.yyheldmajor;
+    const yyminor = this.yyheldminor;
+    this.yyheldmajor = 0;
+    this.yyheldminor = undefined;
+    yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
+  }
+  yyRepairDrop(this);
+  this.yylexer = null;
   if (this.yyidx < 0) this.yyidx = 0;
-  this.yyPopAll();
+  this.yyPopAll(0, undefined);
   this.yyerrcnt = 0;
   yyUpdateGuard(this);
   for (let i = 0; i < this.yystack.length; i++) this.yystack[i].minor = undefined;
@@ -528,7 +643,8 @@ Parse.prototype.reset = function () {
 Parse.prototype.trace = function (fn, prefix) {
   this.yytracer = typeof fn === 'function' ? fn : null;
   this.yytraceprefix = prefix === undefined || prefix === null ? '' : String(prefix);
-  yyUpdateGuard(this);
+  /* Inside user code the guard is worked out again when it returns. */
+  if (this.yyguard < 2) yyUpdateGuard(this);
 };
 
 /* Ends error recovery at once (for the code of a rule that has recovered):
@@ -542,11 +658,501 @@ Parse.prototype.yyerrok = function () {
 ** listed when feeding it now would raise no syntax error.  After a failed
 ** parse every token is dropped without one until the end of the input. */
 Parse.prototype.expected = function () {
+  if (this.yyguard === 2 || this.yyguard === 4) yyRefuse(this, 'expected');
   const yynames = [];
   for (let yymajor = 0; yymajor < YYNTOKEN; yymajor++) {
     if (this.yyidx < 0 || yyWouldUse(this.yystates, this.yyidx, yymajor)) yynames.push(yyName(yymajor));
   }
   return yynames;
+};
+
+/* ---------------------------------------------------------------------
+** Automatic repair.
+**
+** note [repair search]
+** With repair on (the grammar's %repair, or p.repair(true)), a syntax error
+** does not go to the error recovery at once.  The parser holds the token
+** that raised it and the tokens after it until YYREPAIR_AHEAD tokens are
+** held or the input ends; only then it searches for the cheapest sequence
+** of edits: insert a terminal (cost 1), delete the next held token (cost 1),
+** or shift the next held token (cost 0).  The search runs on copies of the
+** state stack (linked nodes that share the parser's own entries below
+** them), runs no user code, and goes through the costs level by level, each
+** level first in, first out, insertions in token code order before the
+** deletion, and ties are broken by a fixed order: so the result depends on
+** the tables and the tokens alone.  A sequence counts as a
+** repair when YYREPAIR_SHIFTS held tokens shift after its last edit, or when
+** it reaches the accept at the end of the input.  Of the repairs of the
+** lowest cost, the one whose stack then shifts the most of the other held
+** tokens wins; among equals, the one whose edits come first in the order of
+** yyRepairBefore.  The search examines at most
+** the parser's step bound of configurations (p.repair's option steps).
+**
+** The repair is then applied on the real parser: its inserted tokens are
+** fed with the value the grammar declares for them, its deleted tokens are
+** destroyed, and the held tokens are fed again in order, so user actions
+** run once, on the repaired input.  A token that raises a further error is
+** held in its turn.  When no repair is found within the bound, the first
+** held token takes the syntax-error path of a parser without repair (the
+** grammar's error rules, if it has them) and the others are fed after it.
+*/
+const YYREPAIR_SHIFTS = 3;
+const YYREPAIR_AHEAD = 8;
+const YYREPAIR_STEPS = 3000;
+/* yyRepairFeed's answer when the token makes the parser accept. */
+const YYREPAIR_ACCEPT = {};
+
+/* One entry of a copied stack: a state, and the entry below it. */
+function YYRepairNode(yystateno, yybelow, yyat) {
+  this.s = yystateno;
+  this.up = yybelow;
+  this.at = yyat;          /* the index of the parser's own entry, or -1 */
+}
+
+/* Feeds a terminal to a copied stack: the new top entry after its shift,
+** YYREPAIR_ACCEPT, or null for a syntax error.  The copy shares the entries
+** it does not change. */
+function yyRepairFeed(yytop, yymajor) {
+  let yyn = yytop;
+  let yybudget = 64 * YYNSTATE + 1024;  /* reductions before a chain counts as endless */
+  for (;;) {
+    const yyact = yyFindAction(yyn.s, yymajor);
+    let yyruleno;
+    if (yyact <= YY_MAX_SHIFT) return new YYRepairNode(yyact, yyn, -1);
+    if (yyact < YY_MIN_REDUCE) {
+      yyn = new YYRepairNode(yyact, yyn, -1);
+      yyruleno = yyact - YY_MIN_SHIFTREDUCE;
+    } else if (yyact < YY_ERROR_ACTION) {
+      yyruleno = yyact - YY_MIN_REDUCE;
+    } else {
+      return yyact === YY_ACCEPT_ACTION && yymajor === 0 ? YYREPAIR_ACCEPT : null;
+    }
+    for (;;) {
+      if (--yybudget < 0) return null;
+      for (let k = yyRuleNrhs[yyruleno]; k > 0; k--) yyn = yyn.up;
+      const yygoto = yyAction[yyReduceOfst[yyn.s] + yyRuleLhs[yyruleno]];
+      if (yygoto === YY_ACCEPT_ACTION) return yymajor === 0 ? YYREPAIR_ACCEPT : null;
+      if (yygoto >= YY_MIN_REDUCE) return null;
+      yyn = new YYRepairNode(yygoto, yyn, -1);
+      if (yygoto <= YY_MAX_SHIFT) break;
+      yyruleno = yygoto - YY_MIN_SHIFTREDUCE;
+    }
+    if (yyact > YY_MAX_SHIFT && yyact < YY_MIN_REDUCE) return yyn;
+  }
+}
+
+/* The names of the terminals a copied stack would take next. */
+function yyRepairExpected(yytop) {
+  const yynames = [];
+  for (let t = 0; t < YYNTOKEN; t++) if (t !== YYERRORSYMBOL && yyRepairFeed(yytop, t) !== null) yynames.push(yyName(t));
+  return yynames;
+}
+
+/* A configuration of the search: a copied stack, the next held token, the
+** cost so far, the shifts since the last edit and the edits (a list from
+** the last one back: 'i' insert, 'd' delete, 's' shift). */
+function YYRepairConf(yytop, yypos, yycost, yyshifts, yyops) {
+  this.top = yytop;
+  this.pos = yypos;
+  this.cost = yycost;
+  this.shifts = yyshifts;
+  this.ops = yyops;
+}
+
+/* Two configurations with the same key go on alike: the states of the
+** copied entries down to the first of the parser's own, the held token
+** and the shifts that still count. */
+function yyRepairKey(yyc) {
+  let yykey = yyc.pos + ':' + Math.min(yyc.shifts, YYREPAIR_SHIFTS);
+  let yyn = yyc.top;
+  while (yyn.at < 0) {
+    yykey += ',' + yyn.s;
+    yyn = yyn.up;
+  }
+  return yykey + '@' + yyn.at;
+}
+
+/* The search of note [repair search] over the held tokens, from the
+** parser's stack.  Returns { ops, steps } with ops the edits in order (each
+** { k, t } with t the inserted code) or null when none was found within
+** yylimit configurations. */
+function yyRepairSearch(yyp, yyheld, yylimit) {
+  let yytop = null;
+  for (let i = 0; i <= yyp.yyidx; i++) yytop = new YYRepairNode(yyp.yystates[i], yytop, i);
+  let yylevel = [new YYRepairConf(yytop, 0, 0, 0, null)];
+  const yyseen = new Set();
+  const yyfound = [];
+  let yysteps = 0;
+  while (yylevel.length > 0 && yyfound.length === 0) {
+    const yynext = [];
+    for (let q = 0; q < yylevel.length && yysteps < yylimit; q++) {
+      const c = yylevel[q];
+      const yykey = yyRepairKey(c);
+      if (yyseen.has(yykey)) continue;
+      yyseen.add(yykey);
+      yysteps++;
+      if (c.pos >= yyheld.length) continue;
+      const yymajor = yyheld[c.pos].major;
+      const yyshifted = yyRepairFeed(c.top, yymajor);
+      if (yyshifted === YYREPAIR_ACCEPT) {
+        if (c.ops !== null) yyfound.push(new YYRepairConf(c.top, c.pos + 1, c.cost, c.shifts + 1, { k: 's', t: yymajor, up: c.ops }));
+      } else if (yyshifted !== null) {
+        const yyc = new YYRepairConf(yyshifted, c.pos + 1, c.cost, c.shifts + 1, { k: 's', t: yymajor, up: c.ops });
+        if (c.ops !== null && yyc.shifts >= YYREPAIR_SHIFTS) yyfound.push(yyc);
+        else yylevel.push(yyc);
+      }
+      if (yyfound.length > 0) continue;
+      for (let t = 1; t < YYNTOKEN; t++) {
+        if (t === YYERRORSYMBOL) continue;
+        const yyn = yyRepairFeed(c.top, t);
+        if (yyn !== null && yyn !== YYREPAIR_ACCEPT) yynext.push(new YYRepairConf(yyn, c.pos, c.cost + 1, 0, { k: 'i', t: t, up: c.ops }));
+      }
+      if (yymajor !== 0) yynext.push(new YYRepairConf(c.top, c.pos + 1, c.cost + 1, 0, { k: 'd', t: yymajor, up: c.ops }));
+    }
+    if (yysteps >= yylimit) break;
+    yylevel = yynext;
+  }
+  if (yyfound.length === 0) return { ops: null, steps: yysteps };
+  /* The repair that goes furthest into the held tokens; among equals the
+  ** one whose edits come first (yyRepairBefore). */
+  let yybest = null;
+  let yybestOps = null;
+  let yyreach = -1;
+  for (const c of yyfound) {
+    let yyn = c.top;
+    let yypos = c.pos;
+    while (yypos < yyheld.length && yyn !== YYREPAIR_ACCEPT) {
+      yyn = yyRepairFeed(yyn, yyheld[yypos].major);
+      if (yyn === null) break;
+      yypos++;
+    }
+    const yyops = [];
+    for (let o = c.ops; o !== null; o = o.up) yyops.push(o);
+    yyops.reverse();
+    if (yypos > yyreach || (yypos === yyreach && yyRepairBefore(yyops, yybestOps))) {
+      yyreach = yypos;
+      yybest = c;
+      yybestOps = yyops;
+    }
+  }
+  return { ops: yybestOps, steps: yysteps };
+}
+
+/* Whether one list of edits comes before another: at the first edit where
+** they differ, the one at the earlier held token, then a deletion before an
+** insertion (a deleted token was the input's, an inserted one has only a
+** declared value), then the lower code; a list that is a prefix of the
+** other comes first. */
+function yyRepairBefore(yya, yyb) {
+  const a = yyRepairEdits(yya);
+  const b = yyRepairEdits(yyb);
+  for (let i = 0; i < a.length && i < b.length; i++) if (a[i] !== b[i]) return a[i] < b[i];
+  return a.length < b.length;
+}
+
+/* The edits of a list as numbers in the order of yyRepairBefore. */
+function yyRepairEdits(yyops) {
+  const yyedits = [];
+  let yypos = 0;
+  for (const o of yyops) {
+    if (o.k !== 's') yyedits.push(yypos * 2 * YYNTOKEN + (o.k === 'd' ? 0 : YYNTOKEN + o.t));
+    if (o.k !== 'i') yypos++;
+  }
+  return yyedits;
+}
+
+/* The value of an inserted token: the grammar's %repair_value for it, else
+** its %repair default, else undefined. */
+function yyRepairValue(yyp, yymajor) {
+  if (yyRepairValueOf === null) return undefined;
+  yyp.yyguard = 3;
+  let yyvalue;
+  try {
+    yyvalue = yyRepairValueOf.call(yyp, yymajor);
+  } catch (yyerr) {
+    yyBreak(yyp, 0, undefined);
+    throw yyerr;
+  }
+  yyUpdateGuard(yyp);
+  return yyvalue;
+}
+
+/* One token for a parser with repair on.  A token that would raise a
+** syntax error is held (note [repair search]) before the parser reduces
+** anything for it: a reduction made for a token that is then refused would
+** leave a stack that fits the token's own context, not the edits that
+** should come before it.  While an error recovery through the error rules
+** is under way, the token takes the usual path. */
+function yyRepairStep(yyp, yymajor, yyminor) {
+  if (yyp.yyidx < 0 || yyp.yyerrcnt > 0 || yyWouldUse(yyp.yystates, yyp.yyidx, yymajor)) {
+    return yyParseCarefully(yyp, yymajor, yyminor);
+  }
+  /* Held first, so that reset() finds it should the tracer throw. */
+  yyp.yyheld = [yyRepairToken(yyp, yymajor, yyminor)];
+  if (yyp.yytracer !== null) {
+    yyp.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + yyp.yystates[yyp.yyidx] + ', held for repair');
+  }
+  return yyRepairHold(yyp, null);
+}
+
+/* A token as it arrived: its code, value, extra argument, location and text. */
+function yyRepairToken(yyp, yymajor, yyminor) {
+  return { major: yymajor, minor: yyminor, extra: yyp.yyextra, loc: yyp.yylloc, text: yyp.yytext, skip: false, del: false };
+}
+
+/* Holds one more token (null: the one just held); with enough of them, or
+** at the end of the input, repairs and feeds them.  Returns what the parse
+** call returns. */
+function yyRepairHold(yyp, yytok) {
+  if (yytok !== null) yyp.yyheld.push(yytok);
+  if (yyp.yyheld[yyp.yyheld.length - 1].major !== 0 && yyp.yyheld.length < YYREPAIR_AHEAD) return undefined;
+  /* Until the repair is applied, the tokens stay held (and reset() drops
+  ** them, should %syntax_error or onrepair throw). */
+  const yyfeed = yyRepairApply(yyp, yyp.yyheld);
+  yyp.yyheld = null;
+  if (yyp.yyqueue !== null) {
+    /* Held while the tokens of an earlier repair were fed: these go first. */
+    yyp.yyqueue = yyfeed.concat(yyp.yyqueue.slice(yyp.yyqueueAt));
+    yyp.yyqueueAt = 0;
+    return undefined;
+  }
+  yyp.yyqueue = yyfeed;
+  yyp.yyqueueAt = 0;
+  return yyRepairFeedAll(yyp);
+}
+
+/* Searches a repair for the held tokens, reports it, and returns what is
+** to be fed: inserted tokens, deleted ones (marked del) and held ones. */
+function yyRepairApply(yyp, yyheld) {
+  const yyfound = yyRepairSearch(yyp, yyheld, yyp.yyrepairSteps);
+  const yyfirst = yyheld[0];
+  if (yyfound.ops === null) {
+    if (yyp.yytracer !== null) yyp.yyTrace('No repair within ' + yyp.yyrepairSteps + ' steps');
+    yyfirst.skip = true;
+    yyp.lastRepair = [];
+    return yyheld;
+  }
+  const yyfeed = [];
+  try {
+    if (yyp.yytracer !== null) yyp.yyTrace('Repair found in ' + yyfound.steps + ' steps');
+    yyRepairReport(yyp, yyheld, yyfound.ops, yyfeed);
+  } catch (yyerr) {
+    /* User code threw (a value, %syntax_error, onrepair, the tracer): the
+    ** held tokens stay held for reset(), and so do the values made for the
+    ** insertions, which belong to nobody else. */
+    for (const yytok of yyfeed) if (yytok.ins === true) yyheld.push(yytok);
+    throw yyerr;
+  }
+  return yyfeed;
+}
+
+/* Fills yyfeed with what a repair feeds (inserted tokens, deleted ones
+** marked del, held ones), records its edits and reports them. */
+function yyRepairReport(yyp, yyheld, yyops, yyfeed) {
+  const yyrecords = [];
+  let yytop = null;
+  for (let i = 0; i <= yyp.yyidx; i++) yytop = new YYRepairNode(yyp.yystates[i], yytop, i);
+  let yypos = 0;
+  for (const o of yyops) {
+    if (o.k === 's') {
+      yyfeed.push(yyheld[yypos++]);
+      if (o.t !== 0) yytop = yyRepairFeed(yytop, o.t);
+      continue;
+    }
+    const yyat = yyheld[yypos];
+    const yyexpected = yyRepairExpected(yytop);
+    if (o.k === 'd') {
+      yyrecords.push({ kind: 'delete', token: yyName(o.t), code: o.t, value: yyat.minor, location: yyat.loc, expected: yyexpected });
+      yyfeed.push({ major: yyat.major, minor: yyat.minor, extra: yyat.extra, loc: yyat.loc, text: yyat.text, skip: false, del: true });
+      yypos++;
+    } else {
+      const yyvalue = yyRepairValue(yyp, o.t);
+      yyrecords.push({ kind: 'insert', token: yyName(o.t), code: o.t, value: yyvalue, location: yyat.loc, expected: yyexpected });
+      yyfeed.push({ major: o.t, minor: yyvalue, extra: yyat.extra, loc: yyat.loc, text: undefined, skip: false, del: false, ins: true });
+      yytop = yyRepairFeed(yytop, o.t);
+    }
+  }
+  for (; yypos < yyheld.length; yypos++) yyfeed.push(yyheld[yypos]);
+  if (!Object.prototype.hasOwnProperty.call(yyp, 'repairs')) yyp.repairs = [];
+  for (const r of yyrecords) yyp.repairs.push(r);
+  for (const r of yyrecords) if (yyp.yytracer !== null) yyp.yyTrace('Repair: ' + r.kind + ' ' + yyQuote(r.code));
+  /* %syntax_error runs for the error, with the repair in this.lastRepair,
+  ** the location and text of the token that raised it, and errorMessage()
+  ** the message of the state where it was found (the stack is still the
+  ** one the error was found on). */
+  yyp.lastRepair = yyrecords;
+  yyp.yyerrstate = yyp.yystates[yyp.yyidx];
+  yyp.yyerrmajor = yyheld[0].major;
+  yyRepairWithToken(yyp, yyheld[0], function () { yyRepairSyntaxError(yyp, yyheld[0].major, yyheld[0].minor); });
+  if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyUserCall(yyp, yyp.yyrepairFn, r, undefined, 0, undefined);
+}
+
+/* %syntax_error for a repaired error.  A grammar without it throws its
+** SyntaxError at an error (yySyntaxErrorObject); a repaired error is
+** reported as data instead, so that throw is stopped here. */
+const YYREPAIRED = {};
+function yyRepairSyntaxError(yyp, yymajor, yyminor) {
+  yyp.yyguard = 3;
+  yyp.yyrepairReport = 1;
+  try {
+    yyp.yySyntaxError(yymajor, yyminor);
+  } catch (yyerr) {
+    if (yyerr !== YYREPAIRED) {
+      yyp.yyrepairReport = 0;
+      yyBreak(yyp, 0, undefined);
+      throw yyerr;
+    }
+  }
+  yyp.yyrepairReport = 0;
+  yyUpdateGuard(yyp);
+}
+
+/* Runs fn with this.yylloc and this.yytext those of a held token (the
+** parser had moved on to later tokens while holding), then puts back the
+** newer ones. */
+function yyRepairWithToken(yyp, yytok, fn) {
+  const yyloc = yyp.yylloc;
+  const yytext = yyp.yytext;
+  yyp.yylloc = yytok.loc;
+  yyp.yytext = yytok.text;
+  try {
+    return fn();
+  } finally {
+    yyp.yylloc = yyloc;
+    yyp.yytext = yytext;
+  }
+}
+
+/* Feeds the tokens of a repair in order; a token after a further error is
+** held again.  Returns the result of the last one. */
+function yyRepairFeedAll(yyp) {
+  let yyresult;
+  while (yyp.yyqueueAt < yyp.yyqueue.length) {
+    const yytok = yyp.yyqueue[yyp.yyqueueAt];
+    yyp.yyextra = yytok.extra;
+    if (yytok.del === true) {
+      /* Still in the queue while traced, for reset() should the tracer throw. */
+      if (yyp.yytracer !== null) yyp.yyTrace('Repair deletes ' + yyQuote(yytok.major));
+      yyp.yyqueueAt++;
+      yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
+      continue;
+    }
+    yyp.yyqueueAt++;
+    if (yyp.yyheld !== null) {
+      yyresult = yyRepairHold(yyp, yytok);
+      continue;
+    }
+    yyresult = yyRepairWithToken(yyp, yytok, function () {
+      return yytok.skip ? yyParseCarefully(yyp, yytok.major, yytok.minor) : yyRepairStep(yyp, yytok.major, yytok.minor);
+    });
+  }
+  yyp.yyqueue = null;
+  return yyresult;
+}
+
+/* The held tokens, and those of a repair still to be fed when user code
+** threw, are dropped with the partial parse (reset), each destroyed once:
+** a destructor that throws leaves the others for the next reset(). */
+function yyRepairDrop(yyp) {
+  while (yyp.yyheld !== null && yyp.yyheld.length > 0) {
+    const yytok = yyp.yyheld.shift();
+    if (yytok.major !== 0) yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
+  }
+  yyp.yyheld = null;
+  while (yyp.yyqueue !== null && yyp.yyqueueAt < yyp.yyqueue.length) {
+    const yytok = yyp.yyqueue[yyp.yyqueueAt++];
+    if (yytok.major !== 0) yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
+  }
+  yyp.yyqueue = null;
+}
+
+Parse.prototype.yyrepairOn = YYREPAIR_DECLARED ? 1 : 0;
+Parse.prototype.yyrepairSteps = YYREPAIR_STEPS;
+Parse.prototype.yyrepairFn = null;
+Parse.prototype.yyrepairReport = 0;  /* 1 while %syntax_error runs for a repaired error */
+Parse.prototype.yyheld = null;     /* the tokens held for a repair, or null */
+Parse.prototype.yyqueue = null;    /* the tokens of a repair being fed, or null */
+Parse.prototype.yyqueueAt = 0;     /* the next of them */
+Parse.prototype.lastRepair = null; /* the edits of the error being reported */
+Parse.prototype.repairs = Object.freeze([]);
+
+/* Turns repair on or off for this parser.  The options: onrepair, a
+** function called with each repair record (this is the parser), and steps,
+** the bound on the search per error.  Returns the parser. */
+Parse.prototype.repair = function (on, options) {
+  this.yyrepairOn = on ? 1 : 0;
+  if (options !== undefined && options !== null) {
+    if (typeof options.onrepair === 'function') this.yyrepairFn = options.onrepair;
+    if (options.steps !== undefined) this.yyrepairSteps = Math.max(0, Math.floor(Number(options.steps)) || 0);
+  }
+  this.repairs = [];
+  yyUpdateGuard(this);
+  return this;
+};
+
+/* ---------------------------------------------------------------------
+** Syntax error messages.
+**
+** The messages file that the grammar names (%error_messages) gives each
+** state where the parser can find an error its own message; the generator
+** puts them in yyK.yyErrorMessages, with yyK.yyErrorMessageOf[state] the
+** index of a state's message (-1 for none).  A state without one gets the
+** message below.  {token} in a message stands for the offending token and
+** {expected} for the tokens that could have come instead.
+*/
+const YYDEFAULTMESSAGE = 'unexpected {token}, expected {expected}';
+
+/* A token as a message names it: the end of the input, else its name and,
+** when the built-in lexer read it, its text. */
+function yyDescribeToken(yyp, yymajor) {
+  if (yymajor === 0) return 'end of input';
+  const yytext = yyp.yytext;
+  return typeof yytext === 'string' ? yyName(yymajor) + ' ' + JSON.stringify(yytext) : yyName(yymajor);
+}
+
+/* "A", "A or B", "A, B or C". */
+function yyDescribeExpected(yynames) {
+  const yywords = yynames.map(function (n) { return n === '$' ? 'end of input' : n; });
+  if (yywords.length === 0) return 'nothing';
+  if (yywords.length === 1) return yywords[0];
+  return yywords.slice(0, -1).join(', ') + ' or ' + yywords[yywords.length - 1];
+}
+
+function yyFillMessage(yyp, yytext, yyexpected) {
+  return yytext.replace(/\{(token|expected)\}/g, function (m, yyword) {
+    return yyword === 'token' ? yyDescribeToken(yyp, yyp.yyerrmajor) : yyDescribeExpected(yyexpected);
+  });
+}
+
+/* The message of the state where the last syntax error was found, its
+** placeholders filled in; in %syntax_error, that of the error being
+** reported. */
+Parse.prototype.errorMessage = function () {
+  return yyFillMessage(this, yyStateMessage(this.yyerrstate), this.expected());
+};
+
+function yyStateMessage(yystateno) {
+  const yyat = yystateno >= 0 && yystateno < yyErrorMessageOf.length ? yyErrorMessageOf[yystateno] : -1;
+  return yyat >= 0 ? yyErrorMessages[yyat] : YYDEFAULTMESSAGE;
+}
+
+/* The SyntaxError that a grammar without %syntax_error throws: its message
+** is the state's message after the location ("3:7: ") when one is known, and
+** it carries the token's name, its value, what was expected and the
+** location. */
+Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
+  if (this.yyrepairReport === 1) throw YYREPAIRED;
+  const yyexpected = this.expected();
+  const yyloc = this.yylloc;
+  let yymsg = yyFillMessage(this, yyStateMessage(this.yyerrstate), yyexpected);
+  if (yyloc !== undefined && yyloc !== null && yyloc.start) yymsg = yyloc.start.line + ':' + yyloc.start.column + ': ' + yymsg;
+  const yyerr = new SyntaxError(yymsg);
+  yyerr.token = yyName(yymajor);
+  yyerr.value = yyminor;
+  yyerr.expected = yyexpected;
+  yyerr.location = yyloc === null ? undefined : yyloc;
+  this.yythrown = yyerr;
+  return yyerr;
 };
 
 /* The name of a symbol code, as written in the grammar. */
@@ -555,8 +1161,321 @@ Parse.prototype.tokenName = function (yycode) {
 };
 Parse.tokenName = yyName;
 
+/* ---------------------------------------------------------------------
+** Locations.  A location is { start, end }, each { offset, line, column }:
+** offset counts UTF-16 code units from 0, line and column count from 1
+** (a column in UTF-16 code units, a tab one column); "\r\n", "\n", "\r",
+** U+2028 and U+2029 end a line.  end is the place just after the text.
+*/
+
+/* The span of the top yysize entries: from the first start to the last end
+** that is known.  An empty right-hand side takes an empty span where the
+** entry below ends (or, at the bottom, where the lookahead starts). */
+function yyLhsSpan(yyp, yysize) {
+  let yystart;
+  let yyend;
+  for (let i = yyp.yyidx - yysize + 1; i <= yyp.yyidx; i++) {
+    const yyloc = yyp.yystack[i].yyloc;
+    if (yyloc === undefined) continue;
+    if (yystart === undefined) yystart = yyloc.start;
+    yyend = yyloc.end;
+  }
+  if (yystart !== undefined) return { start: yystart, end: yyend };
+  const yybelow = yyp.yyidx - yysize >= 1 ? yyp.yystack[yyp.yyidx - yysize].yyloc : undefined;
+  const yyat = yybelow !== undefined ? yybelow.end : yyp.yylloc !== undefined ? yyp.yylloc.start : undefined;
+  return yyat === undefined ? undefined : { start: yyat, end: yyat };
+}
+
+/* ---------------------------------------------------------------------
+** The built-in lexer (a grammar with %lexer).  The generator writes its DFA
+** (note [lexer tables] in the generator): the moves on ASCII expand here to
+** one row of 128 per state; longest match, then the rule the parse state
+** prefers (note [lexer contexts]).
+*/
+const YYLEXER = yyK.yyLexStart !== undefined;
+/* The code fed to the syntax-error path for text that no pattern matches:
+** no state has an action on it. */
+const YYLEXERROR = YYNOCODE;
+const yyLexStart = YYLEXER ? Int32Array.from(yyK.yyLexStart) : null;
+const yyLexAccept = YYLEXER ? Int32Array.from(yyK.yyLexAccept) : null;
+const yyLexMove = (function () {
+  if (!YYLEXER) return null;
+  const n = yyK.yyLexAccept.length;
+  const k = yyK.yyLexAsciiMove.length / n;
+  const a = new Int32Array(n * 128);
+  for (let s = 0; s < n; s++) {
+    for (let c = 0; c < 128; c++) a[s * 128 + c] = yyK.yyLexAsciiMove[s * k + yyK.yyLexAsciiClass[c]];
+  }
+  return a;
+})();
+const yyLexRangeAt = YYLEXER ? Int32Array.from(yyK.yyLexRangeAt) : null;
+const yyLexRangeLo = YYLEXER ? Int32Array.from(yyK.yyLexRangeLo) : null;
+const yyLexRangeHi = YYLEXER ? Int32Array.from(yyK.yyLexRangeHi) : null;
+const yyLexRangeTo = YYLEXER ? Int32Array.from(yyK.yyLexRangeTo) : null;
+const yyLexRuleToken = YYLEXER ? Int32Array.from(yyK.yyLexRuleToken) : null;
+const yyLexRuleCode = YYLEXER ? Uint8Array.from(yyK.yyLexRuleCode) : null;
+const yyLexContext = YYLEXER ? Int32Array.from(yyK.yyLexContext) : null;
+const yyLexChoice = YYLEXER ? Int32Array.from(yyK.yyLexChoice) : null;
+const YYLEXAMBIGUOUS = YYLEXER ? yyLexAccept.reduce(function (m, a) { return Math.max(m, -a); }, 0) : 0;
+const yyLexModes = YYLEXER ? yyK.yyLexModes : [];
+/* The grammar's external tokenizer (%lexer's "external"), or null. */
+const yyLexExternal = YYLEXER && yyK.yyLexExternal !== undefined ? yyK.yyLexExternal : null;
+/* The rules' value code, called with the rule's index and the text. */
+const yyLexAction = YYLEXER && typeof yyK.yyLexAction === 'function' ? yyK.yyLexAction : null;
+
+/* The move of DFA state yys on a code point above ASCII (0: none). */
+function yyLexRange(yys, yyc) {
+  for (let i = yyLexRangeAt[yys], e = yyLexRangeAt[yys + 1]; i < e; i++) {
+    if (yyc < yyLexRangeLo[i]) return 0;
+    if (yyc <= yyLexRangeHi[i]) return yyLexRangeTo[i];
+  }
+  return 0;
+}
+
+/* The lexer's state between chunks: the text not yet read as tokens (no
+** more: what was read is dropped), where it starts in the whole input, and
+** the line and column there. */
+function YYLexState(yyextra) {
+  this.buf = '';
+  this.pos = 0;            /* the next token starts at buf[pos] */
+  this.base = 0;           /* the input offset of buf[0] */
+  this.line = 1;
+  this.column = 1;
+  this.cr = false;         /* the text read so far ends in "\r" */
+  this.mode = 0;
+  this.extra = yyextra;
+  this.result = undefined;
+  this.sink = null;        /* tokenize's receiver, instead of parse */
+}
+
+/* The location of buf[from..to), moving the lexer's line and column past it. */
+function yyLexLocate(yyl, yybuf, yyfrom, yyto) {
+  const yystart = { offset: yyl.base + yyfrom, line: yyl.line, column: yyl.column };
+  let yyline = yyl.line;
+  let yycol = yyl.column;
+  let yycr = yyl.cr;
+  for (let i = yyfrom; i < yyto; i++) {
+    const c = yybuf.charCodeAt(i);
+    if (c === 13 || c === 0x2028 || c === 0x2029 || (c === 10 && !yycr)) {
+      yyline++;
+      yycol = 1;
+    } else if (c !== 10) {
+      yycol++;
+    }
+    yycr = c === 13;
+  }
+  yyl.line = yyline;
+  yyl.column = yycol;
+  yyl.cr = yycr;
+  return { start: yystart, end: { offset: yyl.base + yyto, line: yyline, column: yycol } };
+}
+
+/* Reads the tokens of yyl.buf from yyl.pos and hands each to the parser.
+** Unless yyfinal, a token that reaches the end of the text could go on in
+** the next chunk: it is left for then. */
+function yyLexScan(yyp, yyl, yyfinal) {
+  const yybuf = yyl.buf;
+  const n = yybuf.length;
+  let yypos = yyl.pos;
+  for (;;) {
+    if (yyLexExternal !== null) {
+      /* The external tokenizer first: undefined leaves the place to the
+      ** patterns, null (before the end) waits for more text, else it is
+      ** { token, length, value? }. */
+      const x = yyLexExternal.call(yyp, yybuf, yypos, yyfinal, yyl.column);
+      if (x === null && !yyfinal) break;
+      if (x !== null && x !== undefined) {
+        yypos = yyLexDeliver(yyp, yyl, yybuf, yypos, yypos + (x.length | 0), x.token, 'value' in x, x.value);
+        continue;
+      }
+    }
+    if (yypos >= n) break;
+    let yys = yyLexStart[yyl.mode];
+    let i = yypos;
+    let yyaccept = 0;
+    let yyend = yypos;
+    let yywait = false;
+    while (i < n) {
+      let c = yybuf.charCodeAt(i);
+      if (c < 128) {
+        yys = yyLexMove[(yys << 7) | c];
+        i++;
+      } else {
+        let w = 1;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+          if (i + 1 < n) {
+            const d = yybuf.charCodeAt(i + 1);
+            if (d >= 0xDC00 && d <= 0xDFFF) {
+              c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+              w = 2;
+            }
+          } else if (!yyfinal) {
+            yywait = true;
+            break;
+          }
+        }
+        yys = yyLexRange(yys, c);
+        i += w;
+      }
+      if (yys === 0) break;
+      const a = yyLexAccept[yys];
+      if (a !== 0) {
+        yyaccept = a;
+        yyend = i;
+      }
+    }
+    if (!yyfinal && (yywait || yys !== 0)) break;
+    if (yyaccept === 0) {
+      /* No pattern matches here: one code point goes to the syntax-error
+      ** path as a token no state takes. */
+      const c = yybuf.charCodeAt(yypos);
+      const w = c >= 0xD800 && c <= 0xDBFF && yypos + 1 < n &&
+        (yybuf.charCodeAt(yypos + 1) & 0xFC00) === 0xDC00 ? 2 : 1;
+      yyp.yytext = yybuf.slice(yypos, yypos + w);
+      yyp.yylloc = yyLexLocate(yyl, yybuf, yypos, yypos + w);
+      yypos += w;
+      if (yyl.sink !== null) {
+        yyl.sink(YYLEXERROR, yyp.yytext, yyp.yytext, yyp.yylloc);
+      } else {
+        yyParseGuarded(yyp, YYLEXERROR, yyp.yytext, yyl.extra, yyp.yylloc);
+      }
+      continue;
+    }
+    let yyrule = yyaccept - 1;
+    if (yyaccept < 0) {
+      const yystate = yyl.sink === null && yyp.yyidx >= 0 ? yyp.yystates[yyp.yyidx] : -1;
+      const yyctx = yystate >= 0 && yystate < yyLexContext.length ? yyLexContext[yystate] : 0;
+      yyrule = yyLexChoice[yyctx * YYLEXAMBIGUOUS - yyaccept - 1];
+    }
+    const yytext = yybuf.slice(yypos, yyend);
+    const yyloc = yyLexLocate(yyl, yybuf, yypos, yyend);
+    yypos = yyend;
+    yyp.yytext = yytext;
+    yyp.yylloc = yyloc;
+    let yyvalue = yytext;
+    if (yyLexRuleCode[yyrule] === 1) {
+      yyl.pos = yypos;
+      const v = yyLexAction.call(yyp, yyrule, yytext);
+      if (v !== undefined) yyvalue = v;
+    }
+    const yytoken = yyLexRuleToken[yyrule];
+    if (yytoken < 0) continue;
+    if (yyl.sink !== null) {
+      yyl.sink(yytoken, yyvalue, yytext, yyloc);
+    } else {
+      yyp.parse(yytoken, yyvalue, yyl.extra, yyloc);
+    }
+  }
+  yyl.pos = yypos;
+}
+
+/* Hands on a token that the external tokenizer found at buf[from..to);
+** returns where the next one starts. */
+function yyLexDeliver(yyp, yyl, yybuf, yyfrom, yyto, yytoken, yyhasValue, yyvalue) {
+  const yytext = yybuf.slice(yyfrom, yyto);
+  const yyloc = yyLexLocate(yyl, yybuf, yyfrom, yyto);
+  yyp.yytext = yytext;
+  yyp.yylloc = yyloc;
+  const v = yyhasValue ? yyvalue : yytext;
+  if (yyl.sink !== null) {
+    yyl.sink(yytoken, v, yytext, yyloc);
+  } else {
+    yyp.parse(yytoken, v, yyl.extra, yyloc);
+  }
+  return yyto;
+}
+
+function yyNoLexer() {
+  throw new Error('this parser has no lexer: its grammar has no %lexer block');
+}
+
+/* Starts reading text (write, end): drops a text being read. */
+function yyLexBegin(yyp, yyextra) {
+  if (!YYLEXER) yyNoLexer();
+  yyp.yylexer = new YYLexState(yyextra);
+  return yyp.yylexer;
+}
+
+/* Reads one more chunk of the input text.  The first chunk starts an input
+** (with the extra value for the action code, this.yyextra). */
+Parse.prototype.write = function (yychunk, yyextra) {
+  const yyl = this.yylexer === null ? yyLexBegin(this, yyextra) : this.yylexer;
+  const yytext = String(yychunk);
+  yyl.base += yyl.pos;
+  yyl.buf = yyl.pos >= yyl.buf.length ? yytext : yyl.buf.slice(yyl.pos) + yytext;
+  yyl.pos = 0;
+  yyLexScan(this, yyl, false);
+};
+
+/* Ends the input text: reads what is left, then the end of the input.
+** Returns the start symbol's value when the input was accepted. */
+Parse.prototype.end = function () {
+  const yyl = this.yylexer === null ? yyLexBegin(this, undefined) : this.yylexer;
+  yyLexScan(this, yyl, true);
+  const yyat = { offset: yyl.base + yyl.buf.length, line: yyl.line, column: yyl.column };
+  this.yylexer = null;
+  this.yytext = '';
+  if (yyl.sink !== null) return undefined;
+  return this.parse(0, undefined, yyl.extra, { start: yyat, end: yyat });
+};
+
+/* Parses a whole text: write, then end. */
+Parse.prototype.parseText = function (yysrc, yyextra) {
+  yyLexBegin(this, yyextra);
+  this.write(yysrc);
+  return this.end();
+};
+
+/* For value code: the lexer reads the next tokens in another mode (a name
+** of a mode block, or 'INITIAL'). */
+Parse.prototype.begin = function (yymode) {
+  const m = yyLexModes.indexOf(yymode);
+  if (m < 0) throw new RangeError('not a mode of this lexer: ' + String(yymode));
+  if (this.yylexer !== null) this.yylexer.mode = m;
+};
+
+/* The tokens of a text, without parsing: fn(code, value, text, location)
+** for each, or, without fn, an array of { token, code, value, text, loc }.
+** Text that no pattern matches comes as code -1, and the parse state plays
+** no part in choosing between rules.  The text is read from the mode named
+** yymode (the first one by default). */
+Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
+  const yyout = [];
+  const yyl = yyLexBegin(this, undefined);
+  if (yymode !== undefined) this.begin(yymode);
+  yyl.sink = typeof yyfn === 'function' ? function (c, v, t, l) {
+    yyfn(c === YYLEXERROR ? -1 : c, v, t, l);
+  } : function (c, v, t, l) {
+    yyout.push({ token: c === YYLEXERROR ? null : yyName(c), code: c === YYLEXERROR ? -1 : c, value: v, text: t, loc: l });
+  };
+  this.write(yysrc);
+  this.end();
+  return typeof yyfn === 'function' ? undefined : yyout;
+};
+/* The code that %syntax_error sees for text that no pattern matches; not
+** enumerable, so that the enumerable numbers are the token codes. */
+Object.defineProperty(Parse, 'lexError', { value: YYLEXERROR });
+Object.defineProperty(Parse.prototype, 'lexError', { value: YYLEXERROR });
+Parse.tokenize = function (yysrc, yyfn, yymode) {
+  return new Parse().tokenize(yysrc, yyfn, yymode);
+};
+Parse.parseText = function (yysrc, yyextra) {
+  return new Parse().parseText(yysrc, yyextra);
+};
+
+
+/* The tracing function is user code too: while it runs the parser refuses
+** calls of its own, and an exception from it leaves the parser broken. */
 Parse.prototype.yyTrace = function (yyline) {
-  this.yytracer(this.yytraceprefix + yyline);
+  const yyguard = this.yyguard;
+  this.yyguard = 3;
+  try {
+    this.yytracer(this.yytraceprefix + yyline);
+  } catch (yyerr) {
+    yyBreak(this, 0, undefined);
+    throw yyerr;
+  }
+  this.yyguard = yyguard;
 };
 Parse.prototype.yyTraceShift = function (yymajor, yyact) {
   this.yyTrace('Shift ' + yyQuote(yymajor) + (yyact <= YY_MAX_SHIFT ? ', go to state ' + yyact : ''));
@@ -573,7 +1492,66 @@ function yyBadToken(yymajor) {
   throw new RangeError('not a token code of this parser: ' + String(yymajor));
 }
 
-/* Marks a rule in the generated code (used by coverage tools). */
+/* ---------------------------------------------------------------------
+** User code under exceptions and misuse.
+**
+** While user code runs (yyguard 2 for a rule's code, 3 for the rest) the
+** parser refuses parse() and reset(), and expected() inside a rule's code,
+** where the stack is half-way through a reduction.  An exception from user
+** code reaches the caller and leaves the parser broken (yyguard 4): the
+** stack keeps every value not yet destroyed, and a token the parser owns
+** that is on no entry (the lookahead of a reduction, the offending token of
+** %syntax_error, the value %parse_accept was given) is held apart.  A
+** broken parser refuses parse() and expected(); reset() destroys what it
+** holds, once each, and gives a fresh parser. */
+function yyUserCall(yyp, yyfn, yya, yyb, yyheld, yyheldminor) {
+  yyp.yyguard = 3;
+  try {
+    yyfn.call(yyp, yya, yyb);
+  } catch (yyerr) {
+    yyBreak(yyp, yyheld, yyheldminor);
+    if (yyerr === yyp.yythrown) {
+      /* The parser's own SyntaxError (a grammar without %syntax_error): the
+      ** input is given up, so its partial parse is dropped as reset() drops
+      ** it, and the parser is ready for a new input. */
+      yyp.yythrown = null;
+      yyp.reset();
+    }
+    throw yyerr;
+  }
+  yyUpdateGuard(yyp);
+}
+
+/* Marks the parser broken, holding the token yymajor (none when undefined
+** or 0, the end of the input, whose value is never destroyed). */
+function yyBreak(yyp, yymajor, yyminor) {
+  yyp.yyguard = 4;
+  if (yymajor !== undefined && yymajor !== 0) {
+    yyp.yyheldmajor = yymajor;
+    yyp.yyheldminor = yyminor;
+  }
+}
+
+function yyRefuse(yyp, yywhat) {
+  if (yyp.yyguard === 4) {
+    throw new Error(yywhat + '(): the parser must be reset: an exception from its own code ' +
+      '(an action, a destructor or a code declaration) left a parse unfinished; call reset() first');
+  }
+  throw new Error(yywhat + '(): called from the parser\'s own code (' +
+    (yyp.yyguard === 2 ? 'a rule\'s action' : 'a destructor or a code declaration') +
+    ') while it runs: a parser cannot take that call there');
+}
+
+/* Without %stack_overflow, a stack overflow is an error of the caller's. */
+function yyOverflowError(yydepth) {
+  throw new RangeError('parser stack overflow: the stack is full at ' + (yydepth + 1) +
+    ' entries, the limit that %stack_size ' + YYSTACKLIMIT + ' sets (100 without it); declare ' +
+    'a larger %stack_size, %stack_size 0 to let the stack grow as needed, or %stack_overflow ' +
+    'to handle an overflow');
+}
+
+/* Marks each rule of the reduce switch's default label: coverage tools may
+** hook it, and yyLearnRule reads through it which rules have no code. */
 Parse.prototype.yytestcase = function (yycond) {};
 
 /* Runs the destructor of a symbol's value. */
@@ -624,9 +1602,13 @@ Parse.prototype.yyAccept = function (yyresult) {
 };
 
 /* Finds out, the first time a rule is reduced, whether it has code, and
-** returns that.  The reduce switch lists the rules without code under its
+** returns that.  The generator knows it, but the sections it fills in are
+** fixed and none of them is a table of the rules with code; what it does
+** write is the reduce switch, which lists every rule without code under its
 ** default label, each reduced one with a call this.yytestcase(yyruleno==N)
-** (and each rule that is never reduced with an assert(yyruleno!=N)).  The
+** (and each rule that is never reduced with an assert(yyruleno!=N)): the
+** generator keeps that list complete and exact (note [reduce cases] in
+** codegen/cases.cc), and this is where the parser reads it.  The
 ** switch is run with a key that matches no case label, so only the default
 ** label runs (no rule's code), on a stand-in whose yytestcase sees each
 ** comparison's result; the key's valueOf gives the number each comparison
@@ -686,15 +1668,24 @@ function yyLearnRule(yyruleno) {
   return yyRuleHasCode[yyruleno] === 1;
 }
 
+/* Set-up is done: every table the parser reads has been converted, and the
+** functions above keep this scope alive, so the texts would stay too. */
+yyK = null;
+
 for (const yyname of yyTokenNames) {
   Parse[yyname] = yyTok[yyname];
   Parse.prototype[yyname] = yyTok[yyname];
 }
 return Parse;
 })();
-})();
+/* The exports: this file is a CommonJS module (module.exports is the
+** constructor, also reachable as the property Parse of the exports) and,
+** loaded as a plain script, defines the global Parse. */
 if (typeof module === 'object' && module !== null && typeof module.exports === 'object') {
   module.exports = Parse;
   module.exports.Parse = Parse;
 }
+/* The %code. */
 %%
+return Parse;
+})();

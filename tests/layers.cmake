@@ -5,9 +5,11 @@ set(vesk_layers
   "vesk_core"
   "vesk_reader\;vesk_core"
   "vesk_analysis\;vesk_core"
-  "vesk_codegen\;vesk_analysis\;vesk_core"
+  "vesk_lexer\;vesk_analysis\;vesk_core"
+  "vesk_codegen\;vesk_lexer\;vesk_analysis\;vesk_core"
   "vesk_explain\;vesk_analysis\;vesk_core"
-  "vesk_driver\;vesk_codegen\;vesk_explain\;vesk_analysis\;vesk_reader\;vesk_core")
+  "vesk_messages\;vesk_explain\;vesk_analysis\;vesk_core"
+  "vesk_driver\;vesk_messages\;vesk_codegen\;vesk_explain\;vesk_lexer\;vesk_analysis\;vesk_reader\;vesk_core")
 foreach(layer ${vesk_layers})
   list(GET layer 0 lib)
   list(REMOVE_AT layer 0)

@@ -15,10 +15,11 @@ foreach(f ${node_test_files})
     ENVIRONMENT "VESK_BINARY=$<TARGET_FILE:vesk>;VESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VESK_BUILD_DIR=${CMAKE_BINARY_DIR};VESK_CMAKE=${CMAKE_COMMAND}")
 endforeach()
 # The runtime tests again on minified parsers: the parser must not depend on
-# its own source text.
+# its own source text. Without the minifier (npm ci in tests/) they skip.
 foreach(test_name runtime expected)
   add_test(NAME node/${test_name}-minified
-           COMMAND ${NODE_EXECUTABLE} --test ${CMAKE_CURRENT_SOURCE_DIR}/node/${test_name}.test.js)
-  set_tests_properties(node/${test_name}-minified PROPERTIES
-    ENVIRONMENT "VESK_BINARY=$<TARGET_FILE:vesk>;VESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VESK_MINIFY=1")
+           COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/node/run-minified.js
+                   ${CMAKE_CURRENT_SOURCE_DIR}/node/${test_name}.test.js)
+  set_tests_properties(node/${test_name}-minified PROPERTIES SKIP_RETURN_CODE 77
+    ENVIRONMENT "VESK_BINARY=$<TARGET_FILE:vesk>;VESK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endforeach()

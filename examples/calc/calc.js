@@ -4,6 +4,8 @@
 //
 //   node examples/calc/calc.js "2*(3+4)"          prints 14
 //   node examples/calc/calc.js "x = 2^10" "x - 24"  prints 1024 and 1000
+//   node examples/calc/calc.js --repair "2*(3+4"   mends the line: prints 14
+//                                                  and says what it inserted
 //
 // The parser comes from parser.y:  vesk examples/calc/parser.y
 'use strict';
@@ -23,87 +25,66 @@ function loadParser() {
 
 const Calc = loadParser();
 
-const SINGLE = {
-  '+': Calc.PLUS, '-': Calc.MINUS, '*': Calc.TIMES, '/': Calc.DIVIDE,
-  '%': Calc.MOD, '^': Calc.POW, '(': Calc.LPAREN, ')': Calc.RPAREN,
-  '=': Calc.ASSIGN, '\n': Calc.NEWLINE,
-};
-
-// Cuts the text into tokens: { code, value, line, column, text }.  A final
-// NEWLINE is added when the text does not end with one.
-function* tokens(text) {
-  let line = 1;
-  let lineStart = 0;
-  let i = 0;
-  const re = /[ \t\r]+|(\d+(?:\.\d*)?(?:[eE][+-]?\d+)?|\.\d+(?:[eE][+-]?\d+)?)|([A-Za-z_]\w*)|([-+*/%^()=\n])|(.)/y;
-  while (i < text.length) {
-    re.lastIndex = i;
-    const m = re.exec(text);
-    const column = i - lineStart + 1;
-    i = re.lastIndex;
-    if (m[1] !== undefined) {
-      yield { code: Calc.NUMBER, value: Number(m[1]), line, column, text: m[1] };
-    } else if (m[2] !== undefined) {
-      yield { code: Calc.NAME, value: m[2], line, column, text: m[2] };
-    } else if (m[3] !== undefined) {
-      yield { code: SINGLE[m[3]], value: m[3], line, column, text: m[3] };
-      if (m[3] === '\n') {
-        line++;
-        lineStart = i;
-      }
-    } else if (m[4] !== undefined) {
-      yield { code: -1, value: m[4], line, column, text: m[4] };
-    }
-  }
-  if (text.length === 0 || text[text.length - 1] !== '\n') {
-    yield { code: Calc.NEWLINE, value: '\n', line, column: i - lineStart + 1, text: '\n' };
-  }
-}
-
 // One run of the calculator over a text.  Returns one entry per result
-// or error, in input order: { value } or { error }.
-function evaluate(text, vars = new Map()) {
+// or error, in input order: { value } or { error }.  The text gets a final
+// line break when it has none.  With repair, a syntax error is mended by
+// inserting or deleting tokens, the error says how, and the mended line
+// gives its result too.
+function evaluate(text, vars = new Map(), { repair = false } = {}) {
   const output = [];
-  let current = null;
   let badLine = 0;
-  const fail = (message) => {
+  const fail = (line, message) => {
     output.push({ error: message });
-    badLine = current.line;
+    badLine = line;
   };
   const session = {
     vars,
-    result(value) {
-      if (badLine !== current.line) output.push({ value });
+    result(value, at) {
+      if (badLine !== at.start.line) output.push({ value });
     },
-    lookup(name) {
-      if (!vars.has(name)) fail(`line ${current.line}: unknown variable ${name}`);
+    lookup(name, at) {
+      // A name that a repair inserted has no spelling: it reads as 0, and the
+      // repair has said so already.
+      if (name === undefined) return 0;
+      if (!vars.has(name)) fail(at.start.line, `line ${at.start.line}: unknown variable ${name}`);
       return vars.get(name);
     },
-    syntaxError() {
-      const what = current.code === Calc.NEWLINE ? 'end of line' : `'${current.text}'`;
-      fail(`line ${current.line}, column ${current.column}: syntax error at ${what}`);
+    syntaxError(code, found, at) {
+      const where = `line ${at.start.line}, column ${at.start.column}`;
+      if (code === Calc.lexError) {
+        fail(at.start.line, `${where}: unexpected character '${found}'`);
+        return;
+      }
+      const what = code === Calc.NEWLINE || code === 0 ? 'end of line' : `'${found}'`;
+      if (parser.lastRepair !== null && parser.lastRepair.length > 0) {
+        const edits = parser.lastRepair.map((e) => `${e.kind === 'insert' ? 'inserted' : 'deleted'} ${NAMES[e.token]}`);
+        output.push({ error: `${where}: syntax error at ${what}, ${edits.join(', ')}` });
+        return;
+      }
+      fail(at.start.line, `${where}: syntax error at ${what}`);
     },
   };
   const parser = new Calc();
-  for (const tok of tokens(text)) {
-    current = tok;
-    if (tok.code < 0) {
-      fail(`line ${tok.line}, column ${tok.column}: unexpected character '${tok.text}'`);
-      continue;
-    }
-    parser.parse(tok.code, tok.value, session);
-  }
-  parser.parse(0, undefined, session);
+  if (repair) parser.repair(true);
+  parser.parseText(text.endsWith('\n') ? text : text + '\n', session);
   return output;
 }
 
-module.exports = { evaluate, tokens };
+// How a repair message names each token.
+const NAMES = {
+  PLUS: "'+'", MINUS: "'-'", TIMES: "'*'", DIVIDE: "'/'", MOD: "'%'", POW: "'^'",
+  LPAREN: "'('", RPAREN: "')'", ASSIGN: "'='", NEWLINE: 'a line end', NUMBER: 'a number', NAME: 'a name',
+};
+
+module.exports = { evaluate };
 
 if (require.main === module) {
-  const args = process.argv.slice(2);
+  let args = process.argv.slice(2);
+  const repair = args[0] === '--repair';
+  if (repair) args = args.slice(1);
   const text = args.length > 0 ? args.join('\n') : require('fs').readFileSync(0, 'utf8');
   let failed = false;
-  for (const entry of evaluate(text)) {
+  for (const entry of evaluate(text, new Map(), { repair })) {
     if (entry.error === undefined) {
       console.log(String(entry.value));
     } else {

@@ -1,6 +1,7 @@
-// A calculator: one expression or assignment per line.  The extra argument
-// of every parse call is the session object of calc.js: it holds the
-// variables, and collects the results and the error messages.
+// A calculator: one expression or assignment per line.  The parser reads
+// the text itself (the %lexer block).  The extra argument of parseText is the
+// session object of calc.js: it holds the variables, and collects the results
+// and the error messages.
 
 %name Calc
 %include {
@@ -14,8 +15,20 @@
 %right UMINUS.
 %right POW.
 
+// The tokens: white space apart from line breaks is skipped, a number's
+// value is computed from its text, every other token's value is its text.
+%lexer {
+  skip "[ \t\r]+"
+  NUMBER "\d+(\.\d*)?([eE][+-]?\d+)?|\.\d+([eE][+-]?\d+)?" { return Number(text); }
+  NAME "[A-Za-z_]\w*"
+  PLUS '+'  MINUS '-'  TIMES '*'  DIVIDE '/'  MOD '%'  POW '^'
+  LPAREN '('  RPAREN ')'  ASSIGN '='  NEWLINE '\n'
+}
+
+// this.yylloc and this.yytext are the offending token's location and text;
+// a character that no pattern matches comes as the code Calc.lexError.
 %syntax_error {
-  this.yyextra.syntaxError(yymajor, TOKEN);
+  this.yyextra.syntaxError(yymajor, this.yytext, this.yylloc);
 }
 
 program ::= lines.
@@ -24,8 +37,9 @@ lines ::= .
 lines ::= lines line.
 
 line ::= NEWLINE.
-line ::= expr(E) NEWLINE.            { this.yyextra.result(E); }
-line ::= NAME(N) ASSIGN expr(E) NEWLINE. { this.yyextra.vars.set(N, E); this.yyextra.result(E); }
+// @@L is the location of the symbol labelled L.
+line ::= expr(E) NEWLINE(L).         { this.yyextra.result(E, @@L); }
+line ::= NAME(N) ASSIGN expr(E) NEWLINE(L). { this.yyextra.vars.set(N, E); this.yyextra.result(E, @@L); }
 // A line with a syntax error is skipped up to its end; the next line is
 // read as usual.
 line ::= error NEWLINE.              { this.yyerrok(); }
@@ -39,4 +53,4 @@ expr(A) ::= expr(B) POW expr(C).     { A = Math.pow(B, C); }
 expr(A) ::= MINUS expr(B). [UMINUS]  { A = -B; }
 expr(A) ::= LPAREN expr(B) RPAREN.   { A = B; }
 expr(A) ::= NUMBER(N).               { A = N; }
-expr(A) ::= NAME(N).                 { A = this.yyextra.lookup(N); }
+expr(A) ::= NAME(N).                 { A = this.yyextra.lookup(N, @@N); }

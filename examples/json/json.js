@@ -39,7 +39,8 @@ function skipDigits(text, i) {
   return i;
 }
 
-// How a message names each token, by the token's name in the grammar.
+// How the repair reports of lint (below) name each token, by the token's
+// name in the grammar; the parser's own messages are in parser.messages.
 const TOKEN_TEXT = {
   $: 'end of input', LBRACE: "'{'", RBRACE: "'}'", LBRACKET: "'['", RBRACKET: "']'",
   COLON: "':'", COMMA: "','", STRING: 'a string', NUMBER: 'a number',
@@ -84,16 +85,26 @@ class Lexer {
     return err;
   }
 
-  // The text of the current token, quoted.
-  describe() {
-    return `'${this.text.slice(this.start, Math.max(this.pos, this.start + 1))}'`;
+  // The text of the current token (or of the one at `location`), quoted.
+  describe(location) {
+    const start = location ? location.start.offset : this.start;
+    const end = location ? location.end.offset : this.pos;
+    return `'${this.text.slice(start, Math.max(end, start + 1))}'`;
   }
 
-  // The SyntaxError for a token (code) that the parser cannot use here; the
-  // parser names the tokens it could have used instead.
-  unexpected(code, expectedNames) {
-    const found = code === 0 ? 'end of input' : this.describe();
-    return this.error(`Unexpected ${found}, expected ${describeExpected(expectedNames)}`);
+  // The SyntaxError for a token (code) that the parser cannot use here: the
+  // token found, then the message of the parser's state (parser.messages),
+  // which says what could have come instead.  With repair on the parser has
+  // read further tokens by then, and gives the token's location.
+  unexpected(code, message, location) {
+    const found = code === 0 ? 'end of input' : this.describe(location);
+    const text = `Unexpected ${found}, ${message}`;
+    return location ? this.error(text, location.start.offset) : this.error(text);
+  }
+
+  // The current token's location: offsets only, as lint needs no more.
+  location() {
+    return { start: { offset: this.start }, end: { offset: this.pos } };
   }
 
   // Ends the current token before `end`: returns its code and keeps its value.
@@ -208,7 +219,55 @@ function parse(text) {
   }
 }
 
-module.exports = { parse, Lexer };
+// Checks a JSON text the way an editor does: the parser repairs each syntax
+// error with the fewest inserted and deleted tokens and goes on, so one
+// pass finds every error.  Returns the value of the repaired text and one
+// message per edit; throws on a lexical error, and on a syntax error that
+// has no repair within the parser's bound.
+function lint(text) {
+  const lexer = new Lexer(String(text));
+  const linter = new JsonParser().repair(true);
+  let value;
+  for (;;) {
+    const code = lexer.next();
+    value = linter.parse(code, lexer.value, lexer, lexer.location());
+    if (code === 0) break;
+  }
+  const problems = linter.repairs.map((edit) => {
+    const what = edit.kind === 'insert' ? `Missing ${TOKEN_TEXT[edit.token]}, inserted`
+      : `Unexpected ${edit.code === JsonParser.STRING || edit.code === JsonParser.NUMBER ? lexer.describe(edit.location) : TOKEN_TEXT[edit.token]}, deleted`;
+    return lexer.error(`${what}; expected ${describeExpected(edit.expected)}`, edit.location.start.offset).message;
+  });
+  return { value, problems };
+}
+
+
+// The messages of parseText: the token's text and location come from the
+// parser's own lexer; a character that no pattern matches comes as the code
+// JsonParser.lexError.
+const builtinErrors = {
+  unexpected(code, message, at, text) {
+    const found = code === 0 ? 'end of input' : code === JsonParser.lexError ? `character '${text}'` : `'${text}'`;
+    const err = new SyntaxError(`Unexpected ${found}, ${message} ` +
+      `at line ${at.start.line}, column ${at.start.column} (offset ${at.start.offset})`);
+    err.offset = at.start.offset;
+    err.line = at.start.line;
+    err.column = at.start.column;
+    return err;
+  },
+};
+
+// Parses a JSON text with the parser's own lexer.
+function parseText(text) {
+  try {
+    return parser.parseText(String(text), builtinErrors);
+  } catch (e) {
+    parser.reset();
+    throw e;
+  }
+}
+
+module.exports = { parse, parseText, lint, Lexer };
 
 if (require.main === module) {
   const text = process.argv.length > 2 ? process.argv[2] : require('fs').readFileSync(0, 'utf8');

@@ -10,44 +10,9 @@
 
 const Query = require('./parser.js');
 
-const KEYWORDS = new Map(
-  ['SELECT', 'FROM', 'WHERE', 'AND', 'OR', 'NOT', 'LIKE', 'ORDER', 'BY', 'ASC', 'DESC', 'LIMIT', 'HINT']
-    .map((k) => [k, Query[k]]));
-const PUNCT = new Map([
-  [';', Query.SEMI], [',', Query.COMMA], ['(', Query.LP], [')', Query.RP], ['*', Query.STAR],
-  ['=', Query.EQ], ['!=', Query.NE], ['<>', Query.NE], ['<', Query.LT], ['<=', Query.LE],
-  ['>', Query.GT], ['>=', Query.GE],
-]);
 const COMPARISONS = new Map([
   [Query.EQ, '='], [Query.NE, '!='], [Query.LT, '<'], [Query.LE, '<='], [Query.GT, '>'], [Query.GE, '>='],
 ]);
-
-// Cuts the text into tokens { code, text, offset, value }; code -1 marks a
-// character that starts no token.
-function* tokens(text) {
-  const re = /\s+|--[^\n]*|([A-Za-z_][A-Za-z_0-9]*)|(\d+\.\d+)|(\d+)|'((?:[^']|'')*)'|(<=|>=|<>|!=|[;,()*=<>])|(.)/y;
-  let i = 0;
-  while (i < text.length) {
-    re.lastIndex = i;
-    const m = re.exec(text);
-    const offset = i;
-    i = re.lastIndex;
-    if (m[1] !== undefined) {
-      const code = KEYWORDS.get(m[1].toUpperCase());
-      yield { code: code === undefined ? Query.ID : code, text: m[1], offset, value: m[1] };
-    } else if (m[2] !== undefined) {
-      yield { code: Query.FLOAT, text: m[2], offset, value: Number(m[2]) };
-    } else if (m[3] !== undefined) {
-      yield { code: Query.INTEGER, text: m[3], offset, value: Number(m[3]) };
-    } else if (m[4] !== undefined) {
-      yield { code: Query.STRING, text: m[0], offset, value: m[4].replace(/''/g, "'") };
-    } else if (m[5] !== undefined) {
-      yield { code: PUNCT.get(m[5]), text: m[5], offset, value: m[5] };
-    } else if (m[6] !== undefined) {
-      yield { code: -1, text: m[6], offset, value: m[6] };
-    }
-  }
-}
 
 // Parses a text of statements.  Returns { statements, errors, notes }.
 function run(text) {
@@ -57,25 +22,20 @@ function run(text) {
     notes: [],
     note(message) { this.notes.push(message); },
     comparison(code) { return COMPARISONS.get(code); },
-    syntaxError(code, token) {
-      this.errors.push(code === 0
-        ? 'syntax error at the end of the input'
-        : `syntax error at offset ${token.offset}: unexpected '${token.text}'`);
+    // The message of the parser's state (parser.messages) says what could
+    // have come instead.
+    syntaxError(code, text, at, message) {
+      const where = `line ${at.start.line}, column ${at.start.column}`;
+      if (code === 0) this.errors.push(`syntax error at the end of the input (${where}): ${message}`);
+      else if (code === Query.lexError) this.errors.push(`${where}: unexpected character '${text}'`);
+      else this.errors.push(`syntax error at ${where}: unexpected '${text}', ${message}`);
     },
   };
-  const parser = new Query();
-  for (const tok of tokens(text)) {
-    if (tok.code < 0) {
-      session.errors.push(`offset ${tok.offset}: unexpected character '${tok.text}'`);
-      continue;
-    }
-    parser.parse(tok.code, tok, session);
-  }
-  parser.parse(0, undefined, session);
+  new Query().parseText(text, session);
   return session;
 }
 
-module.exports = { run, tokens };
+module.exports = { run };
 
 if (require.main === module) {
   const text = process.argv.length > 2 ? process.argv.slice(2).join('\n') : require('fs').readFileSync(0, 'utf8');

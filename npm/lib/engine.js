@@ -116,9 +116,35 @@ function runOnce(args, { prepare, sink, templateDir }) {
   return { status, stdout: streams[1].take(), stderr: streams[2].take(), FS };
 }
 
+// The in-memory file system's own devices behave as the host's do where
+// the program can tell: /dev/null is an empty file that can be sought in
+// (the program measures a file by seeking to its end), so that a grammar
+// /dev/null is an empty grammar.
+function hostDevices(FS) {
+  const devNull = FS.getDevice(FS.makedev(1, 3));
+  if (devNull && !devNull.stream_ops.llseek) devNull.stream_ops.llseek = () => 0;
+}
+
 // Mounts the host's directories over the in-memory root at their own paths,
 // so that every name the program is given means what it means on the host.
+// A symbolic link on the host reads as the host has it: the file system's
+// own reading makes its target relative to the mounted folder, which sends
+// it elsewhere, while the host's target, absolute or relative to the link's
+// folder, means the same here as on the host.
+//
+// A working folder that does not exist (or no longer does) is met as a
+// process whose folder was removed meets it: an empty folder in which no
+// relative name is found, while absolute names still are.
 function mountHost(FS, cwd) {
+  const NODEFS = FS.filesystems.NODEFS;
+  NODEFS.node_ops.readlink = (node) => {
+    try {
+      return fs.readlinkSync(NODEFS.realPath(node));
+    } catch (e) {
+      if (!e.code) throw e;
+      throw new FS.ErrnoError(NODEFS.convertNodeCode(e));
+    }
+  };
   for (const name of fs.readdirSync('/')) {
     if (name === 'dev' || name === 'proc') continue;
     const host = '/' + name;
@@ -141,12 +167,45 @@ function mountHost(FS, cwd) {
       // unreadable one would be
     }
   }
-  FS.chdir(cwd);
+  let isFolder = false;
+  try {
+    isFolder = fs.statSync(cwd).isDirectory();
+  } catch {
+    // missing, or out of reach
+  }
+  if (isFolder) {
+    FS.chdir(cwd);
+  } else {
+    FS.mkdir(MISSING_CWD);
+    FS.chdir(MISSING_CWD);
+  }
+}
+
+// The empty folder that stands for a working folder that does not exist:
+// at the in-memory root, where no host folder is mounted over it.
+const MISSING_CWD = '/vesk-missing-folder';
+
+// This process's working folder, or null when it was removed (Node then
+// cannot name it).
+function currentFolder() {
+  try {
+    return process.cwd();
+  } catch {
+    return null;
+  }
 }
 
 // Runs the program on the host's files, exactly as the command does.
-function runOnHost(args, { cwd = process.cwd(), sink } = {}) {
-  const r = runOnce(args, { sink, templateDir: DIST, prepare: (FS) => mountHost(FS, path.resolve(cwd)) });
+function runOnHost(args, { cwd, sink } = {}) {
+  const folder = cwd === undefined ? currentFolder() : path.resolve(currentFolder() || '/', cwd);
+  const r = runOnce(args, {
+    sink,
+    templateDir: DIST,
+    prepare: (FS) => {
+      hostDevices(FS);
+      mountHost(FS, folder || MISSING_CWD);
+    },
+  });
   return { status: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 
@@ -209,6 +268,7 @@ function runInMemory(args, inputs) {
   const r = runOnce(args, {
     templateDir: MEM_TEMPLATES,
     prepare: (FS) => {
+      hostDevices(FS);
       mkdirs(FS, MEM_TEMPLATES);
       for (const [name, text] of templates()) FS.writeFile(`${MEM_TEMPLATES}/${name}`, text);
       mkdirs(FS, MEM_CWD);

@@ -13,10 +13,70 @@ function wanted(include, id) {
   return (include || /\.y$/).test(file);
 }
 
+// Standard error cut into messages: a located line ("file:line: ...") or
+// another line starts one; the lines that belong to it follow it whole:
+// indented detail lines (a conflict's explanation with -e) and located
+// notes ("file:line: note: ..."). Blank lines are dropped.
+function messageBlocks(stderr) {
+  const blocks = [];
+  for (const line of stderr.split('\n')) {
+    if (!line.trim()) continue;
+    const m = /^(.*?):(\d+): (.*)$/.exec(line);
+    const last = blocks[blocks.length - 1];
+    if (last && (/^\s/.test(line) || (m && /^note: /.test(m[3])))) {
+      last.message += '\n' + line;
+      continue;
+    }
+    blocks.push(m ? { file: m[1], line: Number(m[2]), message: m[3] } : { file: undefined, line: undefined, message: line });
+  }
+  return blocks;
+}
+
+// A run that stopped only at conflicts: status 1, a parser written, a count
+// of conflicts, and nothing else to say but conflicts, what they cause (a
+// rule that the resolution leaves never reduced) and notes. Each conflict
+// is resolved as the report shows, and the parser works.
+function conflictsOnly(r, blocks) {
+  if (r.status !== 1 || r.parser === null) return false;
+  let counted = false;
+  for (const b of blocks) {
+    if (b.line === undefined) {
+      if (/^[1-9]\d* parsing conflicts\.$/.test(b.message)) counted = true;
+      else if (!/^([1-9]\d* conflicts?: |note: )/.test(b.message)) return false;
+    } else if (!/^(conflict in state |This rule can not be reduced\.|note: )/.test(b.message)) {
+      return false;
+    }
+  }
+  return counted;
+}
+
+// The declarations file TypeScript reads for an import of `file` under
+// allowArbitraryExtensions: calc.d.y.ts for calc.y.
+function declarationsName(file) {
+  const dir = path.dirname(file);
+  const name = path.basename(file);
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? path.join(dir, `${name.slice(0, dot)}.d${name.slice(dot)}.ts`) : path.join(dir, `${name}.d.ts`);
+}
+
+// Writes `text` to `file` unless it holds that text already (a watcher
+// would take a rewrite for a change).
+function writeIfChanged(file, text) {
+  try {
+    if (fs.readFileSync(file, 'utf8') === text) return;
+  } catch {
+    // not there yet
+  }
+  fs.writeFileSync(file, text);
+}
+
 // Compiles the grammar text of the file `file` (an absolute path). Options:
 // options (command-line options, e.g. ["-l"]), format ("esm", the default,
-// or "cjs"), allowConflicts (conflicts warn instead of failing). Returns { code, map, errors, warnings }, each error
-// { message, file, line } with file and line when the message has them.
+// or "cjs"), allowConflicts (conflicts warn instead of failing),
+// declarations (write the TypeScript declarations beside the grammar,
+// calc.d.y.ts for calc.y). Returns { code, map, errors, warnings }, each
+// error or warning { message, file, line } with the line when the message
+// has one.
 function compileGrammar(text, file, opts = {}) {
   const fileName = path.basename(file);
   const dot = fileName.lastIndexOf('.');
@@ -28,21 +88,17 @@ function compileGrammar(text, file, opts = {}) {
   if (fs.existsSync(local)) files[base + '.lt'] = fs.readFileSync(local);
   const options = [...(opts.options || [])];
   if (!options.includes('-q')) options.unshift('-q');
+  if (opts.declarations && !options.includes('-t')) options.push('-t');
   const r = generate(text, { fileName, options, files, esm: opts.format !== 'cjs' });
 
-  const located = (d) => ({ message: d.message, file: d.file === fileName ? file : d.file, line: d.line });
+  const blocks = messageBlocks(r.stderr);
+  const located = (b) => ({ message: b.message, file: b.file === undefined || b.file === fileName ? file : b.file, line: b.line });
   const errors = [];
   const warnings = [];
-  // Conflicts alone fail the run, yet the parser is written and works (each
-  // conflict resolved as the report shows): with allowConflicts they warn.
-  const conflictsOnly = r.parser !== null && /^\d+ parsing conflicts\.\n$/.test(r.stderr);
-  if (r.status !== 0 && conflictsOnly && opts.allowConflicts) {
-    warnings.push({ message: r.stderr.trim(), file, line: undefined });
+  if (r.status !== 0 && opts.allowConflicts && conflictsOnly(r, blocks)) {
+    for (const b of blocks) warnings.push(located(b));
   } else if (r.status !== 0) {
-    for (const d of r.diagnostics) errors.push(located(d));
-    for (const line of r.stderr.split('\n')) {
-      if (line && !/^(.*?):(\d+): /.test(line)) errors.push({ message: line, file, line: undefined });
-    }
+    for (const b of blocks) errors.push(located(b));
     if (errors.length === 0) errors.push({ message: `vesk exited with status ${r.status}`, file, line: undefined });
   }
   let code = r.parser;
@@ -50,6 +106,8 @@ function compileGrammar(text, file, opts = {}) {
   // A map handed to the bundler replaces the comment that names the map file.
   if (code !== null && map !== null) code = code.replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
   if (code === null && errors.length === 0) errors.push({ message: 'vesk wrote no parser', file, line: undefined });
+  const dts = r.files[base + '.d.ts'];
+  if (opts.declarations && errors.length === 0 && dts !== undefined) writeIfChanged(declarationsName(file), dts);
   return { code, map, errors, warnings };
 }
 

@@ -105,10 +105,8 @@ test('generate() takes further inputs and names outputs after the grammar path',
   assert.strictEqual(r.status, 0);
   assert.deepStrictEqual(Object.keys(r.files), ['src/calc.js']);
   assert.ok(r.parser.startsWith('// from the local template\n'), r.parser.slice(0, 80));
-  // A grammar named above the run's directory keeps its relative name; an
-  // absolute one keeps its absolute name.
   // A dot in a folder's name is no extension.
-  for (const [fileName, parserName] of [['../up/calc.y', '../up/calc.js'], ['/abs/calc.y', '/abs/calc.js'], ['my.dir/calc', 'my.dir/calc.js']]) {
+  for (const [fileName, parserName] of [['./calc.y', 'calc.js'], ['my.dir/calc', 'my.dir/calc.js'], ['a/../b/calc.y', 'b/calc.js']]) {
     const up = vesk.generate(CALC, { fileName, options: ['-q'] });
     assert.deepStrictEqual(Object.keys(up.files), [parserName]);
     assert.strictEqual(up.parser, up.files[parserName]);
@@ -129,5 +127,63 @@ test('run() works on the files of a directory as the command does', () => {
   const bad = vesk.run(['-z', 'calc.y'], { cwd: dir });
   assert.strictEqual(bad.status, 1);
   assert.match(bad.stderr, /undefined option\.\nvesk -z calc\.y\n {6}\^-- here\nValid command line options for "vesk" are:\n/);
+  fs.rmSync(dir, { recursive: true, force: true });
+});
+
+test('generate() takes the grammar as text or bytes and says what it expects of each argument', () => {
+  const bytes = Buffer.from(CALC);
+  const want = vesk.generate(CALC, { fileName: 'calc.y', options: ['-q'] }).parser;
+  const copy = new ArrayBuffer(bytes.length);
+  new Uint8Array(copy).set(bytes);
+  for (const grammar of [bytes, new Uint8Array(bytes), copy]) {
+    assert.strictEqual(vesk.generate(grammar, { fileName: 'calc.y', options: ['-q'] }).parser, want);
+  }
+  const refused = [
+    [[42], TypeError, /the grammar must be a string, a Uint8Array \(or Buffer\) or an ArrayBuffer; got number/],
+    [[{ text: CALC }], TypeError, /the grammar must be .*; got an object/],
+    [[CALC, '-q'], TypeError, /the options must be an object, such as/],
+    [[CALC, { options: '-q' }], TypeError, /options must be an array of strings, such as \['-q', '-l'\]; got string "-q"/],
+    [[CALC, { options: ['-q', 1] }], TypeError, /options must be an array of strings/],
+    [[CALC, { fileName: 42 }], TypeError, /fileName must be a file name, such as 'calc\.y'/],
+    [[CALC, { files: { 'calc.lt': 7 } }], TypeError, /files\['calc\.lt'\] must be a string, a Uint8Array/],
+    // Every name the run gives back is relative to its folder: a grammar
+    // outside it is refused.
+    [[CALC, { fileName: '/vesk/x.y' }], Error, /fileName must name a file inside the run's folder.*'\/vesk\/x\.y' is outside it/],
+    [[CALC, { fileName: '../../etc/passwd.y' }], Error, /'\.\.\/\.\.\/etc\/passwd\.y' is outside it/],
+    [[CALC, { fileName: 'a/../../calc.y' }], Error, /is outside it/],
+  ];
+  for (const [args, type, message] of refused) {
+    assert.throws(() => vesk.generate(...args), (e) => e instanceof type && message.test(e.message), JSON.stringify(args[1]));
+  }
+  assert.throws(() => vesk.run('-q calc.y'), /run\(\): the arguments must be an array of strings/);
+  assert.throws(() => vesk.run(['calc.y'], { cwd: 3 }), /run\(\): cwd must be a folder name/);
+});
+
+test('run() reads through symbolic links, and a missing folder is an empty one', () => {
+  const dir = tempDir();
+  fs.mkdirSync(path.join(dir, 'real'));
+  fs.writeFileSync(path.join(dir, 'real', 'calc.y'), CALC);
+  fs.symlinkSync(path.join(dir, 'real'), path.join(dir, 'linked'));
+  fs.symlinkSync('real/calc.y', path.join(dir, 'rel.y'));
+  fs.symlinkSync(path.join(dir, 'real', 'calc.y'), path.join(dir, 'abs.y'));
+  for (const [args, cwd, wrote] of [
+    [['-q', 'rel.y'], dir, 'rel.js'],
+    [['-q', 'abs.y'], dir, 'abs.js'],
+    [['-q', 'linked/calc.y'], dir, 'real/calc.js'],
+    [['-q', 'calc.y'], path.join(dir, 'linked'), 'real/calc.js'],
+  ]) {
+    const r = vesk.run(args, { cwd });
+    assert.deepStrictEqual([r.status, r.stderr], [0, ''], args.join(' '));
+    assert.strictEqual(evaluate(fs.readFileSync(path.join(dir, wrote), 'utf8'), '2*3'), 6, wrote);
+    fs.rmSync(path.join(dir, wrote));
+  }
+  // As in a folder that was removed: no relative name is found there, an
+  // absolute one still is.
+  const gone = path.join(dir, 'gone');
+  const missing = vesk.run(['-q', 'calc.y'], { cwd: gone });
+  assert.strictEqual(missing.status, 1);
+  assert.match(missing.stderr, /^calc\.y:\d+: Can't open this file for reading\./);
+  assert.strictEqual(vesk.run(['-q', path.join(dir, 'abs.y')], { cwd: gone }).status, 0);
+  assert.deepStrictEqual(vesk.run(['-q', '/dev/null']), { status: 1, stdout: '', stderr: 'Empty grammar.\n' });
   fs.rmSync(dir, { recursive: true, force: true });
 });

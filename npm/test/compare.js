@@ -26,6 +26,11 @@ const ROOT = path.join(__dirname, '..', '..');
 // template found without -T, and the further output files.
 function commandLineCases() {
   const calc = [[path.join(ROOT, 'examples', 'calc', 'parser.y'), 'calc.y']];
+  const jsonDir = path.join(ROOT, 'examples', 'json');
+  const json = [[path.join(jsonDir, 'parser.y'), 'parser.y'], [path.join(jsonDir, 'parser.messages'), 'parser.messages']];
+  const changed = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-npm-json-')), 'parser.y');
+  fs.writeFileSync(changed, fs.readFileSync(json[0][0], 'utf8').replace(/^value\(A\) ::= NULL\..*$/m, 'value(A) ::= NULL COLON. { A = null; }'));
+  const jsonChanged = [[changed, 'parser.y'], json[1]];
   return [
     { name: 'cli -x', files: [], args: ['-x'] },
     { name: 'cli no file', files: [], args: [] },
@@ -37,17 +42,49 @@ function commandLineCases() {
     // program has them (else the same option error on both sides).
     { name: 'cli -m -t -M', files: calc, args: ['-m', '-t', '-M', 'calc.y'] },
     { name: 'cli -t -M -l -q', files: calc, args: ['-t', '-M', '-l', '-q', 'calc.y'] },
+    // Names through symbolic links: a linked grammar (the link's target
+    // absolute, and relative to the link's folder), a grammar under a linked
+    // folder, and a working folder reached through a link; then a working
+    // folder that was removed, and a device as the grammar.
+    { name: 'path linked grammar', files: calc, links: [['calc.y', 'abs.y', 'absolute']], args: ['abs.y'] },
+    { name: 'path linked grammar, relative target', files: calc, links: [['calc.y', 'rel.y']], args: ['-q', 'rel.y'] },
+    { name: 'path under a linked folder', files: calc, links: [['.', 'here', 'absolute']], args: ['-q', 'here/calc.y'] },
+    { name: 'path working folder through a link', files: calc, links: [['.', 'here', 'absolute']], cwd: 'here', args: ['-q', 'calc.y'] },
+    { name: 'path working folder removed', files: calc, removedCwd: true, args: ['-q', 'calc.y'] },
+    { name: 'path /dev/null', files: [], args: ['-q', '/dev/null'] },
+    // The error states listed, and a messages file updated in place (after
+    // a grammar change: an entry commented out, one added).
+    { name: 'cli --list-errors', files: json, args: ['--list-errors', 'parser.y'] },
+    { name: 'cli --update-errors', files: json, args: ['--update-errors', 'parser.y'] },
+    { name: 'cli --update-errors, changed', files: jsonChanged, args: ['--update-errors', 'parser.y'] },
   ];
+}
+
+// Lays out the case's symbolic links in `work`: [target, link, 'absolute']
+// links to the absolute name of the target, [target, link] to its name
+// relative to the link's folder.
+function makeLinks(work, links = []) {
+  for (const [target, link, kind] of links) {
+    const to = kind === 'absolute' ? path.join(work, target) : path.relative(path.dirname(path.join(work, link)), path.join(work, target));
+    fs.symlinkSync(to, path.join(work, link));
+  }
 }
 
 // One run of `vesk` (found along PATH in `binDir`): status, streams, files.
 function runCommand(binDir, c) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-npm-cmp-'));
   for (const [from, to] of c.files) fs.cpSync(from, path.join(work, to), { recursive: true });
+  makeLinks(work, c.links);
   const env = { ...process.env, PATH: `${binDir}${path.delimiter}${process.env.PATH}` };
-  const r = spawnSync('vesk', c.args, { cwd: work, env, maxBuffer: 1 << 30, timeout: 600000 });
+  const cwd = path.join(work, c.cwd || '.');
+  // A removed working folder: the shell enters it, removes it and runs the
+  // program there.
+  const r = c.removedCwd
+    ? spawnSync('sh', ['-c', 'rm -rf "$(pwd -P)" && exec vesk "$@"', 'sh', ...c.args], { cwd, env, maxBuffer: 1 << 30, timeout: 600000 })
+    : spawnSync('vesk', c.args, { cwd, env, maxBuffer: 1 << 30, timeout: 600000 });
   const files = new Map();
-  for (const f of listFiles(work)) files.set(f, fs.readFileSync(path.join(work, f)));
+  // Links are inputs: listFiles follows none of them.
+  for (const f of listFiles(work)) if (!fs.lstatSync(path.join(work, f)).isSymbolicLink()) files.set(f, fs.readFileSync(path.join(work, f)));
   fs.rmSync(work, { recursive: true, force: true });
   return { status: r.status, signal: r.signal, stdout: r.stdout, stderr: r.stderr, files };
 }
@@ -59,6 +96,9 @@ function runApi(vesk, c) {
   const fileArg = c.args[c.args.length - 1];
   const isFile = (a) => !/^[-+]/.test(a) && !a.includes('=');
   if (!fileArg || !isFile(fileArg) || c.args.slice(0, -1).some(isFile)) return null;
+  // generate() names only files inside the run's folder; the cases of
+  // links and working folders are the command's.
+  if (c.links || c.cwd || c.removedCwd || path.isAbsolute(fileArg) || fileArg.startsWith('..')) return null;
   const inputs = {};
   for (const [from, to] of c.files) inputs[to] = fs.readFileSync(from);
   for (const a of c.args) {

@@ -21,6 +21,8 @@ const APP = path.join(__dirname, 'app', 'main.js');
 const BAD = path.join(__dirname, 'bad', 'main.js');
 const BAD_GRAMMAR = path.join(__dirname, 'bad', 'calc.y');
 const CONFLICT = path.join(__dirname, 'conflict', 'main.js');
+const RR = path.join(__dirname, 'conflict', 'rr.js');
+const RR_GRAMMAR = path.join(__dirname, 'conflict', 'rr.y');
 const MAPS = path.join(__dirname, 'maps', 'main.js');
 // Source maps need a generator with -M.
 const hasMaps = projectRequire('vesk').generate('s ::= A.', { options: ['-q', '-M'] }).status === 0;
@@ -134,8 +136,14 @@ for (const [name, bundle] of Object.entries(bundlers)) {
   test(`${name} fails on conflicts, and with allowConflicts builds a parser that resolves them`, async () => {
     const dir = outDir();
     await assert.rejects(bundle(CONFLICT, dir), /1 parsing conflicts\./);
-    const file = await bundle(CONFLICT, dir, { allowConflicts: true });
-    assert.strictEqual(execFileSync(process.execPath, [file], { encoding: 'utf8' }).trim(), '9');
+    // A run that stopped at conflicts alone, also when -e explains them and
+    // when a reduce-reduce conflict leaves a rule never reduced.
+    for (const [entry, options] of [[CONFLICT, []], [CONFLICT, ['-e']], [RR, []], [RR, ['-e']]]) {
+      const file = await bundle(entry, dir, { allowConflicts: true, options });
+      assert.strictEqual(execFileSync(process.execPath, [file], { encoding: 'utf8' }).trim(), '9', `${entry} ${options}`);
+    }
+    // A grammar error is no conflict.
+    await assert.rejects(bundle(BAD, dir, { allowConflicts: true }), /9lives/);
     fs.rmSync(dir, { recursive: true, force: true });
   });
 }
@@ -148,5 +156,33 @@ test('esbuild: an include function picks grammar files of any name', async () =>
   fs.writeFileSync(entry, fs.readFileSync(APP, 'utf8').split('./calc.y').join('./calc.grammar'));
   checkBundle(await bundlers.esbuild(entry, dir, { include: (f) => f.endsWith('.grammar') }));
   fs.rmSync(src, { recursive: true, force: true });
+  fs.rmSync(dir, { recursive: true, force: true });
+});
+
+test('esbuild: with -e each message is one error, each conflict with its explanation whole', async () => {
+  const dir = outDir();
+  await assert.rejects(bundlers.esbuild(RR, dir, { options: ['-e'] }), (e) => {
+    const errors = e.errors.map((x) => [x.location && x.location.line ? x.location.line : null, x.text.split('\n')]);
+    // rr.y: rule 9 never reduced; the shift-reduce conflict of rule 1
+    // (line 6) on MINUS, the reduce-reduce ones on $ and MINUS (line 9);
+    // the summary and the count. esbuild orders them its own way.
+    const heads = (list) => list.map(([line, text]) => `${line}: ${text}`).sort();
+    assert.deepStrictEqual(heads(errors.map(([line, lines]) => [line, lines[0]])), heads([
+      [9, 'This rule can not be reduced.'],
+      [6, 'conflict in state 3 on MINUS (shift/reduce): the grammar is ambiguous'],
+      [9, 'conflict in state 5 (not in the report) on $ (reduce/reduce): the grammar is ambiguous'],
+      [9, 'conflict in state 5 (not in the report) on MINUS (reduce/reduce): the grammar is ambiguous'],
+      [null, '3 conflicts: 3 ambiguous, 0 need more lookahead, 0 LALR merges; 2 causes'],
+      [null, '3 parsing conflicts.'],
+    ]));
+    const conflicts = errors.filter(([, lines]) => lines[0].startsWith('conflict in state'));
+    assert.strictEqual(conflicts.length, 3);
+    for (const [, lines] of conflicts) {
+      assert.ok(lines.length > 2 && lines.slice(1).every((l) => l.startsWith('  ')), lines.join('\n'));
+      assert.match(lines[lines.length - 1], /^ {2}Vesk keeps the (shift|reduce by rule 2): the parser builds the first tree\.$/);
+    }
+    assert.ok(e.errors.every((x) => path.resolve(x.location.file) === RR_GRAMMAR));
+    return true;
+  });
   fs.rmSync(dir, { recursive: true, force: true });
 });

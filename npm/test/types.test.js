@@ -39,3 +39,24 @@ for (const resolution of ['node16', 'bundler']) {
     assert.strictEqual(r.status, 0, r.stdout + r.stderr);
   });
 }
+
+// With declarations: true a plugin writes calc.d.y.ts beside calc.y, so that
+// under allowArbitraryExtensions an import of the grammar is typed.
+test('declarations: true writes the declarations TypeScript reads for an import of the grammar', () => {
+  const dir = fs.mkdtempSync(path.join(PROJECT, 'grammar-types-'));
+  const grammar = path.join(dir, 'calc.y');
+  fs.writeFileSync(grammar, '%name Calc\n%token_type {number}\n%type prog {number}\nprog(A) ::= NUM(B). { A = B; }\n');
+  const plugin = require(path.join(PROJECT, 'node_modules', 'vesk', 'rollup.js'))({ declarations: true });
+  const context = { error: (e) => { throw new Error(e.message); }, warn: () => {} };
+  const out = plugin.transform.call(context, fs.readFileSync(grammar, 'utf8'), grammar);
+  assert.match(out.code, /export default Calc;/);
+  assert.match(fs.readFileSync(path.join(dir, 'calc.d.y.ts'), 'utf8'), /^export default Calc;$/m);
+  fs.writeFileSync(path.join(dir, 'main.ts'), "import Calc from './calc.y';\nconst p = new Calc();\np.parse(Calc.NUM, 2);\nconst r: number | undefined = p.parse(0);\nexport { r };\n");
+  fs.writeFileSync(path.join(dir, 'bad.ts'), "import Calc from './calc.y';\nnew Calc().parse(Calc.NUM, 'two');\nexport {};\n");
+  const tsc = (file, extra) => spawnSync(process.execPath, [path.join(here, 'typescript', 'bin', 'tsc'), '--strict', '--noEmit',
+    '--module', 'preserve', '--moduleResolution', 'bundler', '--target', 'es2022', ...extra, file], { cwd: dir, encoding: 'utf8' });
+  const ok = tsc('main.ts', ['--allowArbitraryExtensions']);
+  assert.strictEqual(ok.status, 0, ok.stdout + ok.stderr);
+  assert.match(tsc('bad.ts', ['--allowArbitraryExtensions']).stdout, /bad\.ts\(2,\d+\): error TS2345/);
+  fs.rmSync(dir, { recursive: true, force: true });
+});

@@ -169,9 +169,10 @@ function runCase(c, o, log) {
   // Bison drops a rule that loses every reduction to conflicts with a
   // warning; this generator reports it as an error. It also reports rules
   // the parser could reduce by forever without input. Nothing else may be
-  // said.
+  // said but the notes that help with them.
   const useless = (b.stderr.match(/rule useless in parser due to conflicts/g) || []).length;
   const others = v.stderr.split('\n').filter((l) => l !== '' && !/^\d+ parsing conflicts\.$/.test(l) &&
+    !/^(.*?:\d+: )?note: /.test(l) &&
     !/: These rules derive \S+ from itself without input, so the parser can reduce by them forever: /.test(l));
   const unreducible = others.filter((l) => /This rule can not be reduced\./.test(l)).length;
   if (others.length !== unreducible || unreducible !== useless) {
@@ -180,6 +181,15 @@ function runCase(c, o, log) {
   if (got !== expected) return fail(`vesk counts ${got} conflicts, bison ${expected}`);
   const status = got > 0 || unreducible > 0 ? 1 : 0;
   if (v.status !== status) return fail(`vesk exit status ${v.status}, expected ${status}`);
+  const loops = /: These rules derive \S+ from itself without input, so the parser can reduce by them forever: /.test(v.stderr);
+  if (loops && !fs.existsSync(path.join(dir, 'g.js'))) {
+    // The generator refuses a parser that could reduce by such rules for
+    // ever (an error of the run writes no file); only the conflicts were
+    // compared.
+    log(`${c.name}: rules the parser would reduce by forever: refused; conflicts ${got} agree; no sequences run`);
+    if (!o.keep) fs.rmSync(dir, { recursive: true, force: true });
+    return true;
+  }
   if (!fs.existsSync(path.join(dir, 'g.js'))) return fail('vesk wrote no parser');
 
   const cc = spawnSync('cc', ['-O1', '-w', '-DTAB_FILE="g.tab.c"', `-DYYMAXDEPTH=${STACK_LIMIT}`,
@@ -212,6 +222,17 @@ function runCase(c, o, log) {
   if (vo.status !== 0) return fail(`the Vesk harness failed (${vo.signal || vo.status}):\n` + vo.stderr);
   const bv = bo.stdout.split('\n');
   const vv = vo.stdout.split('\n');
+  // The same grammar with a %lexer block that reads every token name as a
+  // word: parseText on the sequences' text must give the same lines.
+  const words = g.terminals.filter((t) => /^[A-Z]/.test(t)).map((t) => `  ${t} '${t}'`).join('\n');
+  fs.writeFileSync(path.join(dir, 'gt.y'), `${text}%lexer {\n  skip "[ \\t]+"\n${words}\n}\n`);
+  const vt = spawnSync(o.vesk, [...o.flags, '-q', 'gt.y'], { cwd: dir, encoding: 'utf8', timeout: 300000 });
+  if (vt.status !== v.status || vt.stderr.replace(/^gt\.y:/gm, 'g.y:') !== v.stderr) return fail(`with %lexer vesk said:\n${vt.stderr}`);
+  const to = spawnSync(process.execPath, ['--stack-size=4000', hargs[0], 'gt.js', ...hargs.slice(2), '--text'], big);
+  if (to.status !== 0) return fail(`the Vesk harness failed on text (${to.signal || to.status}):\n` + to.stderr);
+  const tv = to.stdout.split('\n');
+  const textBad = vv.findIndex((line, i) => line !== tv[i]);
+  if (textBad >= 0) return fail(`text-level #${textBad}: tokens ${vv[textBad]}, text ${tv[textBad]}: ${seqs[textBad].tokens.join(' ')}`.slice(0, 600));
   const exact = got === 0 && !g.levels.some((l) => l.assoc === 'nonassoc');
   let accepted = 0;
   let rejected = 0;

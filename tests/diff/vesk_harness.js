@@ -3,8 +3,11 @@
 // input, one per line (token names separated by blanks), feeds each to the
 // generated parser and prints "accept" or "reject" for each line.
 //
-//   node vesk_harness.js gram.js [keys.json] < sequences
+//   node vesk_harness.js gram.js [keys.json] [--text] < sequences
 //
+// With --text the parser's grammar has a %lexer block that reads each token
+// name as a word, and each line goes to parseText as it stands: the text-level
+// path must give the verdicts and parses of the token-level one.
 // With keys.json (an object from rule text to key), an accepted line prints
 // "accept HASH": the FNV-1a hash of the keys of the rules reduced, in order,
 // read from the parser's trace, as bison_harness.c computes it.
@@ -25,7 +28,7 @@ const HOOKS = `
 %stack_overflow { this.vxOverflow = true; }
 `;
 
-function run(parserFile, input, keys) {
+function run(parserFile, input, keys, text = false) {
   const Parser = require(path.resolve(parserFile));
   let hash = 0;
   const reduce = (line) => {
@@ -52,6 +55,12 @@ function run(parserFile, input, keys) {
     hash = 2166136261;
     let verdict;
     try {
+      if (text) {
+        p.parseText(line);
+        const ok = p.vxAccepted && p.vxErrors === 0 && !p.vxFailed && !p.vxOverflow;
+        out.push(!ok ? 'reject' : keys ? 'accept ' + hash.toString(16).padStart(8, '0') : 'accept');
+        continue;
+      }
       let unknown = false;
       for (const name of line.split(/\s+/)) {
         if (name === '') continue;
@@ -80,8 +89,9 @@ function run(parserFile, input, keys) {
 }
 
 if (require.main === module) {
-  const keys = process.argv[3] ? JSON.parse(fs.readFileSync(process.argv[3], 'utf8')) : null;
-  const out = run(process.argv[2], fs.readFileSync(0, 'utf8'), keys);
+  const args = process.argv.slice(2).filter((a) => a !== '--text');
+  const keys = args[1] ? JSON.parse(fs.readFileSync(args[1], 'utf8')) : null;
+  const out = run(args[0], fs.readFileSync(0, 'utf8'), keys, process.argv.includes('--text'));
   process.stdout.write(out.join('\n') + (out.length ? '\n' : ''));
 }
 

@@ -57,8 +57,10 @@ artifacts=$(ls -1 "$build/artifacts")
 if [ $status -ne 0 ] || [ -n "$artifacts" ]; then
   for a in $artifacts; do
     echo "== $build/artifacts/$a" >&2
+    # The target's own findings are framed; a sanitizer's report is shown
+    # from its first line.
     (cd "$build" && ./vesk_fuzz "artifacts/$a" 2>&1 \
-      | sed -n '/==== vesk_fuzz: finding/,/==== end of/p' | head -80) >&2
+      | sed -n '/==== vesk_fuzz: finding\|==[0-9]*==ERROR\|runtime error\|ALARM/,$p' | head -80) >&2
   done
   if [ -z "$artifacts" ] && grep -q 'run interrupted' "$log"; then
     echo "run.sh: interrupted after ${execs:-0} executions, no finding until then" >&2

@@ -11,7 +11,7 @@ const { spawnSync } = require('child_process');
 const CASES_DIR = __dirname;
 const SOURCE_DIR = path.resolve(__dirname, '..', '..');
 // Files of a case directory that describe the case rather than feed it.
-const CONTROL = new Set(['args', 'stdout', 'stderr', 'status', 'absent', 'expect']);
+const CONTROL = new Set(['args', 'stdout', 'stderr', 'status', 'absent', 'expect', 'contains', 'lacks']);
 
 // Splits the args line into words; double quotes group words with blanks.
 function splitArgs(line) {
@@ -77,6 +77,22 @@ function runCase(vesk, name) {
         }
         const want = fs.readFileSync(path.join(expectDir, file));
         if (!want.equals(got)) problems.push(describeDiff(file, want, got));
+      }
+    }
+    // "FILE<TAB>TEXT" lines: TEXT must occur in the output FILE (contains) or
+    // must not (lacks); the file must have been written either way.
+    for (const [control, want] of [['contains', true], ['lacks', false]]) {
+      const lines = readIfExists(path.join(caseDir, control));
+      if (lines === null) continue;
+      for (const line of lines.toString().split('\n').filter(Boolean)) {
+        const tab = line.indexOf('\t');
+        const file = line.slice(0, tab), text = line.slice(tab + 1);
+        const got = tab < 0 ? null : readIfExists(path.join(work, file));
+        if (got === null) {
+          problems.push(`  ${control}: output file ${file} was not written`);
+        } else if (got.toString().includes(text) !== want) {
+          problems.push(`  ${file} ${want ? 'lacks' : 'holds'} ${JSON.stringify(text)}`);
+        }
       }
     }
     const absent = readIfExists(path.join(caseDir, 'absent'));

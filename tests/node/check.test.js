@@ -34,6 +34,9 @@ function checkGrammar(y) {
       const work = tempDir('check');
       const base = path.basename(y);
       fs.copyFileSync(y, path.join(work, base));
+      for (const m of fs.readdirSync(path.dirname(y)).filter((n) => n.endsWith('.messages'))) {
+        fs.copyFileSync(path.join(path.dirname(y), m), path.join(work, m));
+      }
       runVesk([...flags, '-q', `-T${template}`, base], work);
       const js = path.join(work, base.replace(/\.[^.]*$/, '') + '.js');
       if (fs.existsSync(js)) {
@@ -52,6 +55,9 @@ const RUNS = Object.keys(KINDS).length * FLAG_SETS.length;
 // A golden case that expects a clean run has a valid grammar, which must
 // give a parser whatever its own command line did with it (-g, -x, ...).
 function expectsCleanRun(dir) {
+  // A case that updates its messages file starts from one the grammar no
+  // longer fits, so a plain run of that grammar fails until the update.
+  if (/--update-errors/.test(fs.readFileSync(path.join(dir, 'args'), 'utf8'))) return false;
   const status = path.join(dir, 'status');
   return !fs.existsSync(status) || Number(fs.readFileSync(status, 'utf8')) === 0;
 }

@@ -50,7 +50,17 @@ p.trace((line: string) => { void line; }, '> ');
 p.trace();
 const name: string = Calc.tokenName(plus) + p.tokenName(2);
 p.reset();
-export { r, next, name };
+p.repair(true, { steps: 100, onrepair(edit) { void edit.expected.join(); } });
+const edits: Calc.RepairRecord[] = p.repairs;
+const kind: 'insert' | 'delete' | undefined = edits.length > 0 ? edits[0].kind : p.lastRepair?.[0]?.kind;
+const message: string = p.errorMessage();
+function report(e: unknown): string {
+  const err = e as Calc.SyntaxError;
+  const at: number | undefined = err.location?.start.column;
+  const value: number | undefined = err.value;
+  return err.message + err.token + err.expected.join() + String(at) + String(value);
+}
+export { r, next, name, kind, message, report };
 `;
 const MISUSES = {
   'bad_token.ts': ['p.parse(Calc.NUMBER, 2);', 'TS2339'],
@@ -58,6 +68,10 @@ const MISUSES = {
   'bad_result.ts': ['const r: number = p.parse(0); void r;', 'TS2322'],
   'bad_code.ts': ['const c: 1 = Calc.NUM; void c;', 'TS2322'],
   'bad_method.ts': ['p.parse(Calc.NUM, 1, 2, 3);', 'TS2554'],
+  // The codes are 0 (the end), PLUS and NUM: 1 and 2.
+  'bad_number.ts': ['p.parse(3, 2);', 'TS2345'],
+  'bad_repair.ts': ["p.repair(true, { steps: 'many' });", 'TS2322'],
+  'bad_error.ts': ['const e = new SyntaxError() as Calc.SyntaxError; const t: number = e.token; void t; void p;', 'TS2322'],
 };
 
 function programs(importLine) {
@@ -114,4 +128,74 @@ test('the declared token codes are those of the parser, with the prefix', () => 
   assert.deepEqual(onInstances.sort(), actual.sort());
   assert.match(dts, /^declare class Parse \{$/m);
   assert.match(dts, /^export = Parse;$/m);
+});
+
+// The guide's import forms of the CommonJS parser: the named import under
+// every module setting (none given: an ES target makes tsc take ES
+// modules); `import = require` only under a CommonJS-producing one, and the
+// default import only where default imports of CommonJS are allowed.
+test('CommonJS declarations under each module setting, in the forms the guide gives', { skip: noTsc }, () => {
+  const g = generate(CALC('%token_type {number}\n%type prog {number}'), { flags: ['-t'] });
+  const body = '\nconst p = new Calc();\np.parse(Calc.NUM, 2);\nconst r: number | undefined = p.parse(0);\nexport { r };\n';
+  const forms = {
+    'named.ts': "import { Calc } from './gram.js';",
+    'required.ts': "import Calc = require('./gram.js');",
+    'imported.ts': "import Calc from './gram.js';",
+  };
+  const settings = [
+    [[], { 'named.ts': [], 'required.ts': ['TS1202'], 'imported.ts': ['TS1259'] }],
+    [['--module', 'commonjs'], { 'named.ts': [], 'required.ts': [], 'imported.ts': ['TS1259'] }],
+    [['--module', 'nodenext'], { 'named.ts': [], 'required.ts': [], 'imported.ts': [] }],
+    [['--module', 'es2022', '--moduleResolution', 'bundler'], { 'named.ts': [], 'required.ts': ['TS1202'], 'imported.ts': [] }],
+  ];
+  for (const [options, want] of settings) {
+    const files = Object.fromEntries(Object.entries(forms).map(([f, line]) => [f, line + body]));
+    const { errors, output } = tsc(g.dir, files, options);
+    assert.deepEqual(errors, want, `${options.join(' ')}\n${output}`);
+  }
+});
+
+// %token_type and %type may name the user's own TypeScript types.
+test("the value types may be the user's own types, imported by name", { skip: noTsc }, () => {
+  const g = generate(`
+%name Calc
+%token_type {import('./ast.js').Token}
+%type prog {import('./ast.js').Sum}
+prog(A) ::= NUM(B). { A = { total: B.n }; }
+`, { flags: ['-t'] });
+  const ast = 'export interface Token { text: string; n: number }\nexport interface Sum { total: number }\n';
+  const head = "import { Calc } from './gram.js';\nimport type { Sum } from './ast.js';\nconst p = new Calc();\n";
+  const { errors, output } = tsc(g.dir, {
+    'ast.ts': ast,
+    'ok.ts': head + "p.parse(Calc.NUM, { text: '2', n: 2 });\nconst s: Sum | undefined = p.parse(0);\nexport { s };\n",
+    'bad.ts': head + 'p.parse(Calc.NUM, 2);\nexport {};\n',
+  }, []);
+  assert.deepEqual(errors, { 'ast.ts': [], 'ok.ts': [], 'bad.ts': ['TS2345'] }, output);
+  // The parser itself runs on such values.
+  const P = require(g.js);
+  const p = new P();
+  p.parse(P.NUM, { text: '2', n: 2 });
+  assert.deepEqual(p.parse(0), { total: 2 });
+});
+
+test('a parser with a %lexer block declares its text API, locations and modes', { skip: noTsc }, () => {
+  const g = generate(`%name Calc\n%token_type {number}\n%type prog {number}\n%left PLUS.\n%lexer {\n  skip "\\\\s+"\n  NUM "\\\\d+" { return Number(text); }\n  PLUS '+'\n  mode other { PLUS '-' }\n}\nprog(A) ::= expr(B). { A = B; }\nexpr(A) ::= expr(B) PLUS expr(C). { A = B + C; }\nexpr(A) ::= NUM(N). { A = N; }\n`, { flags: ['-t'] });
+  const head = "import Calc = require('./gram.js');\nconst p = new Calc();\n";
+  const files = {
+    'ok.ts': head + `const r: number | undefined = p.parseText('1 + 2');
+p.write('1 +'); p.write(' 2'); const e: number | undefined = p.end();
+const loc: Calc.Location | undefined = p.yylloc;
+const line: number | undefined = loc?.start.line;
+const toks: Calc.Token[] = Calc.tokenize('1+2', undefined, 'other');
+p.tokenize('1', (code: number, value: unknown, text: string, at: Calc.Location) => { void [code, value, text, at]; });
+p.begin('other');
+p.parse(Calc.NUM, 1, undefined, { start: { offset: 0, line: 1, column: 1 }, end: { offset: 1, line: 1, column: 2 } });
+const bad: boolean = Calc.lexError === p.lexError;
+export { r, e, line, toks, bad };
+`,
+    'bad_mode.ts': head + "p.begin('nomode');\nexport {};\n",
+    'bad_text.ts': head + 'p.parseText(42);\nexport {};\n',
+  };
+  const { errors, output } = tsc(g.dir, files, ['--module', 'commonjs']);
+  assert.deepEqual(errors, { 'ok.ts': [], 'bad_mode.ts': ['TS2345'], 'bad_text.ts': ['TS2345'] }, output);
 });

@@ -32,7 +32,7 @@ test('calc: precedence, unary minus, variables and recovery line by line', () =>
   const { evaluate } = require(path.join(prepare('calc'), 'calc.js'));
   const text = [
     '1 + 2 * 3', '-2 ^ 2', '2 ^ 3 ^ 2', '-2 * 3', '2 ^ -1', '7 % 4 - 10 / 4',
-    'x = 2 + 1', '1 + * 2', 'x * x', '(1', '+', 'y', 'x', '',
+    'x = 2 + 1', '1 + * 2', 'x * x', '(1', '+', 'y', 'x', '2 $ 3', '2\t# 3', '',
   ].join('\n');
   assert.deepEqual(evaluate(text), [
     { value: 7 }, { value: -4 }, { value: 512 }, { value: -6 }, { value: 0.5 }, { value: 0.5 },
@@ -43,7 +43,45 @@ test('calc: precedence, unary minus, variables and recovery line by line', () =>
     { error: "line 11, column 1: syntax error at '+'" },
     { error: 'line 12: unknown variable y' },
     { value: 3 },
+    { error: "line 14, column 3: unexpected character '$'" },
+    { error: "line 15, column 3: unexpected character '#'" },
   ]);
+});
+
+test('calc with repair: each bad line is mended, the error says how, and the line gives its value', () => {
+  const { evaluate } = require(path.join(prepare('calc'), 'calc.js'));
+  const text = ['2*(3+4', '1 + * 2', 'x = 3 4', 'x', '+', 'x', '1 +', '* 2'].join('\n');
+  // At the same place a deletion goes before an insertion: "1 + 2", "x = 3".
+  // The last error comes two tokens after the one before it: a repair must
+  // let three tokens shift, so one repair mends both.
+  assert.deepEqual(evaluate(text, new Map(), { repair: true }), [
+    { error: "line 1, column 7: syntax error at end of line, inserted ')'" }, { value: 14 },
+    { error: "line 2, column 5: syntax error at '*', deleted '*'" }, { value: 3 },
+    { error: "line 3, column 7: syntax error at '4', deleted a number" }, { value: 3 }, { value: 3 },
+    { error: "line 5, column 1: syntax error at '+', deleted '+'" }, { value: 3 },
+    { error: "line 7, column 4: syntax error at end of line, deleted a line end, deleted '*'" }, { value: 3 },
+  ]);
+  // An inserted name has no spelling: it reads as 0, with no second error.
+  assert.deepEqual(evaluate('2*(3+', new Map(), { repair: true }), [
+    { error: "line 1, column 6: syntax error at end of line, inserted a name, inserted ')'" }, { value: 6 },
+  ]);
+});
+
+test('json: lint mends every syntax error in one pass and says where', () => {
+  const { lint } = require(path.join(prepare('json'), 'json.js'));
+  const cases = [
+    ['[1, 2', [1, 2], ["Missing ']', inserted; expected ',' or ']' at line 1, column 6 (offset 5)"]],
+    ['[1,, 2]', [1, 2], ["Unexpected ',', deleted; expected a value at line 1, column 4 (offset 3)"]],
+    ['{"a" 1}', { a: 1 }, ["Missing ':', inserted; expected ':' at line 1, column 6 (offset 5)"]],
+    // Deleting "b" would leave ': [', so a ',' goes before it; then deleting
+    // 'false' costs as much as inserting a ',', and a deletion comes first.
+    ['{"a": 1\n "b": [true false]}', { a: 1, b: [true] }, [
+      "Missing ',', inserted; expected '}' or ',' at line 2, column 2 (offset 9)",
+      "Unexpected 'false', deleted; expected ',' or ']' at line 2, column 13 (offset 20)"]],
+    ['[1] 2', [1], ["Unexpected '2', deleted; expected end of input at line 1, column 5 (offset 4)"]],
+    ['{"ok": [1, 2]}', { ok: [1, 2] }, []],
+  ];
+  for (const [doc, value, problems] of cases) assert.deepEqual(lint(doc), { value, problems }, doc);
 });
 
 test('json: the same values as JSON.parse, deep nesting and every escape', () => {
@@ -63,13 +101,20 @@ test('json: the same values as JSON.parse, deep nesting and every escape', () =>
     '["\\ud800", "\\udc00\\ud83d", "x\ud800", "\udc00"]',
     '[true,false,null,-0.5e-3,1E+2,0e0,10,-7]',
   ];
-  for (const doc of docs) assert.deepEqual(parse(doc), JSON.parse(doc), doc);
+  const { parseText } = require(path.join(prepare('json'), 'json.js'));
+  for (const doc of docs) {
+    assert.deepEqual(parse(doc), JSON.parse(doc), doc);
+    assert.deepEqual(parseText(doc), JSON.parse(doc), doc);
+  }
   // Too deep for a recursive comparison: walk down.
   let v = parse(deep);
   for (let i = 0; i < 5000; i++) {
     assert.ok(Array.isArray(v) && v.length === 1);
     v = v[0];
   }
+  assert.deepEqual(v, { k: [1] });
+  v = parseText(deep);
+  for (let i = 0; i < 5000; i++) v = v[0];
   assert.deepEqual(v, { k: [1] });
   const proto = parse('{"__proto__": {"x": 1}}');
   assert.equal(Object.getPrototypeOf(proto), Object.prototype);
@@ -80,18 +125,21 @@ test('json: bad documents give an error with the position', () => {
   const { parse } = require(path.join(prepare('json'), 'json.js'));
   const cases = [
     // A syntax error says what the parser expected there.
-    ['[1,, 2]', "Unexpected ',', expected a value at line 1, column 4 (offset 3)"],
-    ['{"a": 1,}', "Unexpected '}', expected a string at line 1, column 9 (offset 8)"],
-    ['[1, 2', "Unexpected end of input, expected ',' or ']' at line 1, column 6 (offset 5)"],
-    ['{"a": 1 ]', "Unexpected ']', expected '}' or ',' at line 1, column 9 (offset 8)"],
-    ['[:]', "Unexpected ':', expected a value or ']' at line 1, column 2 (offset 1)"],
-    ['{\n  "a" 1\n}', "Unexpected '1', expected ':' at line 2, column 7 (offset 8)"],
-    ['[1] 2', "Unexpected '2', expected end of input at line 1, column 5 (offset 4)"],
+    // The messages are those of examples/json/parser.messages.
+    ['[1,, 2]', "Unexpected ',', expected a value after ',' at line 1, column 4 (offset 3)"],
+    ['{"a": 1,}', "Unexpected '}', expected a string key after ',' at line 1, column 9 (offset 8)"],
+    ['[1, 2', "Unexpected end of input, expected ',' or ']' after an array element at line 1, column 6 (offset 5)"],
+    ['{"a": 1 ]', "Unexpected ']', expected ',' or '}' after a member at line 1, column 9 (offset 8)"],
+    ['[:]', "Unexpected ':', expected a value or ']' after '[' at line 1, column 2 (offset 1)"],
+    ['{\n  "a" 1\n}', "Unexpected '1', expected ':' after the key at line 2, column 7 (offset 8)"],
+    ['{"a": 1, "b" 2}', "Unexpected '2', expected ':' after the key at line 1, column 14 (offset 13)"],
+    ['{"a": 1, "b": }', "Unexpected '}', expected a value after ':' at line 1, column 15 (offset 14)"],
+    ['[1] 2', "Unexpected '2', expected end of input after the value at line 1, column 5 (offset 4)"],
     ['', 'Unexpected end of input, expected a value at line 1, column 1 (offset 0)'],
     ['"tab\there"', 'Control character in string at line 1, column 5 (offset 4)'],
     ['"\\x"', 'Bad escape at line 1, column 2 (offset 1)'],
     ['"open', 'Unterminated string at line 1, column 1 (offset 0)'],
-    ['[01]', "Unexpected '1', expected ',' or ']' at line 1, column 3 (offset 2)"],
+    ['[01]', "Unexpected '1', expected ',' or ']' after an array element at line 1, column 3 (offset 2)"],
     ['nul', "Unexpected character 'n' at line 1, column 1 (offset 0)"],
     // A keyword is the whole run of letters.
     ['[truex]', "Unexpected character 't' at line 1, column 2 (offset 1)"],
@@ -115,15 +163,30 @@ test('json: bad documents give an error with the position', () => {
     assert.throws(() => parse(doc), { name: 'SyntaxError', message }, doc);
   }
   assert.deepEqual(parse('[1]'), [1], 'usable after errors');
+  // The parser's own lexer stops at the first text that no token matches.
+  const { parseText } = require(path.join(prepare('json'), 'json.js'));
+  for (const [doc] of cases) assert.throws(() => parseText(doc), { name: 'SyntaxError', message: / at line \d+, column \d+ / }, doc);
+  for (const [doc, message] of [
+    ['[1,, 2]', "Unexpected ',', expected a value after ',' at line 1, column 4 (offset 3)"],
+    ['{\n  "a" 1\n}', "Unexpected '1', expected ':' after the key at line 2, column 7 (offset 8)"],
+    ['[1] x', "Unexpected character 'x', expected end of input after the value at line 1, column 5 (offset 4)"],
+    ['[truex]', "Unexpected character 'x', expected ',' or ']' after an array element at line 1, column 6 (offset 5)"],
+    ['"open', "Unexpected character '\"', expected a value at line 1, column 1 (offset 0)"],
+    ['[01]', "Unexpected '1', expected ',' or ']' after an array element at line 1, column 3 (offset 2)"],
+  ]) {
+    assert.throws(() => parseText(doc), { name: 'SyntaxError', message }, doc);
+  }
+  assert.deepEqual(parseText('[1]'), [1], 'usable after errors');
 });
 
-test('query: fallback, wildcard, token classes, destructors and recovery', () => {
+test('query: keywords as names, wildcard, token classes, destructors and recovery', () => {
   const { run } = require(path.join(prepare('query'), 'query.js'));
   const r = run(`
     SELECT name, order FROM order WHERE order >= 3 AND NOT name LIKE 'x''%' ORDER BY name DESC LIMIT 10;
     SELECT HINT(use index a SELECT ( fast) * FROM t WHERE n < 2.5 OR n = 1;
     SELECT a FROM t WHERE a = 1 AND ;
     select limit from desc order by by;
+    SELECT a FROM b WHERE c = # 1;
   `);
   assert.deepEqual(r.statements, [
     {
@@ -144,7 +207,9 @@ test('query: fallback, wildcard, token classes, destructors and recovery', () =>
     },
     { table: 'desc', columns: ['limit'], where: null, order: { column: 'by', direction: 'asc' }, limit: null },
   ]);
-  assert.equal(r.errors.length, 1);
-  assert.match(r.errors[0], /^syntax error at offset \d+: unexpected ';'$/);
+  assert.deepEqual(r.errors, [
+    "syntax error at line 4, column 37: unexpected ';', expected a condition after AND",
+    "line 6, column 31: unexpected character '#'",
+  ]);
   assert.deepEqual(r.notes, ['dropped condition {"op":"=","left":{"column":"a"},"right":{"value":1}}']);
 });

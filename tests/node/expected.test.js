@@ -18,6 +18,7 @@ const HOOKS = `
   if (this.expected().includes(this.tokenName(yymajor))) this.yyextra.listedOffender++;
 }
 %stack_size 1000
+%stack_overflow { this.yyextra.overflows = true; }
 `;
 
 // Feeds the token names; returns the session (errors counted).

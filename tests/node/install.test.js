@@ -100,5 +100,9 @@ test('-T still wins over -m, and a missing ES module template is named', () => {
   fs.chmodSync(lone, 0o755);
   const bad = runIn(lone, ['-m']);
   assert.equal(bad.status, 1);
-  assert.equal(bad.stderr, 'Can\'t open the template file "veskpar-esm.js".\n');
+  // The note says where the search went: the program's folder is named once.
+  const dir = fs.realpathSync(path.dirname(lone));
+  assert.equal(bad.stderr, 'Can\'t open the template file "veskpar-esm.js".\n' +
+    `note: looked for "gram.lt", then for "veskpar-esm.js" in the current folder, ${path.dirname(lone)} ` +
+    `and ${dir}/../share/vesk; name a template with -T.\n`);
 });

@@ -1,7 +1,8 @@
 // Loading a generated parser: CommonJS require, import from an ES module
 // through the default export, the ES module template, and a plain browser
 // script that defines a global and no other.  %include code runs inside the
-// module's scope and %code at the file's end.
+// module's scope and %code at the file's end, in the same scope for every
+// module kind: the %code calls what the %include code defines.
 'use strict';
 
 const test = require('node:test');
@@ -21,10 +22,11 @@ prog(A) ::= expr(B). { A = B; }
 expr(A) ::= expr(B) PLUS expr(C). { A = twice(B) + C; }
 expr(A) ::= NUM(N). { A = N; }
 `;
-// twice() comes from the included text; the %code text adds a method.
+// twice() comes from the included text; the %code text adds a method that
+// calls it.
 const CJS_INCLUDE = "\nconst { strictEqual } = require('assert');\nfunction twice(x) { strictEqual(typeof x, 'number'); return 2 * x; }\n";
 const ESM_INCLUDE = "\nimport { strictEqual } from 'node:assert';\nfunction twice(x) { strictEqual(typeof x, 'number'); return 2 * x; }\n";
-const CODE = '\nCalc.prototype.answer = function () { return 42; };\n';
+const CODE = '\nvar codeState = 21;\nCalc.prototype.answer = function () { return twice(codeState); };\n';
 
 function runNode(file, cwd) {
   const r = spawnSync(process.execPath, [file], { cwd, encoding: 'utf8' });
@@ -92,8 +94,8 @@ test('loaded as a plain script, the parser adds its name and nothing else to the
   assert.deepEqual(added, ['Calc']);
   // let and const at the top of a script are not properties of the global
   // object, yet shared by every later script: they must not be there either.
-  assert.deepEqual([...vm.runInContext('[typeof twice, typeof helperState, typeof LIMIT, typeof Parse]', context)],
-    ['undefined', 'undefined', 'undefined', 'undefined']);
+  assert.deepEqual([...vm.runInContext('[typeof twice, typeof helperState, typeof LIMIT, typeof codeState, typeof Parse]', context)],
+    ['undefined', 'undefined', 'undefined', 'undefined', 'undefined']);
   // The included code still serves the rules: 2*5 + 2.
   assert.equal(vm.runInContext('const p = new Calc(); p.parse(Calc.NUM, 5); p.parse(Calc.PLUS); p.parse(Calc.NUM, 2); p.parse(0)', context), 12);
 });

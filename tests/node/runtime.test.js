@@ -6,7 +6,8 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { build, feed } = require('./helpers');
+const fs = require('fs');
+const { build, feed, generate } = require('./helpers');
 
 // The grammar whose tables are worked out by hand: states 0 to 2, t ::= ID
 // as a shift-reduce, the goto on t folded into the goto on e.
@@ -77,7 +78,8 @@ test('values, precedence, the extra argument and this', () => {
   ];
   for (const [input, want] of cases) assert.equal(feed(p, input, seen), want, input);
   assert.ok(seen.length === 11 && seen.every((x) => x === true));
-  assert.equal(feed(p, 'NUM=1 PLUS', seen), undefined, 'rejected input gives undefined');
+  assert.throws(() => feed(p, 'NUM=1 PLUS', seen), SyntaxError, 'without %syntax_error bad input throws');
+  p.reset();
   assert.equal(feed(p, 'NUM=5', seen), 5, 'the parser is ready again');
 });
 
@@ -519,6 +521,50 @@ item ::= NUM(N). { this.yyextra.push(N); }
     assert.equal(calls.length, 3, `round ${round}`);
   }
   assert.deepEqual(seen, [1, 2, 1, 2]);
+});
+
+// The contract between the generator and the template: the reduce switch
+// lists every rule without code under its default label, one comparison per
+// rule, and the template learns from that list which rules to reduce
+// without running the switch. Here the rules are numbered prog 0, item ::= ID
+// 1, item ::= LP item RP 2 (with code, in file order), then list ::= 3,
+// list ::= list item 4, item ::= NUM 5; rule 4 has no code of its own, yet
+// the generator writes the destructor call of its unlabelled item there, so
+// only 3 and 5 are without code, and the guess that the last rules are the
+// ones without code fails for rule 4.
+test('no rule without code reaches the reduce switch, and every other reduced rule does', () => {
+  const grammar = `
+%destructor item { this.yyextra.push('free ' + $$); }
+prog(A) ::= list(L). { A = L; }
+list ::= .
+list ::= list item.
+item(A) ::= ID(X). { A = X; }
+item ::= NUM.
+item(A) ::= LP item(B) RP. { A = B; }
+`;
+  for (const flags of [[], ['-c']]) {
+    const g = generate(grammar, { flags });
+    const text = fs.readFileSync(g.js, 'utf8');
+    const listed = [...text.slice(text.indexOf('      default:\n')).matchAll(/^ {6}\/\* \((\d+)\) .*\*\/ (?:this\.yytestcase\(yyruleno==|assert\(yyruleno!=)(\d+)\);$/gm)]
+      .map((m) => (assert.equal(m[1], m[2]), Number(m[1])));
+    assert.deepEqual(listed, [3, 5], `${flags}: the default label lists the rules without code`);
+    const P = require(g.js);
+    const calls = [];
+    const switchOf = P.prototype.yyRuleAction;
+    P.prototype.yyRuleAction = function (yyruleno) {
+      if (this instanceof P) calls.push(yyruleno);
+      return switchOf.call(this, yyruleno);
+    };
+    const reduced = [];
+    const p = new P();
+    p.trace((line) => {
+      const m = /Reduce by rule (\d+)/.exec(line);
+      if (m) reduced.push(Number(m[1]));
+    });
+    feed(p, 'ID=a NUM=1 LP ID=b RP LP NUM=2 RP', []);
+    assert.deepEqual(new Set(reduced), new Set([0, 1, 2, 3, 4, 5]), `${flags}: every rule is reduced`);
+    assert.deepEqual(calls, reduced.filter((r) => r !== 3 && r !== 5), `${flags}`);
+  }
 });
 
 test('finding the rules without code runs the reduce switch a fixed number of times, not once per rule', () => {

@@ -66,6 +66,11 @@ const CASES = {
     accept: ['X'],
     reject: ['Y'],
     skipNode: true,  // 10,000 nested blocks are too deep for the JavaScript parser
+    // So the parser file is read instead: the rule kept by the %ifndef
+    // nesting and the rule with the deep code are in it, the rule of the
+    // %ifdef nesting is not, and the code is copied whole.
+    holds: ['"s ::= X",', '"s ::= Z",', `{ ${'{'.repeat(10000)} ${'}'.repeat(10000)} }`],
+    lacks: ['"s ::= Y"'],
   }),
   // A chain of 10,000 unit rules.
   unit_chain: () => ({
@@ -132,6 +137,11 @@ function runCase(vesk, name) {
   const status = c.status || 0;
   if (r.status !== status) failures.push(`exit status ${r.status} (signal ${r.signal}), expected ${status}`);
   if (c.stderr !== null && r.stderr !== (c.stderr || '')) failures.push(`standard error:\n${r.stderr.slice(0, 2000)}`);
+  if (status === 0 && failures.length === 0 && (c.holds || c.lacks)) {
+    const js = fs.existsSync(path.join(dir, 'g.js')) ? fs.readFileSync(path.join(dir, 'g.js'), 'utf8') : '';
+    for (const text of c.holds || []) if (!js.includes(text)) failures.push(`g.js lacks ${text.slice(0, 60)}`);
+    for (const text of c.lacks || []) if (js.includes(text)) failures.push(`g.js holds ${text.slice(0, 60)}`);
+  }
   if (status === 0 && failures.length === 0 && !c.skipNode) {
     const check = spawnSync(process.execPath, ['--stack-size=2000', '-e', `
       const P = require(${JSON.stringify(path.join(dir, 'g.js'))});

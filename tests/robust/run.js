@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Properties of the generated parser on random input, for grammars with and
-// without error recovery:
+// without error recovery, and with automatic repair:
 //   - parse never throws on tokens that are valid codes, in any order;
 //   - the work per token is bounded (counted in trace lines, never in time);
 //   - after any input the same parser object parses a known sentence right;
@@ -51,6 +51,10 @@ const GRAMMARS = {
   plain: `%left PLUS.\n%right NEG.\n%wildcard ANY.\n${COMMON}${BODY}item(R) ::= ANY(A) ANY(B). { R = this.vxMake('any', [A, B]); }\n`,
   // A small fixed stack.
   small_stack: `%left PLUS.\n%right NEG.\n%stack_size 20\n${COMMON}${BODY}`,
+  // Automatic repair first, then the error rules; inserted values are made
+  // like the others. The search is not traced: its bound is tested with the
+  // repair's own properties (tests/node/repair_properties.test.js).
+  repairing: `%left PLUS.\n%right NEG.\n%fallback ID KW.\n%repair { this.vxMake('inserted', []) }\n${COMMON}${BODY}item(R) ::= error. { R = this.vxMake('error', []); }\n`,
 };
 
 function build(vesk, name) {

@@ -3,7 +3,8 @@
 // what happened. Usage: node drive.js <parser.js> [TOKEN | TOKEN=value]...
 // A value that reads as a number is passed as a number. The output is one
 // line: "accept <JSON of the start symbol's value>" or "reject", after
-// whatever the grammar's own code printed while parsing.
+// whatever the grammar's own code printed while parsing. The SyntaxError
+// that a grammar without %syntax_error throws is a "reject" too.
 "use strict";
 const path = require("path");
 
@@ -18,7 +19,14 @@ const tokens = process.argv.slice(3).map((word) => {
   const minor = text !== undefined && text !== "" && !isNaN(Number(text)) ? Number(text) : text;
   return [major, minor];
 });
-if (parser.parse(tokens)) {
+let accepted;
+try {
+  accepted = parser.parse(tokens);
+} catch (e) {
+  if (!(e instanceof SyntaxError)) throw e;
+  accepted = false;
+}
+if (accepted) {
   console.log("accept " + JSON.stringify(parser.yyresult === undefined ? null : parser.yyresult));
 } else {
   console.log("reject");

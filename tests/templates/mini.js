@@ -75,6 +75,10 @@ Parse.prototype.yy_parse_failed = function () {
 %% parse failure
 };
 
+Parse.prototype.yySyntaxErrorObject = function (yymajor) {
+  return new SyntaxError('syntax error on ' + this.yyTokenName[yymajor]);
+};
+
 Parse.prototype.yy_syntax_error = function (yymajor, yyminor) {
 %% syntax error
 };
@@ -172,4 +176,4 @@ Parse.prototype.parse = function (tokens) {
 
 module.exports = Parse;
 %% code
-This text after the last separator is never copied.
+// The rest of the template follows the %code.

@@ -29,4 +29,4 @@
 %%
 // section 15: code
 %%
-This text after the last separator is never copied.
+// the rest, after section 15: copied after the %code

@@ -58,5 +58,7 @@ this.yy_default = [
         break;
 // section 12: parse failure
 // section 13: syntax error
+  throw this.yySyntaxErrorObject(yymajor, yyminor);
 // section 14: parse accept
 // section 15: code
+// the rest, after section 15: copied after the %code

@@ -50,8 +50,6 @@ State* State_find(Config* basis) {
   return e ? e->data : nullptr;
 }
 
-int State_count() { return x3a.exists() ? x3a.count : 0; }
-
 State** State_arrayof() {
   if (!x3a.exists()) return nullptr;
   auto** array =
@@ -61,7 +59,7 @@ State** State_arrayof() {
   return array;
 }
 
-void States_reset() {
+void StateTable_reset() {
   x3a = {};
 }
 

@@ -1,0 +1,291 @@
+// The states where the parser finds syntax errors, each with a shortest
+// input: a breadth-first search over the parser's stacks.
+#include <deque>
+#include <set>
+
+#include "core/text_out.h"
+#include "explain/explain.h"
+#include "messages/messages.h"
+
+namespace vesk {
+
+namespace {
+
+enum StepKind { TAKEN, ACCEPTED, FAILED, OVERFLOWED };
+
+struct Step {
+  StepKind kind = TAKEN;
+  int state = -1;  // FAILED: the state on top when the error was found
+};
+
+// Feeds terminal `tok` to `stack` (state numbers, bottom first) as the
+// generated parser does: reduces, then the shift, or the accept, or the
+// error. The stack is left as the parser leaves it after the shift, or as
+// it is when the error is found. A grammar can make the parser reduce empty
+// rules without end: a chain that grows the stack as far as the parser's
+// expected() lets it is an overflow, as there.
+Step feed(const Grammar* g, std::vector<int>* stack, int tok) {
+  const size_t limit = stack->size() + 64 * size_t(g->nxState) + 1024;
+  for (;;) {
+    if (stack->size() > limit) return {OVERFLOWED, -1};
+    const Action* ap = FinalAction(g, g->sorted[stack->back()], tok);
+    if (!ap) return {FAILED, stack->back()};
+    if (ap->type == ACCEPT) return {ACCEPTED, -1};
+    if (ap->type == SHIFT) {
+      stack->push_back(ap->x.stp->statenum);
+      return {TAKEN, -1};
+    }
+    const bool shifted = ap->type == SHIFTREDUCE;
+    if (shifted) stack->push_back(-1);  // the place of the shifted token, reduced at once
+    const Rule* rp = ap->x.rp;
+    for (;;) {
+      if (int(stack->size()) <= rp->nrhs) return {FAILED, stack->front()};  // cannot happen in sound tables
+      stack->resize(stack->size() - rp->nrhs);
+      const Action* go = FinalAction(g, g->sorted[stack->back()], rp->lhs->index);
+      if (!go) return {FAILED, stack->back()};
+      if (go->type == ACCEPT) return {ACCEPTED, -1};
+      if (go->type == SHIFT) {
+        stack->push_back(go->x.stp->statenum);
+        break;
+      }
+      stack->push_back(-1);
+      rp = go->x.rp;
+    }
+    if (shifted) return {TAKEN, -1};
+  }
+}
+
+// Whether the parser, given the stack, would take `tok` without an error.
+bool takes(const Grammar* g, const std::vector<int>& stack, int tok) {
+  std::vector<int> copy = stack;
+  return feed(g, &copy, tok).kind != FAILED;
+}
+
+bool is_input_terminal(const Grammar* g, int t) { return g->symbols[t] != g->errSym; }
+
+std::vector<int> expected_at(const Grammar* g, const std::vector<int>& stack) {
+  std::vector<int> out;
+  for (int x = 0; x < g->nTerminal; x++) {
+    if (is_input_terminal(g, x) && takes(g, stack, x)) out.push_back(x);
+  }
+  return out;
+}
+
+// A state where some terminal finds an error once the state is on top.
+bool can_fail(const Grammar* g, int state) {
+  for (int t = 0; t < g->nTerminal; t++) {
+    if (is_input_terminal(g, t) && !FinalAction(g, g->sorted[state], t)) return true;
+  }
+  return false;
+}
+
+// note [error state search]
+// The state where the parser finds an error depends on the whole stack: a
+// default reduce runs on any lookahead, so the error on a token is found
+// in whatever state the reduces lead to. So the search runs the final
+// actions themselves (the lookup the explanations check their verdicts
+// with) over whole stacks, breadth first: the stacks after each input of
+// length n are made from those after length n - 1, each new stack kept
+// once, each terminal tried on each in code order. The first input that
+// finds an error in a state is a shortest one, and the first in that order
+// among the shortest, so the listing is the same on every run. It stops
+// once every state that can fail has been found, or at its budget of
+// tokens fed (a state that only a goto enters may never see a bad token).
+// Inputs with the error token are left out: the parser reports no error
+// while it recovers.
+ErrorStates search_stacks(const Grammar* g, long budget) {
+  ErrorStates out;
+  int candidates = 0;
+  for (int s = 0; s < g->nxState; s++) candidates += can_fail(g, s) ? 1 : 0;
+  struct Node {
+    std::vector<int> stack;
+    int parent = -1;
+    int tok = 0;
+  };
+  std::vector<Node> nodes{{{0}, -1, 0}};
+  std::set<std::vector<int>> seen{{0}};
+  std::vector<char> found(g->nxState, 0);
+  auto input_of = [&](int n, int last) {
+    std::vector<int> in{last};
+    for (; nodes[n].parent >= 0; n = nodes[n].parent) in.push_back(nodes[n].tok);
+    return std::vector<int>(in.rbegin(), in.rend());
+  };
+  long fed = 0;
+  for (size_t n = 0; n < nodes.size() && int(out.states.size()) < candidates; n++) {
+    for (int t = 0; t < g->nTerminal; t++) {
+      if (!is_input_terminal(g, t)) continue;
+      if (fed++ >= budget) {
+        out.budgetHit = true;
+        return out;
+      }
+      std::vector<int> stack = nodes[n].stack;
+      Step st = feed(g, &stack, t);
+      if (st.kind == FAILED && !found[st.state]) {
+        found[st.state] = 1;
+        ErrorState e;
+        e.state = st.state;
+        e.input = input_of(int(n), t);
+        e.expected = expected_at(g, stack);  // as the parser is when it finds the error
+        e.items = StateItems(g, st.state);
+        out.states.push_back(std::move(e));
+      } else if (st.kind == TAKEN && t != 0 && seen.insert(stack).second) {
+        nodes.push_back({std::move(stack), int(n), t});
+      }
+    }
+  }
+  return out;
+}
+
+// A shortest string of terminals for each nonterminal: the rule that gives
+// the shortest, a class standing for its first member (found by repeating
+// passes over the rules until nothing shortens). `known` is 0 for a
+// nonterminal that derives no string of terminals.
+struct Yields {
+  std::vector<std::vector<int>> of;  // by symbol index
+  std::vector<char> known;
+};
+
+Yields shortest_yields(const Grammar* g) {
+  Yields y;
+  y.of.assign(g->nSymbol, {});
+  y.known.assign(g->nSymbol, 0);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const Rule* rp = g->rule; rp; rp = rp->next) {
+      std::vector<int> w;
+      bool ok = true;
+      for (int i = 0; i < rp->nrhs && ok; i++) {
+        const Symbol* sp = rp->rhs[i];
+        if (sp->type == COMPOUND) {
+          w.push_back(sp->subsym[0]->index);
+        } else if (sp->index < g->nTerminal) {
+          w.push_back(sp->index);
+        } else if (y.known[sp->index]) {
+          w.insert(w.end(), y.of[sp->index].begin(), y.of[sp->index].end());
+        } else {
+          ok = false;
+        }
+      }
+      const int lhs = rp->lhs->index;
+      if (ok && (!y.known[lhs] || w.size() < y.of[lhs].size())) {
+        y.of[lhs] = w;
+        y.known[lhs] = 1;
+        changed = true;
+      }
+    }
+  }
+  return y;
+}
+
+// For each table state the terminals of a path from state 0 through the
+// SHIFT actions (terminals and gotos, each goto standing for its symbol's
+// shortest string) that is shortest in terminals: a Dijkstra search.
+std::vector<std::vector<int>> state_paths(const Grammar* g, const Yields& y) {
+  const int n = g->nxState;
+  std::vector<long> dist(n, -1);
+  std::vector<int> from(n, -1), via(n, -1);
+  std::set<std::pair<long, int>> queue{{0, 0}};
+  dist[0] = 0;
+  while (!queue.empty()) {
+    auto [d, s] = *queue.begin();
+    queue.erase(queue.begin());
+    for (const Action* ap = g->sorted[s]->ap; ap; ap = ap->next) {
+      if (ap->type != SHIFT || ap->sp->index >= g->nSymbol || ap->sp == g->errSym) continue;
+      const int sym = ap->sp->index;
+      if (sym >= g->nTerminal && !y.known[sym]) continue;
+      const long w = sym < g->nTerminal ? 1 : long(y.of[sym].size());
+      const int t = ap->x.stp->statenum;
+      if (t >= n || (dist[t] >= 0 && dist[t] <= d + w)) continue;
+      if (dist[t] >= 0) queue.erase({dist[t], t});
+      dist[t] = d + w;
+      from[t] = s;
+      via[t] = sym;
+      queue.insert({dist[t], t});
+    }
+  }
+  std::vector<std::vector<int>> paths(n);
+  for (int s = 1; s < n; s++) {
+    if (dist[s] < 0) continue;
+    std::vector<int> syms;
+    for (int x = s; x != 0; x = from[x]) syms.push_back(via[x]);
+    for (auto it = syms.rbegin(); it != syms.rend(); ++it) {
+      if (*it < g->nTerminal) {
+        paths[s].push_back(*it);
+      } else {
+        paths[s].insert(paths[s].end(), y.of[*it].begin(), y.of[*it].end());
+      }
+    }
+  }
+  return paths;
+}
+
+}  // namespace
+
+// A search that stops at its budget leaves out the states whose shortest
+// inputs are long. For those the second pass tries, for each state, the
+// terminals of a shortest path of actions to it, each terminal after them:
+// the parser need not follow that path (a default reduce or precedence can
+// lead it elsewhere), so each input is run, and kept for the state where it
+// finds its error when that state has none yet. Those inputs are short, not
+// always shortest.
+ErrorStates FindErrorStates(const Grammar* g, long budget) {
+  ErrorStates out = search_stacks(g, budget);
+  if (!out.budgetHit) return out;
+  std::vector<char> found(g->nxState, 0);
+  for (const ErrorState& e : out.states) found[e.state] = 1;
+  const std::vector<std::vector<int>> paths = state_paths(g, shortest_yields(g));
+  for (int s = 1; s < g->nxState; s++) {
+    if (found[s] || !can_fail(g, s) || paths[s].empty()) continue;
+    std::vector<int> stack{0};
+    bool taken = true;
+    for (int t : paths[s]) taken = taken && feed(g, &stack, t).kind == TAKEN;
+    if (!taken) continue;
+    for (int t = 0; t < g->nTerminal; t++) {
+      if (!is_input_terminal(g, t)) continue;
+      std::vector<int> copy = stack;
+      Step st = feed(g, &copy, t);
+      if (st.kind != FAILED || found[st.state]) continue;
+      found[st.state] = 1;
+      std::vector<int> input = paths[s];
+      input.push_back(t);
+      out.states.push_back({st.state, input, expected_at(g, copy), StateItems(g, st.state)});
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> StateItems(const Grammar* g, int state) {
+  std::vector<std::string> items;
+  for (const Config* cfp = g->sorted[state]->bp; cfp; cfp = cfp->bp) {
+    std::string item;
+    put_rule_text(&item, cfp->rp, cfp->dot);
+    items.push_back(item);
+  }
+  return items;
+}
+
+InputVerdict RunInput(const Grammar* g, const std::vector<int>& input) {
+  InputVerdict v;
+  std::vector<int> stack{0};
+  for (size_t i = 0; i < input.size(); i++) {
+    Step st = feed(g, &stack, input[i]);
+    if (st.kind == FAILED) {
+      if (i + 1 == input.size()) {
+        v.errorAtEnd = true;
+        v.state = st.state;
+        v.expected = expected_at(g, stack);
+      } else {
+        v.errorAt = int(i);
+      }
+      return v;
+    }
+    if (st.kind == ACCEPTED || st.kind == OVERFLOWED) {
+      v.accepted = st.kind == ACCEPTED;
+      v.overflowed = st.kind == OVERFLOWED;
+      return v;
+    }
+  }
+  return v;
+}
+
+}  // namespace vesk

@@ -1,0 +1,3 @@
+%error_messages "gram.messages"
+s ::= A B.
+s ::= C.

@@ -1,0 +1,1 @@
+// a working parser

@@ -1,0 +1,277 @@
+// Parsers with a %lexer block read text: contextual keywords, locations,
+// chunk boundaries, flat memory on a long stream, lexical errors with
+// recovery, start conditions, module formats.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const { build, generate } = require('./helpers');
+
+// Statements of a small query language whose keywords are names wherever a
+// name may stand; each statement's value is its words and its span.
+const QUERY = String.raw`
+%include { function span(l) { return l.start.line + ':' + l.start.column + '-' + l.end.line + ':' + l.end.column; } }
+%token_type { any }
+%syntax_error { this.errors.push((this.yylloc ? span(this.yylloc) : '-') + ' ' + JSON.stringify(this.yytext) + ' [' + this.expected().join(' ') + ']'); }
+%lexer {
+  skip "[ \t\r\n\u2028]+"
+  SELECT 'select'
+  FROM 'from'
+  WHERE 'where'
+  NAME "[A-Za-z_\u00c0-\u1fff\u{10000}-\u{10FFFF}][\w\u00c0-\u1fff\u{10000}-\u{10FFFF}]*"
+  NUM "\d+" { return Number(text); }
+  EQ '='
+  SEMI ';'
+  COMMA ','
+}
+prog(A) ::= stmts(B). { A = B; }
+stmts(A) ::= . { A = []; }
+stmts(A) ::= stmts(B) stmt(C). { A = B; A.push(C); }
+stmt(A) ::= SELECT names(B) FROM NAME(C) where(D) SEMI(E). { A = { names: B, from: C, where: D, at: span(@@A), semi: span(@@E) }; }
+stmt(A) ::= error SEMI. { A = 'error'; }
+names(A) ::= NAME(B). { A = [B]; }
+names(A) ::= names(B) COMMA NAME(C). { A = B.concat([C]); }
+where(A) ::= . { A = null; }
+where(A) ::= WHERE NAME(B) EQ NUM(C). { A = [B, C]; }
+`;
+
+function parser(P) {
+  const p = new P();
+  p.errors = [];
+  return p;
+}
+
+test('a keyword is a name where the grammar cannot take the keyword', () => {
+  const P = build(QUERY, { tag: 'query' });
+  const p = parser(P);
+  const r = p.parseText('select select, from, where from from where where = 3;');
+  assert.deepEqual(p.errors, []);
+  assert.deepEqual(r.map((s) => [s.names, s.from, s.where]), [[['select', 'from', 'where'], 'from', ['where', 3]]]);
+});
+
+test('locations count lines after CRLF, CR, LF and U+2028, a tab as one column, astral characters as two', () => {
+  const P = build(QUERY, { tag: 'query' });
+  const src = 'select a\r\n,\tb from c;\rselect \u{1F600}x from d\u2028where e = 1\n;';
+  const p = parser(P);
+  const r = p.parseText(src);
+  assert.deepEqual(p.errors, []);
+  // Statement 1: "select" at 1:1 to ";" on line 2 (",\tb from c;" : ";" at column 11).
+  // Statement 2 starts after "\r" on line 3; "\u{1F600}x" is columns 8-10;
+  // U+2028 ends line 3, "where e = 1" is line 4, the ";" is on line 5.
+  assert.deepEqual(r.map((s) => [s.at, s.semi]), [['1:1-2:12', '2:11-2:12'], ['3:1-5:2', '5:1-5:2']]);
+  assert.deepEqual(r[1].names, ['\u{1F600}x']);
+  const toks = P.tokenize(src);
+  const last = toks[toks.length - 1];
+  assert.deepEqual(last.loc, { start: { offset: src.length - 1, line: 5, column: 1 }, end: { offset: src.length, line: 5, column: 2 } });
+  assert.equal(toks.find((t) => t.text === '\u{1F600}x').loc.start.offset, src.indexOf('\u{1F600}'));
+});
+
+// Line and column of an offset, counted afresh from the start of the text.
+function place(src, offset) {
+  let line = 1;
+  let start = 0;
+  for (let i = 0; i < offset; i++) {
+    const c = src[i];
+    if (c === '\r' || c === '\u2028' || c === '\u2029' || (c === '\n' && src[i - 1] !== '\r')) line++;
+    if (c === '\r' || c === '\n' || c === '\u2028' || c === '\u2029') start = i + 1;
+  }
+  return { offset, line, column: offset - start + 1 };
+}
+
+test("every token's location is the place counted afresh, on random texts", () => {
+  const P = build(QUERY, { tag: 'query' });
+  const parts = ['select', 'ab', ' ', '\t', '\n', '\r', '\r\n', '\u2028', '\u{1F600}', '12', ';', '$', '\u00e9'];
+  let seed = 5;
+  const next = () => (seed = (seed * 1103515245 + 12345) >>> 0) / 4294967296;
+  for (let n = 0; n < 300; n++) {
+    let src = '';
+    for (let k = Math.floor(next() * 12); k > 0; k--) src += parts[Math.floor(next() * parts.length)];
+    for (const t of P.tokenize(src)) {
+      assert.deepEqual(t.loc, { start: place(src, t.loc.start.offset), end: place(src, t.loc.start.offset + t.text.length) },
+        `${JSON.stringify(src)}: ${JSON.stringify(t.text)}`);
+    }
+  }
+});
+
+test('every split point of the input gives the same result and spans', () => {
+  const P = build(QUERY, { tag: 'query' });
+  const src = 'select ab, cd from \u{1F600}e\r\nwhere x = 12; select\tq from r;';
+  const whole = parser(P).parseText(src);
+  assert.equal(whole.length, 2);
+  for (let k = 0; k <= src.length; k++) {
+    for (const m of [k, Math.min(src.length, k + 3)]) {
+      const p = parser(P);
+      p.write(src.slice(0, k));
+      p.write(src.slice(k, m));
+      p.write(src.slice(m));
+      assert.deepEqual(p.end(), whole, `split at ${k} and ${m}`);
+      assert.deepEqual(p.errors, []);
+    }
+  }
+});
+
+test('a character no pattern matches is a syntax error at its place, and recovery goes on', () => {
+  const P = build(QUERY, { tag: 'query' });
+  const p = parser(P);
+  const r = p.parseText('select a from b;\nselect $ from c;\nselect d from e where f = 1;');
+  assert.deepEqual(p.errors, ['2:8-2:9 "$" [NAME]']);
+  assert.deepEqual(r.map((s) => (s === 'error' ? s : s.from)), ['b', 'error', 'e']);
+  const q = parser(P);
+  q.parseText('select a from b where c = d;');
+  assert.deepEqual(q.errors, ['1:27-1:28 "d" [NUM]']);
+});
+
+test('start conditions: a string mode switched from value code', () => {
+  const P = build(String.raw`
+%token_type { any }
+%lexer {
+  skip "\s+"
+  OPEN '"' { this.begin('str'); }
+  NAME "[a-z]+"
+  mode str {
+    CHARS "[^\"\\]+"
+    ESC "\\." { return text[1] === 'n' ? '\n' : text[1]; }
+    CLOSE '"' { this.begin('INITIAL'); }
+  }
+}
+prog(A) ::= items(B). { A = B; }
+items(A) ::= . { A = []; }
+items(A) ::= items(B) item(C). { A = B.concat([C]); }
+item(A) ::= NAME(B). { A = 'name:' + B; }
+item(A) ::= OPEN parts(B) CLOSE. { A = 'str:' + B; }
+parts(A) ::= . { A = ''; }
+parts(A) ::= parts(B) CHARS(C). { A = B + C; }
+parts(A) ::= parts(B) ESC(C). { A = B + C; }
+`, { tag: 'modes' });
+  assert.deepEqual(new P().parseText('ab "x y\\"z\\n" cd "" e'), ['name:ab', 'str:x y"z\n', 'name:cd', 'str:', 'name:e']);
+});
+
+test('a caller without the lexer passes locations as the fourth argument of parse', () => {
+  const P = build(QUERY, { tag: 'query' });
+  const p = parser(P);
+  const at = (line, c1, c2) => ({ start: { offset: 0, line, column: c1 }, end: { offset: 0, line, column: c2 } });
+  p.parse(P.SELECT, 'select', undefined, at(1, 1, 7));
+  p.parse(P.NAME, 'a', undefined, at(1, 8, 9));
+  p.parse(P.FROM, 'from', undefined, at(2, 1, 5));
+  p.parse(P.NAME, 'b', undefined, at(2, 6, 7));
+  p.parse(P.SEMI, ';', undefined, at(3, 1, 2));
+  const r = p.parse(0);
+  assert.deepEqual(r.map((s) => [s.at, s.semi]), [['1:1-3:2', '3:1-3:2']]);
+});
+
+test('the ES module parser reads text too', async () => {
+  const g = generate(QUERY, { tag: 'esm', template: 'esm', name: 'query', flags: ['-m'] });
+  const fs = require('fs');
+  const mjs = path.join(g.dir, 'query.mjs');
+  fs.renameSync(path.join(g.dir, 'query.js'), mjs);
+  const P = (await import(mjs)).default;
+  const p = parser(P);
+  assert.deepEqual(p.parseText('select x from y;').map((s) => s.from), ['y']);
+});
+
+test('memory stays flat on a long stream', () => {
+  const g = generate(String.raw`
+%lexer {
+  skip "\s+"
+  NUM "\d+"
+  NAME "[a-z]+"
+  STR "\"[^\"]*\""
+}
+prog ::= items.
+items ::= .
+items ::= items item.
+item ::= NUM.
+item ::= NAME.
+item ::= STR.
+`, { tag: 'stream' });
+  // 64 MB in 64 KB chunks: the heap after the stream within a few MB of the
+  // heap after its first 2 MB (no copy of what was read is kept).
+  const script = `
+    const P = require(${JSON.stringify(g.js)});
+    // Each chunk a string of its own, as a stream gives them.
+    const bytes = Buffer.from('abc 123 "quoted text" '.repeat(2979).slice(0, 65536));
+    const p = new P();
+    let at2;
+    let after;
+    for (let i = 0; i < 1024; i++) {
+      p.write(bytes.toString('latin1'));
+      if (i === 32 || i === 1023) global.gc();
+      if (i === 32) at2 = process.memoryUsage().heapUsed;
+      if (i === 1023) after = process.memoryUsage().heapUsed;
+    }
+    p.end();
+    console.log(JSON.stringify({ at2, after }));`;
+  const r = spawnSync(process.execPath, ['--expose-gc', '-e', script], { encoding: 'utf8' });
+  assert.equal(r.status, 0, r.stderr);
+  const { at2, after } = JSON.parse(r.stdout);
+  assert.ok(after < at2 + 4 * 1024 * 1024, `heap ${at2} after 2 MB, ${after} after 64 MB`);
+});
+
+test('-g prints the %lexer block again after the rules', () => {
+  const g = generate(String.raw`%lexer {
+  skip "\s+"   // blanks
+  NUM "\d+"
+    priority 2 { return +text; }
+  mode str { CH '\'' }
+}
+prog ::= NUM.
+prog ::= CH.
+`, { tag: 'reprint', flags: ['-g'] });
+  assert.ok(g.stdout.endsWith(String.raw`prog ::= CH.
+%lexer {
+  skip "\s+"
+  NUM "\d+" priority 2 { return +text; }
+  mode str {
+    CH '\''
+  }
+}
+`), g.stdout);
+});
+
+test('an external tokenizer makes INDENT and DEDENT tokens, at every split point alike', () => {
+  const P = build(String.raw`
+%token_type { any }
+%lexer {
+  // At a line's start: INDENT when it is deeper than the last, one DEDENT
+  // per level it leaves (also at the end of the text).
+  external {
+    if (column !== 1) return undefined;
+    let n = at;
+    while (n < text.length && text[n] === ' ') n++;
+    if (n === text.length && !final) return null;
+    if (text[n] === '\n') return undefined;
+    const want = n === text.length ? 0 : n - at;
+    const levels = this.levels || (this.levels = [0]);
+    if (want > levels[levels.length - 1]) {
+      levels.push(want);
+      return { token: this.INDENT, length: n - at };
+    }
+    if (want < levels[levels.length - 1]) {
+      levels.pop();
+      return { token: this.DEDENT, length: 0 };
+    }
+    return undefined;
+  }
+  skip " +"
+  NAME "[a-z]+"
+  NL '\n'
+}
+prog(A) ::= stmts(B). { A = B; }
+stmts(A) ::= stmt(B). { A = [B]; }
+stmts(A) ::= stmts(B) stmt(C). { A = B.concat([C]); }
+stmt(A) ::= NAME(B) NL. { A = B; }
+stmt(A) ::= NAME(B) NL INDENT stmts(C) DEDENT. { A = [B, C]; }
+`, { tag: 'indent' });
+  const src = 'a\n  b\n  c\n    d\ne\n  f\n';
+  const want = [['a', ['b', ['c', ['d']]]], ['e', ['f']]];
+  assert.deepEqual(P.tokenize(src).map((t) => t.token).join(' '),
+    'NAME NL INDENT NAME NL NAME NL INDENT NAME NL DEDENT DEDENT NAME NL INDENT NAME NL DEDENT');
+  for (let k = 0; k <= src.length; k++) {
+    const p = new P();
+    p.write(src.slice(0, k));
+    p.write(src.slice(k));
+    assert.deepEqual(p.end(), want, `split at ${k}`);
+  }
+});
