@@ -7,6 +7,7 @@
 
 #include "analysis/analysis.h"
 #include "explain/automaton.h"
+#include "explain/simulate.h"
 #include "explain/test_oracles.h"
 #include "tests/fixture/grammar_fixture.h"
 #include "tests/fixture/need_tool.h"
@@ -521,6 +522,23 @@ TEST(Explain, AsciiWhereAskedOrTheLocaleIsNotUtf8) {
     return n;
   };
   EXPECT_EQ(count(ascii, "*"), count(utf8, "*") + count(utf8, "\u2022"));
+}
+
+// A parser that reduces forever without input (a cycle of shift-reduce
+// gotos) ends the simulation at its budget, rejected, instead of hanging.
+TEST(Explain, SimulationEndsOnAParserThatLoops) {
+  ::testing::internal::CaptureStderr();
+  Grammar* g = AnalyseGrammar("%left Z.\ns ::= n2 Z.\nn2 ::= n2. [Z]\nn2 ::= X.\n");
+  ::testing::internal::GetCapturedStderr();
+  int x = -1, z = -1;
+  for (int i = 0; i < g->nTerminal; i++) {
+    if (std::string(g->symbols[i]->name) == "X") x = i;
+    if (std::string(g->symbols[i]->name) == "Z") z = i;
+  }
+  SimResult r = Simulate(g, {x, z});
+  EXPECT_FALSE(r.accepted);
+  EXPECT_LT(r.reductions.size(), 5000u);
+  EXPECT_GT(r.reductions.size(), 100u);  // it did go round
 }
 
 // 6. The same text on every run.

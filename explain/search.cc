@@ -583,7 +583,7 @@ bool Unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int
   std::unordered_set<uint64_t> seen;
   std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> open;
   auto push = [&](UNode n) {
-    ++*work;  // each pair of forms made costs as much as a node popped
+    *work += 1 + long(n.side[0].size() + n.side[1].size()) / 8;  // a pair of forms costs by its length
     bool done;
     if (!Normalize(a, n.side, &n.tSeen, tRequired, t, nullptr, &done)) return -1;
     if (!done) {
