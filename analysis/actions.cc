@@ -126,7 +126,7 @@ bool lookaheads_ascend(const Action* list) {
   return true;
 }
 
-Action* sort_by_buckets(ActionSortScratch& ss, Action* list) {
+Action* sort_by_buckets(ActionScratch& ss, Action* list) {
   Ref<Action>* bucket = ss.bucket.data();
   uint64_t* used = ss.used.data();
   size_t nBucket = ss.bucket.size();
@@ -164,7 +164,7 @@ Action* sort_by_buckets(ActionSortScratch& ss, Action* list) {
 
 Action* Action_sort(Grammar* g, Action* list) {
   // note [sorting by lookahead buckets]
-  return lookaheads_ascend(list) ? sort_runs(list) : sort_by_buckets(Analysis_of(g).sort, list);
+  return lookaheads_ascend(list) ? sort_runs(list) : sort_by_buckets(Analysis_of(g).actions, list);
 }
 
 int resolve_conflict(Action* a, Action* b) {
@@ -228,10 +228,52 @@ int resolve_conflicts(Action* list) {
   return n;
 }
 
+namespace {
+// note [reduces that a default replaces]
+// When defaults are chosen and a state's complete items are one rule's
+// (one item), that rule is the only one that can become the default, and
+// it does as soon as one of its reduces is left a REDUCE by the conflict
+// resolution; every reduce of it left so then goes (the first becomes the
+// {default} action, the others NOT_USED, which FindActions drops). Only the
+// reduces on terminals the state also shifts can turn out otherwise, by
+// meeting a shift. So the state gets its reduces on those terminals and on
+// its first lookahead that it does not shift, which no shift meets: the
+// choice, the conflicts and the list that remains are the same as with a
+// reduce on every lookahead, which on a nonterminal of n alternatives each
+// followed by any of them would cost the square of n. A rule of the start
+// symbol is never the default, and a shift on the wildcard keeps every
+// reduce: both states make all of them, as does every state when the rows
+// are read before the default choice (an ActionRowSink: the lexer's
+// contexts want every terminal a state takes).
+//
+// Returns the item whose reduces stp needs only on the terminals marked in
+// ax (those it shifts), or null when it needs them on every lookahead.
+const Config* sole_reduce(Grammar* g, State* stp, ActionScratch& ax) {
+  const Config* only = nullptr;
+  for (const Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+    if (cfp->dot != cfp->rp->nrhs) continue;
+    if (only) return nullptr;
+    only = cfp;
+  }
+  if (!only || only->rp->lhsStart || !only->fws) return nullptr;
+  if (ax.shiftMark.size() < (size_t)g->nSymbol) ax.shiftMark.resize(g->nSymbol, 0);
+  if (++ax.shiftStamp == 0) {
+    ax.shiftMark.assign(ax.shiftMark.size(), 0);
+    ax.shiftStamp = 1;
+  }
+  for (Action* ap = stp->ap; ap; ap = ap->next) {
+    if (g->wildcard && ap->sp == g->wildcard) return nullptr;
+    ax.shiftMark[ap->sp->index] = ax.shiftStamp;
+  }
+  return only;
+}
+}  // namespace
+
 void FindActions(Grammar* g, bool chooseDefaults, const ActionRowSink& rows) {
   Symbol* start = g->startSymbol ? Symbol_find(g->startSymbol) : nullptr;
   if (!start) start = g->startRule->lhs;
   for (Rule* rp = g->rule; rp; rp = rp->next) rp->canReduce = 0;
+  ActionScratch& ax = Analysis_of(g).actions;
 
   // One state at a time, so that with chooseDefaults the reduces a default
   // replaces are back in the pool before the next state takes its own.
@@ -249,9 +291,21 @@ void FindActions(Grammar* g, bool chooseDefaults, const ActionRowSink& rows) {
     }
     stp->shifts = nullptr;
     stp->nShifts = 0;
-    for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
-      if (cfp->rp->nrhs != cfp->dot) continue;
-      FollowSet_each(cfp->fws, [&](int j) { Action_add(&stp->ap, REDUCE, g->symbols[j], cfp->rp); });
+    // note [reduces that a default replaces]
+    if (const Config* only = chooseDefaults && !rows.take ? sole_reduce(g, stp, ax) : nullptr) {
+      bool unshifted = false;
+      FollowSet_each(only->fws, [&](int j) {
+        if (ax.shiftMark[j] != ax.shiftStamp) {
+          if (unshifted) return;
+          unshifted = true;
+        }
+        Action_add(&stp->ap, REDUCE, g->symbols[j], only->rp);
+      });
+    } else {
+      for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+        if (cfp->rp->nrhs != cfp->dot) continue;
+        FollowSet_each(cfp->fws, [&](int j) { Action_add(&stp->ap, REDUCE, g->symbols[j], cfp->rp); });
+      }
     }
     LookaheadSet_releaseBefore(g, i + 1);
     if (i == 0) Action_add(&stp->ap, ACCEPT, start, nullptr);

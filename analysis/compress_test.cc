@@ -241,11 +241,14 @@ TEST(Compression, CyclicUnitRulesTerminate) {
 
 TEST(Compression, DefaultsChosenInFindActionsAsByCompressTables) {
   // FindActions can choose each state's default as it goes (and drop the
-  // reduces it replaces); the plain form leaves the choice to
-  // CompressTables. Every state's remaining actions must agree.
+  // reduces it replaces, or make none in a state that only reduces); the
+  // plain form leaves the choice to CompressTables. Every state's remaining
+  // actions and its auto-reduce must agree.
   std::mt19937 rng(3103);
   for (int n = 0; n < 200; n++) {
-    const std::string text = RandomGrammar(&rng, 2 + static_cast<int>(rng() % 4),
+    // A third with a wildcard, whose shift keeps every reduce of its state.
+    const std::string text = (n % 3 == 0 ? "%wildcard T0.\n" : "") +
+                             RandomGrammar(&rng, 2 + static_cast<int>(rng() % 4),
                                            2 + static_cast<int>(rng() % 8), n % 2 == 1);
     auto tables = [&text](bool early) {
       ::testing::internal::CaptureStderr();
@@ -259,6 +262,8 @@ TEST(Compression, DefaultsChosenInFindActionsAsByCompressTables) {
           Names v;
           for (const std::string& line : ActionLines(g, g->sorted[i]))
             if (line.find(" NOT_USED ") == std::string::npos) v.push_back(line);
+          const State* stp = g->sorted[i];
+          if (stp->autoReduce) v.push_back("auto-reduces by r" + std::to_string(stp->pDfltReduce->index));
           lines.push_back(v);
         }
       }

@@ -87,10 +87,15 @@ struct SetStore {
   StateBlocks kept;
 };
 
-/// Scratch of Action_sort: empty buckets and clear bits between calls.
-struct ActionSortScratch {
+/// Scratch of FindActions and Action_sort.
+struct ActionScratch {
+  // Action_sort's buckets: empty and with clear bits between calls.
   std::vector<Ref<Action>> bucket;  // by lookahead index
   std::vector<uint64_t> used;       // bit ix: bucket[ix] holds an action
+  // The terminals the state being made shifts: those whose mark equals
+  // shiftStamp (note [reduces that a default replaces] in actions.cc).
+  std::vector<unsigned> shiftMark;
+  unsigned shiftStamp = 0;
 };
 
 /// Scratch of the default choice and the unit-chain walk (compress.cc).
@@ -119,7 +124,7 @@ struct AnalysisContext {
   StateBuilder builder;
   ChunkList transitions;  // the successor arrays (note [successors before actions])
   SetStore sets;
-  ActionSortScratch sort;
+  ActionScratch actions;
   CompressScratch compress;
 
   AnalysisContext() = default;

@@ -32,6 +32,14 @@ void Diag_error(Grammar* g, int line, const char* format, ...) {
   va_end(ap);
 }
 
+void Diag_errorIn(Grammar* g, const char* file, int line, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  ErrorMsgV(file, line, format, ap);
+  va_end(ap);
+  g->errorCnt++;
+}
+
 void Diag_designError(Grammar* g, int line, const char* format, ...) {
   va_list ap;
   va_start(ap, format);

@@ -26,7 +26,8 @@
 // not errors: a run with conflicts only keeps its files. An existing name
 // that is a link is followed, so the file it names is replaced and the link
 // stays; an existing name that is no regular file (a device, a pipe) is
-// written in place, as nothing can stand in for it.
+// written in place, as nothing can stand in for it. A file opened to append
+// ("ab") that this run already wrote goes on in the same temporary file.
 
 namespace vesk {
 
@@ -137,6 +138,24 @@ FILE* file_open(Grammar* g, const char* suffix, const char* mode) {
     Diag_message(g, "Can't open file \"%s\".\n", out.name.c_str());
     Diag_note(g, -1, "\"%s\" is the grammar file itself; name the parser file with -o.",
               out.name.c_str());
+    return nullptr;
+  }
+  for (PendingOutput& other : g->outputs.pending) {
+    if (other.target != out.target) continue;
+    if (mode[0] == 'a' && !other.fp) {
+      // More for a file this run wrote and closed: its temporary file again.
+      FILE* fp = fopen(other.temp.empty() ? other.target.c_str() : other.temp.c_str(), mode);
+      if (!fp) {
+        Diag_message(g, "Can't open file \"%s\".\n", out.name.c_str());
+        return nullptr;
+      }
+      other.fp = fp;
+      return fp;
+    }
+    // Both would be renamed to one name, and the first would be lost.
+    Diag_message(g, "Can't open file \"%s\".\n", out.name.c_str());
+    Diag_note(g, -1, "another output of the run is named \"%s\" too; give -o another extension.",
+              other.name.c_str());
     return nullptr;
   }
   const bool inPlace = exists && !S_ISREG(st.st_mode);

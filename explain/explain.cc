@@ -806,9 +806,9 @@ bool Explain_wantsAscii(const char* asciiVar, const char* lcAll, const char* lcC
   return charset != "utf-8" && charset != "utf8";
 }
 
-void ExplainConflicts(Grammar* g, bool withResolved, FILE* out) {
+void ExplainConflicts(Grammar* g, FILE* out) {
   ExplainOptions opt;
-  opt.withResolved = withResolved;
+  opt.withResolved = g->opts.showPrecedenceConflict;
   opt.ascii = Explain_wantsAscii(getenv("VESK_ASCII"), getenv("LC_ALL"), getenv("LC_CTYPE"), getenv("LANG"));
   ExplainTo(g, opt, [&](const std::string& block) {
     fwrite(block.data(), 1, block.size(), out);

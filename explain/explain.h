@@ -81,8 +81,9 @@ std::string ExplainText(Grammar* g, const ExplainOptions& opt);
 /// other than UTF-8. A locale without one (C, POSIX, unset) keeps UTF-8.
 bool Explain_wantsAscii(const char* asciiVar, const char* lcAll, const char* lcCtype, const char* lang);
 /// Writes ExplainTo's blocks to `out`, each as soon as it is made, ASCII
-/// where Explain_wantsAscii says so.
-void ExplainConflicts(Grammar* g, bool withResolved, FILE* out);
+/// where Explain_wantsAscii says so; with -p (g->opts.showPrecedenceConflict)
+/// the conflicts that precedence resolved are explained too.
+void ExplainConflicts(Grammar* g, FILE* out);
 
 /// The final action that the generated parser takes in state `stp` on the
 /// symbol `sym` (for a terminal: its own entry, then its fallbacks, the

@@ -212,18 +212,16 @@ CompiledMessages CompileMessages(Grammar* g, const ErrorStates& found) {
   const int declLine = declaration_line(g);
   std::string text;
   if (!read_file(path, &text)) {
-    ErrorMsg(g->filename, declLine, "Can't open the messages file \"%s\".", path.c_str());
-    ErrorMsg(g->filename, declLine, "note: vesk --update-errors %s writes it with an entry for each error state.",
+    Diag_error(g, declLine, "Can't open the messages file \"%s\".", path.c_str());
+    Diag_note(g, declLine, "vesk --update-errors %s writes it with an entry for each error state.",
              g->filename);
-    g->errorCnt++;
     return c;
   }
   const char* file = path.c_str();
   std::vector<std::pair<int, std::string>> faults;
   std::vector<StoredEntry> stored = ReadMessagesText(g, text, &faults);
   for (const auto& f : faults) {
-    ErrorMsg(file, f.first, "A message line comes before any \"input:\" line.");
-    g->errorCnt++;
+    Diag_errorIn(g, file, f.first, "A message line comes before any \"input:\" line.");
   }
   struct Owner {
     const StoredEntry* entry;
@@ -235,8 +233,7 @@ CompiledMessages CompileMessages(Grammar* g, const ErrorStates& found) {
   for (const StoredEntry& se : stored) {
     if (!se.verbatim.empty()) continue;
     if (se.message.empty()) {
-      ErrorMsg(file, se.line, "The entry of the input \"%s\" has no message.", se.inputs[0].text.c_str());
-      g->errorCnt++;
+      Diag_errorIn(g, file, se.line, "The entry of the input \"%s\" has no message.", se.inputs[0].text.c_str());
       continue;
     }
     const std::string message = MessageText(se);
@@ -246,17 +243,15 @@ CompiledMessages CompileMessages(Grammar* g, const ErrorStates& found) {
     for (const StoredInput& in : se.inputs) {
       InputVerdict v = verdict_of(g, in);
       if (!v.errorAtEnd) {
-        ErrorMsg(file, in.line, "The input \"%s\" is stale: %s.", in.text.c_str(), stale_reason(g, in, v).c_str());
-        g->errorCnt++;
+        Diag_errorIn(g, file, in.line, "The input \"%s\" is stale: %s.", in.text.c_str(), stale_reason(g, in, v).c_str());
         stale = true;
         continue;
       }
       auto it = owner.find(v.state);
       if (it != owner.end()) {
         if (MessageText(*it->second.entry) != message) {
-          ErrorMsg(file, in.line, "The input \"%s\" reaches state %d, as the input \"%s\" on line %d does, with another message.",
+          Diag_errorIn(g, file, in.line, "The input \"%s\" reaches state %d, as the input \"%s\" on line %d does, with another message.",
                    in.text.c_str(), v.state, it->second.input->text.c_str(), it->second.input->line);
-          g->errorCnt++;
         }
         continue;
       }
@@ -270,14 +265,13 @@ CompiledMessages CompileMessages(Grammar* g, const ErrorStates& found) {
   bool missing = false;
   for (const ErrorState& s : found.states) {
     if (owner.count(s.state)) continue;
-    ErrorMsg(g->filename, declLine, "State %d has no message in %s; its shortest input is \"%s\".", s.state, file,
+    Diag_error(g, declLine, "State %d has no message in %s; its shortest input is \"%s\".", s.state, file,
              InputText(g, s.input).c_str());
-    g->errorCnt++;
     missing = true;
   }
   if (missing || stale) {
-    ErrorMsg(g->filename, declLine,
-             "note: vesk --update-errors %s comments out the stale inputs and adds an entry for each state without one.",
+    Diag_note(g, declLine,
+             "vesk --update-errors %s comments out the stale inputs and adds an entry for each state without one.",
              g->filename);
   }
   c.ofState.assign(g->nxState, -1);
@@ -287,8 +281,7 @@ CompiledMessages CompileMessages(Grammar* g, const ErrorStates& found) {
 
 void UpdateMessagesFile(Grammar* g, const ErrorStates& found) {
   if (!g->messagesFile) {
-    ErrorMsg(g->filename, 0, "The grammar names no messages file: declare one with %%error_messages \"file\".");
-    g->errorCnt++;
+    Diag_error(g, 0, "The grammar names no messages file: declare one with %%error_messages \"file\".");
     return;
   }
   const std::string path = MessagesPath(g);
@@ -299,8 +292,7 @@ void UpdateMessagesFile(Grammar* g, const ErrorStates& found) {
   bool ok = fp && fwrite(updated.data(), 1, updated.size(), fp) == updated.size();
   if (fp && fclose(fp) != 0) ok = false;
   if (!ok) {
-    ErrorMsg(g->filename, declaration_line(g), "Can't write the messages file \"%s\".", path.c_str());
-    g->errorCnt++;
+    Diag_error(g, declaration_line(g), "Can't write the messages file \"%s\".", path.c_str());
   }
 }
 

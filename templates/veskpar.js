@@ -19,6 +19,9 @@
 ** that may come next.  Without %syntax_error the first syntax error
 ** throws a SyntaxError (with token, value, expected and location);
 ** this.errorMessage() gives the message of the state where it was found.
+** An exception from the grammar's code reaches the caller and leaves
+** the parser refusing parse() and expected() until p.reset(); the parser
+** refuses parse() and reset() from inside its own code.
 **
 ** The file exports the parser at its end, where a comment says how.  The
 ** %include code and the %code run in the module's own scope, one scope for
@@ -200,7 +203,9 @@ function yyEntryMajor(yystateno, yytoken) {
 }
 
 function yyName(yycode) {
-  return yycode >= 0 && yycode < yySymbolName.length ? yySymbolName[yycode] : String(yycode);
+  if (yycode >= 0 && yycode < yySymbolName.length) return yySymbolName[yycode];
+  /* The built-in lexer's code for text that no pattern matches. */
+  return yycode === YYNOCODE ? 'character' : String(yycode);
 }
 
 /* ---------------------------------------------------------------------
@@ -380,6 +385,22 @@ Parse.prototype.yyGrow = function () {
   return true;
 };
 
+/* Makes room for the value of an empty right-hand side, reduced on the
+** lookahead yymajor.  Tables can reduce empty rules without end on some
+** lookahead (a grammar whose conflicts were settled so): with a depth
+** limit that is an overflow, but a stack that grows as needed would take
+** all memory.  So each time such a stack doubles past 4096 entries for an
+** empty rule, the lookahead's chains are followed on a copy, and chains
+** that would grow on without reading count as an overflow.  The check is
+** linear in the number of states, made a logarithmic number of times. */
+Parse.prototype.yyGrowForEmpty = function (yymajor) {
+  if (YYSTACKLIMIT === 0 && this.yystack.length >= 4096 && yymajor !== undefined &&
+      yyFollowChains(this.yystates, this.yyidx, yymajor) === YYCHAIN_GROWS) {
+    return false;
+  }
+  return this.yyGrow();
+};
+
 /* Reduces by a rule, then follows the goto: further reduces while the goto
 ** is a shift-reduce.  Returns the last goto action: a state, the accept
 ** action, or YY_NO_ACTION after a stack overflow.  The rules' code runs as
@@ -389,7 +410,7 @@ Parse.prototype.yyReduceChain = function (yyruleno, yymajor, yyminor) {
   this.yyguard = 2;
   let yyact;
   try {
-    yyact = this.yyReduceRules(yyruleno);
+    yyact = this.yyReduceRules(yyruleno, yymajor);
   } catch (yyerr) {
     yyBreak(this, yymajor, yyminor);
     throw yyerr;
@@ -398,12 +419,12 @@ Parse.prototype.yyReduceChain = function (yyruleno, yymajor, yyminor) {
   return yyact;
 };
 
-Parse.prototype.yyReduceRules = function (yyruleno) {
+Parse.prototype.yyReduceRules = function (yyruleno, yymajor) {
   for (;;) {
     const yysize = yyRuleNrhs[yyruleno];
     if (yysize === 0) {
       /* The value of an empty right-hand side is built one slot above the top. */
-      if (this.yyidx + 1 >= this.yystack.length && !this.yyGrow()) return YY_NO_ACTION;
+      if (this.yyidx + 1 >= this.yystack.length && !this.yyGrowForEmpty(yymajor)) return YY_NO_ACTION;
       this.yystack[this.yyidx + 1].minor = undefined;
     }
     if (YYLOCATIONS) this.yylhsloc = yyLhsSpan(this, yysize);
@@ -463,6 +484,16 @@ function yyFindAction(yystateno, yymajor) {
 ** without a depth limit, a chain that keeps growing the stack (a grammar
 ** can make the parser reduce empty rules without end) counts as one. */
 function yyWouldUse(yystates, yytop, yymajor) {
+  return yyFollowChains(yystates, yytop, yymajor) !== YYCHAIN_ERROR;
+}
+
+/* How the reduce chains of a terminal fed on a stack of states end: in a
+** syntax error, in a shift or the accept, or by growing the stack to its
+** limit (without one, past every run of reductions that does not loop). */
+const YYCHAIN_ERROR = 0;
+const YYCHAIN_USED = 1;
+const YYCHAIN_GROWS = 2;
+function yyFollowChains(yystates, yytop, yymajor) {
   let yykeep = yytop;       /* entries 0..yykeep are still the parser's own */
   const yyover = [];        /* the simulated entries above yykeep */
   const yylimit = YYSTACKLIMIT > 0 ? YYSTACKLIMIT : yytop + 64 * YYNSTATE + 1024;
@@ -470,16 +501,16 @@ function yyWouldUse(yystates, yytop, yymajor) {
   for (;;) {
     const yystateno = yyidx <= yykeep ? yystates[yyidx] : yyover[yyidx];
     let yyact = yyFindAction(yystateno, yymajor);
-    if (yyact < YY_MIN_REDUCE || yyact === YY_ACCEPT_ACTION) return true;
-    if (yyact >= YY_ERROR_ACTION) return false;
+    if (yyact < YY_MIN_REDUCE || yyact === YY_ACCEPT_ACTION) return YYCHAIN_USED;
+    if (yyact >= YY_ERROR_ACTION) return YYCHAIN_ERROR;
     let yyruleno = yyact - YY_MIN_REDUCE;
     for (;;) {
       const yysize = yyRuleNrhs[yyruleno];
-      if (yysize === 0 && yyidx + 1 >= yylimit) return true;
+      if (yysize === 0 && yyidx + 1 >= yylimit) return YYCHAIN_GROWS;
       yyidx = yyidx - yysize + 1;
       const yybelow = yyidx - 1 <= yykeep ? yystates[yyidx - 1] : yyover[yyidx - 1];
       yyact = yyAction[yyReduceOfst[yybelow] + yyRuleLhs[yyruleno]];
-      if (yyact === YY_ACCEPT_ACTION) return true;
+      if (yyact === YY_ACCEPT_ACTION) return YYCHAIN_USED;
       if (yyidx <= yykeep) yykeep = yyidx - 1;
       yyover[yyidx] = yyact;
       if (yyact <= YY_MAX_SHIFT) break;
@@ -1086,7 +1117,9 @@ Parse.prototype.repair = function (on, options) {
     if (options.steps !== undefined) this.yyrepairSteps = Math.max(0, Math.floor(Number(options.steps)) || 0);
   }
   this.repairs = [];
-  yyUpdateGuard(this);
+  /* Inside user code the guard is worked out again when it returns; a
+  ** broken parser stays broken. */
+  if (this.yyguard < 2) yyUpdateGuard(this);
   return this;
 };
 
@@ -1282,7 +1315,8 @@ function yyLexScan(yyp, yyl, yyfinal) {
       /* The external tokenizer first: undefined leaves the place to the
       ** patterns, null (before the end) waits for more text, else it is
       ** { token, length, value? }. */
-      const x = yyLexExternal.call(yyp, yybuf, yypos, yyfinal, yyl.column);
+      yyl.pos = yypos;
+      const x = yyUserCall(yyp, yyLexExternalAt, yyl, yyfinal, 0, undefined);
       if (x === null && !yyfinal) break;
       if (x !== null && x !== undefined) {
         yypos = yyLexDeliver(yyp, yyl, yybuf, yypos, yypos + (x.length | 0), x.token, 'value' in x, x.value);
@@ -1355,7 +1389,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
     let yyvalue = yytext;
     if (yyLexRuleCode[yyrule] === 1) {
       yyl.pos = yypos;
-      const v = yyLexAction.call(yyp, yyrule, yytext);
+      const v = yyUserCall(yyp, yyLexAction, yyrule, yytext, 0, undefined);
       if (v !== undefined) yyvalue = v;
     }
     const yytoken = yyLexRuleToken[yyrule];
@@ -1367,6 +1401,11 @@ function yyLexScan(yyp, yyl, yyfinal) {
     }
   }
   yyl.pos = yypos;
+}
+
+/* The external tokenizer at the lexer's place (run as user code). */
+function yyLexExternalAt(yyl, yyfinal) {
+  return yyLexExternal.call(this, yyl.buf, yyl.pos, yyfinal, yyl.column);
 }
 
 /* Hands on a token that the external tokenizer found at buf[from..to);
@@ -1389,6 +1428,13 @@ function yyNoLexer() {
   throw new Error('this parser has no lexer: its grammar has no %lexer block');
 }
 
+/* The text entry points, like parse(), are refused inside the parser's own
+** code (value code included: a text read there would take the place of the
+** one being read) and on a broken parser. */
+function yyLexEnter(yyp, yywhat) {
+  if (yyp.yyguard >= 2) yyRefuse(yyp, yywhat);
+}
+
 /* Starts reading text (write, end): drops a text being read. */
 function yyLexBegin(yyp, yyextra) {
   if (!YYLEXER) yyNoLexer();
@@ -1399,6 +1445,7 @@ function yyLexBegin(yyp, yyextra) {
 /* Reads one more chunk of the input text.  The first chunk starts an input
 ** (with the extra value for the action code, this.yyextra). */
 Parse.prototype.write = function (yychunk, yyextra) {
+  yyLexEnter(this, 'write');
   const yyl = this.yylexer === null ? yyLexBegin(this, yyextra) : this.yylexer;
   const yytext = String(yychunk);
   yyl.base += yyl.pos;
@@ -1410,6 +1457,7 @@ Parse.prototype.write = function (yychunk, yyextra) {
 /* Ends the input text: reads what is left, then the end of the input.
 ** Returns the start symbol's value when the input was accepted. */
 Parse.prototype.end = function () {
+  yyLexEnter(this, 'end');
   const yyl = this.yylexer === null ? yyLexBegin(this, undefined) : this.yylexer;
   yyLexScan(this, yyl, true);
   const yyat = { offset: yyl.base + yyl.buf.length, line: yyl.line, column: yyl.column };
@@ -1421,6 +1469,7 @@ Parse.prototype.end = function () {
 
 /* Parses a whole text: write, then end. */
 Parse.prototype.parseText = function (yysrc, yyextra) {
+  yyLexEnter(this, 'parseText');
   yyLexBegin(this, yyextra);
   this.write(yysrc);
   return this.end();
@@ -1440,6 +1489,7 @@ Parse.prototype.begin = function (yymode) {
 ** no part in choosing between rules.  The text is read from the mode named
 ** yymode (the first one by default). */
 Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
+  yyLexEnter(this, 'tokenize');
   const yyout = [];
   const yyl = yyLexBegin(this, undefined);
   if (yymode !== undefined) this.begin(yymode);
@@ -1503,11 +1553,14 @@ function yyBadToken(yymajor) {
 ** that is on no entry (the lookahead of a reduction, the offending token of
 ** %syntax_error, the value %parse_accept was given) is held apart.  A
 ** broken parser refuses parse() and expected(); reset() destroys what it
-** holds, once each, and gives a fresh parser. */
+** holds, once each, and gives a fresh parser.  yyUserCall runs fn on the
+** parser with the arguments yya and yyb and returns its result; yyheld and
+** yyheldminor are the token held apart should fn throw (0: none). */
 function yyUserCall(yyp, yyfn, yya, yyb, yyheld, yyheldminor) {
   yyp.yyguard = 3;
+  let yyresult;
   try {
-    yyfn.call(yyp, yya, yyb);
+    yyresult = yyfn.call(yyp, yya, yyb);
   } catch (yyerr) {
     yyBreak(yyp, yyheld, yyheldminor);
     if (yyerr === yyp.yythrown) {
@@ -1520,6 +1573,7 @@ function yyUserCall(yyp, yyfn, yya, yyb, yyheld, yyheldminor) {
     throw yyerr;
   }
   yyUpdateGuard(yyp);
+  return yyresult;
 }
 
 /* Marks the parser broken, holding the token yymajor (none when undefined
@@ -1544,6 +1598,11 @@ function yyRefuse(yyp, yywhat) {
 
 /* Without %stack_overflow, a stack overflow is an error of the caller's. */
 function yyOverflowError(yydepth) {
+  if (YYSTACKLIMIT === 0) {
+    throw new RangeError('parser stack overflow: the parser reduces empty rules without end on this ' +
+      'token (' + (yydepth + 1) + ' entries deep): the grammar\'s tables loop here, with the ' +
+      'precedences and conflict resolutions it has');
+  }
   throw new RangeError('parser stack overflow: the stack is full at ' + (yydepth + 1) +
     ' entries, the limit that %stack_size ' + YYSTACKLIMIT + ' sets (100 without it); declare ' +
     'a larger %stack_size, %stack_size 0 to let the stack grow as needed, or %stack_overflow ' +
