@@ -96,7 +96,7 @@ int startSymbol(const Oracle& o) {
 std::vector<int> beforeDot(const DerivationTree& t) {
   std::vector<int> l = Oracle::leaves(t), out;
   for (int s : l) {
-    if (s == DOT) break;
+    if (s == DOT_LEAF) break;
     out.push_back(s);
   }
   return out;
@@ -173,7 +173,7 @@ void CheckProperties(Grammar* g, const Oracle& o, const Explanation& e) {
     std::vector<int> lx = Oracle::leaves(x), ly = Oracle::leaves(y);
     if (lx.size() != ly.size()) return false;
     for (size_t i = 0; i < lx.size(); i++)
-      if (lx[i] != ly[i] && !(lx[i] != DOT && ly[i] != DOT && o.first.at(lx[i]).size() >= 1 &&
+      if (lx[i] != ly[i] && !(lx[i] != DOT_LEAF && ly[i] != DOT_LEAF && o.first.at(lx[i]).size() >= 1 &&
                               o.rulesOf.count(lx[i]) == 0 && o.rulesOf.count(ly[i]) == 0 &&
                               std::any_of(o.first.at(lx[i]).begin(), o.first.at(lx[i]).end(),
                                           [&](int tok) { return o.first.at(ly[i]).count(tok) > 0; })))

@@ -728,7 +728,7 @@ bool BuildAmbiguity(const Automaton& a, ProductSearch& ps, int id, const std::ve
       // for: that symbol's leaf becomes the hole.
       for (DerivationNode& node : amb->outer.nodes) {
         auto d = std::find_if(node.kids.begin(), node.kids.end(),
-                              [&](int k) { return amb->outer.nodes[k].sym == DOT; });
+                              [&](int k) { return amb->outer.nodes[k].sym == DOT_LEAF; });
         if (d == node.kids.end()) continue;
         amb->hole = *(d + 1);
         node.kids.erase(d);
