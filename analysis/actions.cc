@@ -126,7 +126,7 @@ bool lookaheads_ascend(const Action* list) {
   return true;
 }
 
-Action* sort_by_buckets(ActionSortScratch& ss, Action* list) {
+Action* sort_by_buckets(ActionScratch& ss, Action* list) {
   Ref<Action>* bucket = ss.bucket.data();
   uint64_t* used = ss.used.data();
   size_t nBucket = ss.bucket.size();
@@ -164,7 +164,7 @@ Action* sort_by_buckets(ActionSortScratch& ss, Action* list) {
 
 Action* Action_sort(Grammar* g, Action* list) {
   // note [sorting by lookahead buckets]
-  return lookaheads_ascend(list) ? sort_runs(list) : sort_by_buckets(Analysis_of(g).sort, list);
+  return lookaheads_ascend(list) ? sort_runs(list) : sort_by_buckets(Analysis_of(g).actions, list);
 }
 
 int resolve_conflict(Action* a, Action* b) {
@@ -228,6 +228,24 @@ int resolve_conflicts(Action* list) {
   return n;
 }
 
+// note [reduces that a default replaces]
+// When defaults are chosen and a state's complete items are one rule's
+// (one item), that rule is the only one that can become the default, and
+// it does as soon as one of its reduces is left a REDUCE by the conflict
+// resolution; every reduce of it left so then goes (the first becomes the
+// {default} action, the others NOT_USED, which FindActions drops). Only the
+// reduces on terminals the state also shifts can turn out otherwise, by
+// meeting a shift. So the state gets its reduces on those terminals and on
+// its first lookahead that it does not shift, which no shift meets: the
+// choice, the conflicts and the list that remains are the same as with a
+// reduce on every lookahead, which on a nonterminal of n alternatives each
+// followed by any of them would cost the square of n. A rule of the start
+// symbol is never the default, and a shift on the wildcard keeps every
+// reduce: both states make all of them, as does every state when the rows
+// are read before the default choice (an ActionRowSink: the lexer's
+// contexts want every terminal a state takes). LookaheadSet_soleReduce
+// finds such a state, LookaheadSet_eachNeeded its terminals.
+
 void FindActions(Grammar* g, bool chooseDefaults, const ActionRowSink& rows) {
   Symbol* start = g->startSymbol ? Symbol_find(g->startSymbol) : nullptr;
   if (!start) start = g->startRule->lhs;
@@ -247,11 +265,17 @@ void FindActions(Grammar* g, bool chooseDefaults, const ActionRowSink& rows) {
         Action_add(&stp->ap, SHIFT, sp, to);
       }
     }
+    // note [reduces that a default replaces]
+    const Config* only = chooseDefaults && !rows.take ? LookaheadSet_soleReduce(g, stp) : nullptr;
     stp->shifts = nullptr;
     stp->nShifts = 0;
-    for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
-      if (cfp->rp->nrhs != cfp->dot) continue;
-      FollowSet_each(cfp->fws, [&](int j) { Action_add(&stp->ap, REDUCE, g->symbols[j], cfp->rp); });
+    if (only) {
+      LookaheadSet_eachNeeded(g, only->fws, [&](int j) { Action_add(&stp->ap, REDUCE, g->symbols[j], only->rp); });
+    } else {
+      for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+        if (cfp->rp->nrhs != cfp->dot) continue;
+        FollowSet_each(cfp->fws, [&](int j) { Action_add(&stp->ap, REDUCE, g->symbols[j], cfp->rp); });
+      }
     }
     LookaheadSet_releaseBefore(g, i + 1);
     if (i == 0) Action_add(&stp->ap, ACCEPT, start, nullptr);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/model.h"
 
@@ -73,6 +74,16 @@ void FindFollowSets(Grammar* g);
 /// resolved and the reduces it replaces go back to the pool, so the lists
 /// never all stand at full length at once.
 void FindActions(Grammar* g, bool chooseDefaults = false, const ActionRowSink& rows = {});
+/// One item of a state: rule `rp` with the dot before its symbol `dot`.
+struct Item {
+  Rule* rp;
+  int dot;
+};
+/// Every item of the state, basis and closure, in the order of its sorted
+/// list (rule position in the file, then dot), into *items (cleared first).
+/// The state's own list holds only some of them (note [closure groups]).
+void State_items(const State* stp, std::vector<Item>* items);
+
 /// Reports each cycle of rules that derives a nonterminal from itself
 /// without input and that the finished tables go round forever on some
 /// lookahead (note [unit cycles]). Runs after ResortStates.

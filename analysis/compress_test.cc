@@ -241,31 +241,43 @@ TEST(Compression, CyclicUnitRulesTerminate) {
 
 TEST(Compression, DefaultsChosenInFindActionsAsByCompressTables) {
   // FindActions can choose each state's default as it goes (and drop the
-  // reduces it replaces); the plain form leaves the choice to
-  // CompressTables. Every state's remaining actions must agree.
+  // reduces it replaces, or make none in a state that only reduces); the
+  // plain form leaves the choice to CompressTables. Every state's remaining
+  // actions and its auto-reduce must agree.
   std::mt19937 rng(3103);
   for (int n = 0; n < 200; n++) {
-    const std::string text = RandomGrammar(&rng, 2 + static_cast<int>(rng() % 4),
+    // A third with a wildcard, whose shift keeps every reduce of its state.
+    const std::string text = (n % 3 == 0 ? "%wildcard T0.\n" : "") +
+                             RandomGrammar(&rng, 2 + static_cast<int>(rng() % 4),
                                            2 + static_cast<int>(rng() % 8), n % 2 == 1);
-    auto tables = [&text](bool early) {
+    // Plain; chosen early; the whole analysis, whose states with one reduce
+    // also keep only the lookaheads the early choice reads.
+    enum Form { PLAIN, EARLY, WHOLE };
+    auto tables = [&text](Form form) {
       ::testing::internal::CaptureStderr();
-      Grammar* g = AnalyseFollowSets(text, true);
+      Grammar* g = form == WHOLE ? AnalyseGrammar(text) : AnalyseFollowSets(text, true);
       std::vector<Names> lines;
-      if (g->errorCnt == 0 && g->nRule > 0) {
-        FindActions(g, early);
-        CompressTables(g);
-        ResortStates(g, true);
+      if (g->nState > 0 && g->nRule > 0) {
+        if (form != WHOLE) {
+          FindActions(g, form == EARLY);
+          CompressTables(g);
+          ResortStates(g, true);
+        }
         for (int i = 0; i < g->nState; i++) {
           Names v;
           for (const std::string& line : ActionLines(g, g->sorted[i]))
             if (line.find(" NOT_USED ") == std::string::npos) v.push_back(line);
+          const State* stp = g->sorted[i];
+          if (stp->autoReduce) v.push_back("auto-reduces by r" + std::to_string(stp->pDfltReduce->index));
           lines.push_back(v);
         }
       }
       ::testing::internal::GetCapturedStderr();
       return lines;
     };
-    EXPECT_EQ(tables(true), tables(false)) << text;
+    const std::vector<Names> plain = tables(PLAIN);
+    EXPECT_EQ(tables(EARLY), plain) << text;
+    EXPECT_EQ(tables(WHOLE), plain) << text;
   }
 }
 

@@ -71,6 +71,11 @@ struct SetStore {
   // Follow sets are bit sets while words <= denseWords (FollowSet.asBits),
   // else lists of their words.
   int denseWords = 16;
+  // The kept sets of states with one reduce hold only what FindActions
+  // reads when it chooses the defaults as it goes and no ActionRowSink reads
+  // the rows (note [kept sets trimmed] in lookahead_set.cc): RunAnalysis
+  // says so.
+  bool trimKept = false;
   // Returned follow sets and word arrays (by the log of their room), each
   // linked through its first eight bytes.
   void* freeSets = nullptr;
@@ -87,10 +92,15 @@ struct SetStore {
   StateBlocks kept;
 };
 
-/// Scratch of Action_sort: empty buckets and clear bits between calls.
-struct ActionSortScratch {
+/// Scratch of FindActions and Action_sort.
+struct ActionScratch {
+  // Action_sort's buckets: empty and with clear bits between calls.
   std::vector<Ref<Action>> bucket;  // by lookahead index
   std::vector<uint64_t> used;       // bit ix: bucket[ix] holds an action
+  // The terminals the state being made shifts: those whose mark equals
+  // shiftStamp (note [reduces that a default replaces] in actions.cc).
+  std::vector<unsigned> shiftMark;
+  unsigned shiftStamp = 0;
 };
 
 /// Scratch of the default choice and the unit-chain walk (compress.cc).
@@ -119,7 +129,7 @@ struct AnalysisContext {
   StateBuilder builder;
   ChunkList transitions;  // the successor arrays (note [successors before actions])
   SetStore sets;
-  ActionSortScratch sort;
+  ActionScratch actions;
   CompressScratch compress;
 
   AnalysisContext() = default;

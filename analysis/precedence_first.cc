@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/components.h"
 #include "analysis/lookahead_set.h"
 #include "core/support.h"
 
@@ -44,10 +45,10 @@ void FindRulePrecedences(Grammar* g) {
 //   rules it occurs in (once per occurrence). Empty rules start the work.
 // - First sets: each nonterminal takes its rules' opening terminals at
 //   once, and the nonterminals of their nullable prefixes become edges of a
-//   graph. Its strongly connected components (Tarjan's walk, with a stack
-//   of its own) come out each after every component it reaches, so when a
-//   component is done, the union of its members' own terminals and of the
-//   sets its edges reach is its members' common first set, final at once.
+//   graph. Its strongly connected components (StrongComponents) come out
+//   each after every component it reaches, so taken in that order, the
+//   union of a component's members' own terminals and of the sets its edges
+//   reach is its members' common first set, final at once.
 // Both take time in proportion to the grammar's symbols, times the words
 // of a set for the unions.
 
@@ -133,52 +134,26 @@ void find_first(Grammar* g, const std::vector<Rule*>& rules) {
 
   auto set_of = [g, nT](int n) { return g->symbols[n + nT]->firstSet; };
   const int words = LookaheadSet_words(g);
-  const int kDone = INT_MAX;
-  std::vector<int> order(nN, -1);  // visit number; kDone once its component is done
-  std::vector<int> low(nN, 0);
-  std::vector<int> component;      // visited, not yet in a finished component
-  std::vector<std::pair<int, int>> walk;  // (nonterminal, next edge)
-  int visits = 0;
-  for (int root = 0; root < nN; root++) {
-    if (order[root] >= 0) continue;
-    walk.push_back({root, start[root]});
-    order[root] = low[root] = visits++;
-    component.push_back(root);
-    while (!walk.empty()) {
-      auto& [v, e] = walk.back();
-      if (e < start[v + 1]) {
-        int w = to[e++];
-        if (order[w] < 0) {
-          order[w] = low[w] = visits++;
-          component.push_back(w);
-          walk.push_back({w, start[w]});
-        } else if (order[w] != kDone) {
-          low[v] = std::min(low[v], order[w]);
-        }
-        continue;
-      }
-      int done = v;
-      walk.pop_back();
-      if (!walk.empty()) low[walk.back().first] = std::min(low[walk.back().first], low[done]);
-      if (low[done] != order[done]) continue;
-      // done roots a component: its members are on `component` from done up.
-      size_t first = component.size();
-      while (component[first - 1] != done) first--;
-      first--;
-      Set acc = set_of(done);
-      for (size_t m = first; m < component.size(); m++) {
-        int u = component[m];
-        if (u != done) LookaheadSet_union(acc, set_of(u), words);
-        for (int k = start[u]; k < start[u + 1]; k++)
-          if (order[to[k]] == kDone) LookaheadSet_union(acc, set_of(to[k]), words);
-      }
-      for (size_t m = first; m < component.size(); m++) {
-        int u = component[m];
-        order[u] = kDone;
-        if (u != done) memcpy(set_of(u), acc, sizeof(uint64_t) * words);
-      }
-      component.resize(first);
+  std::vector<int> comp;
+  const int nComp = StrongComponents(start, to, &comp);
+  // The members of each component, components in the order they finished.
+  std::vector<int> at(nComp + 1, 0), members(nN);
+  for (int v = 0; v < nN; v++) at[comp[v] + 1]++;
+  for (int c = 0; c < nComp; c++) at[c + 1] += at[c];
+  {
+    std::vector<int> fill(at.begin(), at.end() - 1);
+    for (int v = 0; v < nN; v++) members[fill[comp[v]]++] = v;
+  }
+  for (int c = 0; c < nComp; c++) {
+    // Every component an edge leaves for is done: its sets are final.
+    Set acc = set_of(members[at[c]]);
+    for (int m = at[c]; m < at[c + 1]; m++) {
+      const int u = members[m];
+      if (m > at[c]) LookaheadSet_union(acc, set_of(u), words);
+      for (int k = start[u]; k < start[u + 1]; k++)
+        if (comp[to[k]] != c) LookaheadSet_union(acc, set_of(to[k]), words);
     }
+    for (int m = at[c] + 1; m < at[c + 1]; m++) memcpy(set_of(members[m]), acc, sizeof(uint64_t) * words);
   }
 }
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "core/model.h"
 
 namespace vesk {
@@ -16,21 +17,12 @@ State* getstate(Grammar* g);
 /// Creates the successors of the new state `stp` and its SHIFT actions, and
 /// in turn those of every new successor (depth first).
 void buildshifts(Grammar* g, State* stp);
-/// One item of a state: rule `rp` with the dot before its symbol `dot`.
-struct Item {
-  Rule* rp;
-  int dot;
-};
 /// The item stands for its closure group (note [closure groups]): it is at
 /// the start of its left-hand side's first rule.
 inline bool Config_isRepresentative(const Config* cfp) {
   return cfp->dot == 0 && cfp->rp == cfp->rp->lhs->rule;
 }
 
-/// Every item of the state, basis and closure, in the order of its sorted
-/// list (rule position in the file, then dot), into *items (cleared first).
-/// The state's own list holds only some of them (note [closure groups]).
-void State_items(const State* stp, std::vector<Item>* items);
 
 /// Hands back every successor array (FindActions has turned them into
 /// actions).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/components.h"
 #include "core/support.h"
 
 namespace vesk {
@@ -120,43 +121,15 @@ void FindUnitCycles(Grammar* g) {
   }
   if (!any) return;
 
-  // Tarjan's components, with an explicit stack of (node, next edge).
-  std::vector<int> index(n, -1), low(n, 0), comp(n, -1);
-  std::vector<char> onStack(n, 0);
-  std::vector<int> stack;
-  std::vector<std::pair<int, size_t>> work;
-  int counter = 0, nComp = 0;
-  for (int root = 0; root < n; root++) {
-    if (index[root] >= 0 || edges[root].empty()) continue;
-    work.push_back({root, 0});
-    index[root] = low[root] = counter++;
-    stack.push_back(root), onStack[root] = 1;
-    while (!work.empty()) {
-      auto& [v, next] = work.back();
-      if (next < edges[v].size()) {
-        int w = edges[v][next++].to;
-        if (index[w] < 0) {
-          index[w] = low[w] = counter++;
-          stack.push_back(w), onStack[w] = 1;
-          work.push_back({w, 0});
-        } else if (onStack[w]) {
-          low[v] = std::min(low[v], index[w]);
-        }
-        continue;
-      }
-      int done = v;
-      work.pop_back();
-      if (!work.empty()) low[work.back().first] = std::min(low[work.back().first], low[done]);
-      if (low[done] != index[done]) continue;
-      for (int w = -1; w != done;) {
-        w = stack.back();
-        stack.pop_back();
-        onStack[w] = 0;
-        comp[w] = nComp;
-      }
-      nComp++;
-    }
+  // The components of the graph (every node gets one; a node no edge
+  // leads round to is a component without a cycle).
+  std::vector<int> start(n + 1, 0), to;
+  for (int v = 0; v < n; v++) {
+    for (const Edge& e : edges[v]) to.push_back(e.to);
+    start[v + 1] = int(to.size());
   }
+  std::vector<int> comp;
+  const int nComp = StrongComponents(start, to, &comp);
 
   // The components that hold a cycle, and the tables' runs on their gotos.
   std::vector<char> cyclic(nComp, 0);
@@ -169,7 +142,7 @@ void FindUnitCycles(Grammar* g) {
   for (int p = 0; p < g->nState; p++)
     for (const Action* ap = g->sorted[p]->ap; ap; ap = ap->next) {
       int sym = ap->sp->index;
-      if (sym < g->nTerminal || sym >= n || comp[sym] < 0 || !cyclic[comp[sym]] || loops[comp[sym]]) continue;
+      if (sym < g->nTerminal || sym >= n || !cyclic[comp[sym]] || loops[comp[sym]]) continue;
       if (ap != FinalAction_on(g->sorted[p], sym)) continue;
       for (int t = 0; t < g->nTerminal && !loops[comp[sym]]; t++)
         if (reducesForever(g, p, sym, t, height)) loops[comp[sym]] = 1;
@@ -207,10 +180,11 @@ void FindUnitCycles(Grammar* g) {
       for (int i = 0; i < c->nrhs; i++) text += std::string(" ") + c->rhs[i]->name;
       text += " (line " + std::to_string(c->ruleLine) + ")";
     }
-    ErrorMsg(g->filename, rp->ruleLine,
-             "These rules derive %s from itself without input, so the parser can reduce by them forever: %s.",
-             rp->lhs->name, text.c_str());
-    g->errorCnt++;
+    // A parser that loops on some input is no parser: the run writes none.
+    Diag_error(g, rp->ruleLine,
+               "These rules derive %s from itself without input, so the parser can reduce by "
+               "them forever: %s.",
+               rp->lhs->name, text.c_str());
   }
 }
 

@@ -65,9 +65,13 @@ namespace vesk {
 // lookahead); the next search of the shape tries them again, in order, and
 // then goes on from `resume`. Its answer is the lowest passing index, the
 // same as a scan from 0 would give. Growing the table only adds empty slots
-// above every index already searched, so what a shape knows stays true; and
-// a pending index is kept only while its slots are free, so the lists hold
-// no more than the candidates a plain scan would have tested again.
+// above every index already searched, so what a shape knows stays true. A
+// pending index is put to the foreign-entry test first, one look into the
+// counts, and its slots are looked at only when it passes: most are
+// refused again (on large grammars a shape's list holds a thousand of them
+// and each slot is a look of its own), and one found on a filled slot then
+// leaves the list, so an index may stay after its slots fill until it next
+// passes that test; the answer is the same.
 
 // Counts by a difference that may be negative: one array for each sign.
 struct acttab_tally {
@@ -263,20 +267,21 @@ int find_first_fit(acttab* p) {
   const int limit = p->nActionAlloc - p->mxLookahead;
   auto refused = [&](int c) { return x->acceptAll.get(p->mnLookahead - c) != 0; };
 
-  // The pending candidates first; those now on a filled slot leave the list.
+  // The pending candidates first; one found on a filled slot leaves the list.
   std::vector<int>& pending = shape.pending;
   size_t kept = 0;
   int found = -1;
   for (size_t i = 0; i < pending.size(); i++) {
     const int c = pending[i];
-    bool free = true;
-    for (int j = 0; j < nDist && free; j++) free = !x->isFilled(c + dist[j]);
-    if (!free) continue;
-    if (found < 0 && c < limit && !refused(c)) {
-      found = c;  // filled below, so it leaves the list
+    // The test for foreign entries first: one look, where the slots take one
+    // each. A refused candidate stays without its slots looked at.
+    if (found >= 0 || c >= limit || refused(c)) {
+      pending[kept++] = c;
       continue;
     }
-    pending[kept++] = c;
+    bool free = true;
+    for (int j = 0; j < nDist && free; j++) free = !x->isFilled(c + dist[j]);
+    if (free) found = c;  // filled below, so it leaves the list
   }
   pending.resize(kept);
   if (found >= 0 || shape.resume >= limit) return found >= 0 ? found : limit;

@@ -67,7 +67,8 @@ const char* const kParserOwnMembers[] = {
     "yyguard", "yyheldmajor", "yyheldminor", "yylloc", "yytext", "yylhsloc", "yylexer",
     // methods of the prototype
     "parse", "reset", "trace", "tokenName", "expected", "yyerrok", "yytestcase",
-    "yy_destructor", "yyChainEnd", "yyPush", "yyGrow", "yyReduceChain", "yyReduceRules",
+    "yy_destructor", "yyChainEnd", "yyPush", "yyGrow", "yyGrowForEmpty", "yyReduceChain",
+    "yyReduceRules",
     "yySyntaxErrorAt", "yyPop", "yyPopAll", "yyAcceptInput", "yyFail", "yyOverflow",
     "yyDiscardFailed", "yyTrace", "yyTraceShift", "yyTraceReduce", "yyStackOverflow",
     "yyRuleAction", "yyParseFailed", "yySyntaxError", "yyAccept",
@@ -75,7 +76,8 @@ const char* const kParserOwnMembers[] = {
     "repair", "repairs", "lastRepair", "yyrepairOn", "yyrepairSteps", "yyrepairFn",
     "yyheld", "yyqueue", "yyqueueAt", "yyrepairReport",
     // syntax errors
-    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor", "yyerrreport",
+    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor", "yythrown", "yyerrreport",
+    "yyerrmessage",
     // the text methods (of the prototype and the constructor)
     "parseText", "write", "end", "begin", "tokenize", "lexError"};
 

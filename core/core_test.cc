@@ -408,6 +408,31 @@ TEST(OutputFiles, WrittenUnderTemporaryNamesUntilTheEnd) {
   }
 }
 
+// A file appended to after this run wrote it goes on in its temporary file,
+// so the run's end keeps both parts.
+TEST(OutputFiles, AppendingGoesOnInTheRunsOwnFile) {
+  char dir[] = "/tmp/vesk-outputs-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  const std::string grammar = std::string(dir) + "/gram.y", report = std::string(dir) + "/gram.out";
+  Grammar g;
+  g.filename = grammar.c_str();
+  for (const char* part : {"report\n", "lexer\n"}) {
+    FILE* fp = file_open(&g, ".out", part[0] == 'r' ? "wb" : "ab");
+    ASSERT_NE(nullptr, fp);
+    fputs(part, fp);
+    file_close(&g, fp);
+  }
+  EXPECT_EQ(0, OutputFiles_finish(&g, true));
+  FILE* f = fopen(report.c_str(), "rb");
+  ASSERT_NE(nullptr, f);
+  char buf[64] = {};
+  EXPECT_EQ(13u, fread(buf, 1, sizeof buf, f));
+  fclose(f);
+  EXPECT_STREQ("report\nlexer\n", buf);
+  unlink(report.c_str());
+  EXPECT_EQ(0, rmdir(dir));
+}
+
 TEST(DiagnosticsDeathTest, AFailedCheckIsAnInternalError) {
   EXPECT_DEATH(CHECK(1 + 1 == 3), "^vesk: internal error: .*core_test.cc:[0-9]+: 1 \\+ 1 == 3\n");
   EXPECT_DEATH(UNREACHABLE(), "internal error: .*: a place never reached was reached");

@@ -26,7 +26,8 @@
 // not errors: a run with conflicts only keeps its files. An existing name
 // that is a link is followed, so the file it names is replaced and the link
 // stays; an existing name that is no regular file (a device, a pipe) is
-// written in place, as nothing can stand in for it.
+// written in place, as nothing can stand in for it. A file opened to append
+// ("ab") that this run already wrote goes on in the same temporary file.
 
 namespace vesk {
 
@@ -129,18 +130,6 @@ FILE* file_open(Grammar* g, const char* suffix, const char* mode) {
   out.name = OutputFiles_name(g, suffix);
   out.target = output_target(out.name);
   g->outputs.lastName = out.name;
-  if (mode[0] == 'a') {
-    // More for a file of this run: its temporary file, which a fresh one
-    // would replace on the rename.
-    for (PendingOutput& earlier : g->outputs.pending) {
-      if (earlier.name != out.name || earlier.fp) continue;
-      FILE* fp = fopen((earlier.temp.empty() ? earlier.target : earlier.temp).c_str(), mode);
-      if (!fp) Diag_message(g, "Can't open file \"%s\".\n", out.name.c_str());
-      earlier.fp = fp;
-      return fp;
-    }
-    return nullptr;
-  }
   struct stat st, grammar;
   const bool exists = stat(out.target.c_str(), &st) == 0;
   if (exists && stat(g->filename, &grammar) == 0 && st.st_dev == grammar.st_dev &&
@@ -151,6 +140,27 @@ FILE* file_open(Grammar* g, const char* suffix, const char* mode) {
               out.name.c_str());
     return nullptr;
   }
+  for (PendingOutput& other : g->outputs.pending) {
+    if (other.target != out.target) continue;
+    if (mode[0] == 'a' && !other.fp) {
+      // More for a file this run wrote and closed: its temporary file again.
+      FILE* fp = fopen(other.temp.empty() ? other.target.c_str() : other.temp.c_str(), mode);
+      if (!fp) {
+        Diag_message(g, "Can't open file \"%s\".\n", out.name.c_str());
+        return nullptr;
+      }
+      other.fp = fp;
+      return fp;
+    }
+    // Both would be renamed to one name, and the first would be lost.
+    Diag_message(g, "Can't open file \"%s\".\n", out.name.c_str());
+    Diag_note(g, -1, "another output of the run is named \"%s\" too; give -o another extension.",
+              other.name.c_str());
+    return nullptr;
+  }
+  // An append to a file that this run could not make: its failure has been
+  // reported once already.
+  if (mode[0] == 'a') return nullptr;
   const bool inPlace = exists && !S_ISREG(st.st_mode);
   FILE* fp = inPlace ? fopen(out.target.c_str(), mode) : open_temporary(out.target, &out.temp);
   if (!fp) {

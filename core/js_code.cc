@@ -35,18 +35,19 @@ namespace {
 // a class "[...]"; one that meets a line end before that was a division
 // after all: the "/" is read again as one.
 
+// Whether the word [word, word + len) is `w`.
+bool Is(const char* word, size_t len, const char* w) {
+  return strlen(w) == len && memcmp(w, word, len) == 0;
+}
+
 // The keywords after which an expression starts.
 bool StartsExpression(const char* word, size_t len) {
   static const char* const words[] = {"return", "typeof", "instanceof", "in",    "new",
                                       "delete", "void",   "throw",      "case",  "do",
                                       "else",   "yield",  "await",      "extends"};
   for (const char* w : words)
-    if (strlen(w) == len && memcmp(w, word, len) == 0) return true;
+    if (Is(word, len, w)) return true;
   return false;
-}
-
-bool Is(const char* word, size_t len, const char* w) {
-  return strlen(w) == len && memcmp(w, word, len) == 0;
 }
 
 // A byte of a name or a number: letters, digits, "_", "$" and the bytes of

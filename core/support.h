@@ -38,12 +38,12 @@ T* msort_merge(T* a, T* b, L T::*link, int (*cmp)(const T*, const T*));
 
 /// Writes "file:line: message\n" for the grammar file and counts an error.
 void Diag_error(Grammar* g, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
-/// Diag_error with the arguments already gathered.
-void Diag_errorV(Grammar* g, int line, const char* format, va_list ap);
-/// Diag_error at a line of another file that the grammar names (its
-/// messages file): writes "file:line: message\n" and counts the error.
+/// Diag_error for a message located in another file of the run (`file`,
+/// the messages file say).
 void Diag_errorIn(Grammar* g, const char* file, int line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+/// Diag_error with the arguments already gathered.
+void Diag_errorV(Grammar* g, int line, const char* format, va_list ap);
 /// Diag_error for a fault of the grammar's design that still gives a sound
 /// parser (a rule that can never be reduced, the start symbol on a
 /// right-hand side): it fails the run, but the output files are written,
@@ -84,10 +84,9 @@ char* file_makename(Grammar* g, const char* suffix);
 std::string OutputFiles_name(Grammar* g, const char* suffix);
 /// Opens the output file named by `suffix` for writing under a temporary
 /// name (note [output files] in files.cc), with a 64 KB buffer; remembers
-/// its name in g->outputs.lastName. A file that cannot be made is reported
-/// and counted as an error, and null is returned. The mode "ab" adds to the
-/// file of that name that this run wrote and closed (null, with no second
-/// message, when it could not be made).
+/// its name in g->outputs.lastName. With mode "ab", a file that this run
+/// wrote and closed is opened again to append to it. A file that cannot be made is reported
+/// and counted as an error, and null is returned.
 FILE* file_open(Grammar* g, const char* suffix, const char* mode);
 /// Closes a file from file_open and frees its buffer; a write that failed (a
 /// full disk, say) is reported and counted as an error, so the run does not

@@ -213,6 +213,17 @@ TEST(Run, AnOutputNeverReplacesTheGrammar) {
   } cases[] = {{"gram.js", {"-q", "gram.js"}, "gram.js"},
                {"gram.y", {"-q", "-o", "gram.y", "gram.y"}, "gram.y"},
                {"gram.y", {"-o", "./gram.js", "gram.y"}, "./gram.out"}};
+  // An output named like another of the run.
+  {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/gram.y", "s ::= A.\n");
+    auto r = RunVesk({"-o", "p.out", "gram.y"}, dir);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("Can't open file \"p.out\".\nnote: another output of the run is named \"p.out\" too; "
+              "give -o another extension.\n",
+              r.err);
+    EXPECT_EQ(std::vector<std::string>({"gram.y"}), Entries(dir));
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::string dir = MakeTempDir();

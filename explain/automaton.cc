@@ -1,94 +1,89 @@
 // The explainer's copy of the states, made from the configurations while
-// they still exist, and the grammar facts: FIRST, nullable, shortest strings.
+// they still exist, and the grammar facts: left corners, shortest strings.
 #include "explain/automaton.h"
 
 #include <algorithm>
 #include <climits>
 #include <deque>
 #include <map>
+#include <queue>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "analysis/states.h"
+#include "analysis/analysis.h"
+#include "analysis/lookahead_set.h"
 
 namespace vesk {
 
 namespace {
 
-void setFirst(Automaton& a, int sym, int t) {
-  a.first[size_t(sym) * a.words + (t >> 6)] |= uint64_t(1) << (t & 63);
-}
-
-// Adds FIRST(from) to FIRST(to); true when it grew.
-bool addFirst(Automaton& a, int to, int from) {
-  bool grew = false;
-  for (int w = 0; w < a.words; w++) {
-    uint64_t& d = a.first[size_t(to) * a.words + w];
-    uint64_t u = d | a.first[size_t(from) * a.words + w];
-    grew |= u != d;
-    d = u;
-  }
-  return grew;
-}
-
-void findFirstSets(Automaton& a) {
+// Nullable symbols from the analysis (Symbol.lambda), and for each symbol
+// the places where it begins what is left of a rule: after a nullable
+// start (the left corners the t-part search climbs through).
+void FindLeftCorners(Automaton& a) {
   size_t n = a.symbols.size();
-  a.first.assign(n * a.words, 0);
   a.nullable.assign(n, 0);
+  for (size_t s = 0; s < n; s++)
+    if (a.symbols[s] && a.symbols[s]->type == NONTERMINAL) a.nullable[s] = a.symbols[s]->lambda != 0;
+  a.leftCorners.assign(n, {});
+  a.classesOf.assign(n, {});
+  for (Rule* rp : a.rules)
+    for (int i = 0; i < rp->nrhs; i++) {
+      a.leftCorners[rp->rhs[i]->index].push_back({rp->iRule, i});
+      if (!a.nullable[rp->rhs[i]->index]) break;
+    }
   for (size_t s = 0; s < n; s++) {
     Symbol* sp = a.symbols[s];
-    if (!sp) continue;
-    if (sp->type == TERMINAL && int(s) < a.nTerminal) setFirst(a, int(s), int(s));
-    if (sp->type == COMPOUND)
-      for (int i = 0; i < sp->nSubsym; i++) setFirst(a, int(s), sp->subsym[i]->index);
-  }
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (Rule* rp : a.rules) {
-      int lhs = rp->lhs->index;
-      bool allNull = true;
-      for (int i = 0; i < rp->nrhs && allNull; i++) {
-        int s = rp->rhs[i]->index;
-        changed |= addFirst(a, lhs, s);
-        allNull = a.nullable[s];
-      }
-      if (allNull && !a.nullable[lhs]) a.nullable[lhs] = 1, changed = true;
-    }
+    if (!sp || sp->type != COMPOUND) continue;
+    for (int i = 0; i < sp->nSubsym; i++) a.classesOf[sp->subsym[i]->index].push_back(int(s));
   }
 }
 
-// Shortest terminal strings, by relaxing every rule until nothing shrinks.
+// note [shortest strings]
+// The length of each symbol's shortest terminal string, and the rule that
+// gives it, by Knuth's generalisation of Dijkstra's algorithm: a symbol is
+// settled when it leaves the queue; a rule's length is known once every
+// symbol of its right-hand side is settled, and it then offers that length
+// to its left-hand side. Of rules of one length the lowest number wins.
 // The error symbol is no input token: it weighs ERROR_WEIGHT tokens, so a
 // string holds it only where every string does.
 constexpr int ERROR_WEIGHT = 1 << 16;
 
-void findShortest(Automaton& a) {
+void FindShortest(Automaton& a) {
   size_t n = a.symbols.size();
   a.shortLen.assign(n, INT_MAX);
   a.shortRule.assign(n, -1);
+  std::vector<std::vector<int>> usedIn(n);
+  std::vector<int> left(a.rules.size());
+  std::vector<long> sum(a.rules.size(), 0);
+  using Entry = std::tuple<long, int, int>;  // (length, rule or -1, symbol)
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+  for (Rule* rp : a.rules) {
+    left[rp->iRule] = rp->nrhs;
+    for (int i = 0; i < rp->nrhs; i++) usedIn[rp->rhs[i]->index].push_back(rp->iRule);
+    if (rp->nrhs == 0) queue.push({0, rp->iRule, rp->lhs->index});
+  }
   for (size_t s = 0; s < n; s++)
     if (a.symbols[s] && a.symbols[s]->type != NONTERMINAL)
-      a.shortLen[s] = a.symbols[s] == a.g->errSym ? ERROR_WEIGHT : 1;
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (Rule* rp : a.rules) {
-      long len = 0;
-      for (int i = 0; i < rp->nrhs && len < INT_MAX; i++) {
-        int l = a.shortLen[rp->rhs[i]->index];
-        len = l == INT_MAX ? INT_MAX : std::min<long>(len + l, INT_MAX - 1);
-      }
-      int lhs = rp->lhs->index;
-      if (len < a.shortLen[lhs]) {
-        a.shortLen[lhs] = int(len);
-        a.shortRule[lhs] = rp->iRule;
-        changed = true;
-      }
+      queue.push({a.symbols[s] == a.g->errSym ? ERROR_WEIGHT : 1, -1, int(s)});
+  std::vector<char> settled(n, 0);
+  while (!queue.empty()) {
+    auto [len, rule, sym] = queue.top();
+    queue.pop();
+    if (settled[sym]) continue;
+    settled[sym] = 1;
+    a.shortLen[sym] = int(len);
+    a.shortRule[sym] = rule;
+    for (int r : usedIn[sym]) {
+      sum[r] = std::min<long>(sum[r] + len, INT_MAX - 1);
+      if (--left[r] == 0) queue.push({sum[r], r, a.rules[r]->lhs->index});
     }
   }
 }
 
 // Distances from state 0 along gotos.
-void findDistances(Automaton& a) {
+void FindDistances(Automaton& a) {
   if (a.states.empty()) return;
   std::deque<int> queue{0};
   a.states[0].dist = 0;
@@ -107,11 +102,13 @@ void findDistances(Automaton& a) {
 
 }  // namespace
 
-Automaton Automaton_build(Grammar* g) {
-  Automaton a;
+namespace {
+
+// The rules by number, every symbol a rule names (classes too), each
+// class's representative and each nonterminal's rules in file order.
+void CopyGrammar(Grammar* g, Automaton& a) {
   a.g = g;
   a.nTerminal = g->nTerminal;
-  a.words = (g->nTerminal + 63) / 64;
   a.rules.assign(g->nRule, nullptr);
   int maxSym = g->nSymbol;
   for (Rule* rp = g->rule; rp; rp = rp->next) {
@@ -137,15 +134,17 @@ Automaton Automaton_build(Grammar* g) {
   std::vector<Rule*> byFile(a.rules);
   std::sort(byFile.begin(), byFile.end(), [](Rule* x, Rule* y) { return x->index < y->index; });
   for (Rule* rp : byFile) a.rulesOf[rp->lhs->index].push_back(rp->iRule);
-  findFirstSets(a);
-  findShortest(a);
+}
 
-  // The states: kernel items first, then the closure, each in list order.
+std::string KernelKey(const std::vector<std::pair<int, int>>& k) {
+  return std::string(reinterpret_cast<const char*>(k.data()), k.size() * sizeof(k[0]));
+}
+
+// The states' items: kernel items first, then the closure, each in list
+// order. Returns each state's number by its sorted kernel (KernelKey).
+std::unordered_map<std::string, int> CopyStates(Grammar* g, Automaton& a) {
   a.states.resize(g->nState);
-  std::unordered_map<std::string, int> byKernel;  // a kernel's (rule, dot) pairs as bytes
-  auto kernelKey = [](const std::vector<std::pair<int, int>>& k) {
-    return std::string(reinterpret_cast<const char*>(k.data()), k.size() * sizeof(k[0]));
-  };
+  std::unordered_map<std::string, int> byKernel;
   std::vector<Item> items;
   for (int n = 0; n < g->nState; n++) {
     State* stp = g->sorted[n];
@@ -165,10 +164,17 @@ Automaton Automaton_build(Grammar* g) {
       if (c.dot == 0 && (kernelAt0.empty() || !kernelAt0.count(c.rp->iRule)))
         xs.items.push_back({c.rp->iRule, 0});
     std::sort(kernel.begin(), kernel.end());
-    byKernel[kernelKey(kernel)] = stp->statenum;
+    byKernel[KernelKey(kernel)] = stp->statenum;
   }
-  // Gotos: the kernel each symbol after a dot leads to.
+  return byKernel;
+}
+
+// Per state: its items by (rule, dot) and by the symbol after the dot, and
+// its gotos (the kernel each symbol after a dot leads to) with the
+// predecessors they make.
+void FindGotos(Automaton& a, const std::unordered_map<std::string, int>& byKernel) {
   std::vector<std::array<int, 3>> next;  // (symbol, rule, dot + 1)
+  std::vector<std::pair<int, int>> kernel;
   for (int p = 0; p < int(a.states.size()); p++) {
     XState& xs = a.states[p];
     next.clear();
@@ -184,12 +190,11 @@ Automaton Automaton_build(Grammar* g) {
     std::sort(xs.byItem.begin(), xs.byItem.end());
     std::sort(xs.after.begin(), xs.after.end());
     std::sort(next.begin(), next.end());
-    std::vector<std::pair<int, int>> kernel;
     for (size_t i = 0; i < next.size();) {
       size_t j = i;
       kernel.clear();
       for (; j < next.size() && next[j][0] == next[i][0]; j++) kernel.push_back({next[j][1], next[j][2]});
-      auto found = byKernel.find(kernelKey(kernel));
+      auto found = byKernel.find(KernelKey(kernel));
       if (found != byKernel.end()) {
         xs.gotos.push_back({next[i][0], found->second});
         a.states[found->second].preds.push_back({p, next[i][0]});
@@ -197,7 +202,17 @@ Automaton Automaton_build(Grammar* g) {
       i = j;
     }
   }
-  findDistances(a);
+}
+
+}  // namespace
+
+Automaton Automaton_build(Grammar* g) {
+  Automaton a;
+  CopyGrammar(g, a);
+  FindLeftCorners(a);
+  FindShortest(a);
+  FindGotos(a, CopyStates(g, a));
+  FindDistances(a);
   return a;
 }
 
@@ -219,7 +234,9 @@ int Automaton_commonToken(const Automaton& a, int x, int y) {
 }
 
 bool Automaton_inFirst(const Automaton& a, int sym, int t) {
-  return (a.first[size_t(sym) * a.words + (t >> 6)] >> (t & 63)) & 1;
+  Symbol* sp = a.symbols[sym];
+  if (sp->type == NONTERMINAL) return sp->firstSet && LookaheadSet_has(sp->firstSet, t);
+  return Automaton_matches(a, sym, t);
 }
 
 int Automaton_goto(const Automaton& a, int state, int sym) {

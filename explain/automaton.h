@@ -36,9 +36,10 @@ struct Automaton {
   std::vector<int> canon;              // per symbol: its representative (compounds with equal members share one)
   std::vector<std::vector<int>> rulesOf;  // per nonterminal: its rules (iRule), in file order
   int nTerminal = 0;
-  int words = 0;                       // 64-bit words of a terminal set
-  std::vector<uint64_t> first;         // per symbol, `words` words: FIRST
-  std::vector<char> nullable;          // per symbol
+  std::vector<char> nullable;          // per symbol: Symbol.lambda (FIRST is Symbol.firstSet)
+  std::vector<std::vector<std::pair<int, int>>> leftCorners;  // per symbol: (rule, i) where it is rhs[i]
+                                                              // after a nullable rhs[0..i)
+  std::vector<std::vector<int>> classesOf;  // per token: the classes holding it
   std::vector<int> shortLen;           // per symbol: length of its shortest terminal string
   std::vector<int> shortRule;          // per nonterminal: the rule giving it
   std::vector<XState> states;          // by final number

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,9 @@ enum ConflictClass {
 
 /// One reading of an input: its whole tree from the start symbol, the
 /// prefix that reaches the conflict state, and its tokens.
-struct Reading {
+struct ExampleReading {
   std::vector<int> prefix;  // symbols from state 0 to the conflict state
-  Tree tree;                // from the start symbol, the dot at the conflict point
+  DerivationTree tree;                // from the start symbol, the dot at the conflict point
   std::vector<int> tokens;  // a sentence of the tree (the dot before tokens[dotAt])
   int dotAt = 0;
   std::vector<int> reductions;  // the tree's rules, in the order an LR parser reduces them
@@ -41,14 +42,18 @@ struct Explanation {
   int rule2 = 0, dot2 = 0;       // the item of the action it drops
   ConflictClass cls = UNEXPLORED;
   int steps = 0;                 // search steps spent
+  long work = 0;                 // steps and items climbed through: what the run's budget counts
+  bool contextOnly = false;      // the run's budget was spent: no unifying search
+  bool unsearched = false;       // spent twice over: no search at all
   bool budgetHit = false;        // the unifying search stopped at its budget
   bool pruned = false;           // a bound of the unifying search (steps or sizes) left something out
   // AMBIGUOUS: the two trees where they part (kept one first), and the whole
   // sentence: readings[0] and readings[1] share prefix and tokens.
-  Tree part1, part2;
+  DerivationTree part1, part2;
   // Each other class: one reading per item (kept one first).
-  Reading readings[2];
+  ExampleReading readings[2];
   bool parserFollows = false;    // AMBIGUOUS: the parser builds the kept tree
+  bool parserAccepts = false;    // AMBIGUOUS: the parser accepts the tokens (by the kept tree or another)
   bool fromParser = false;       // AMBIGUOUS: the trees are the parser's and the dropped reading's, down
                                  // to the tokens (note [the parser's witness])
   bool lostRejected = false;     // else: the parser rejects readings[1]'s tokens
@@ -57,17 +62,28 @@ struct Explanation {
 
 struct ExplainOptions {
   bool withResolved = false;  // also conflicts settled by precedence
-  int contextBudget = 2000000;
+  int contextBudget = 2000000;  // per context search (phase A), in steps and items climbed through
   UnifyBudget unify;          // per conflict
+  bool ascii = false;         // "*" for the dot and ".." for "~" (Explain_wantsAscii)
+  long runBudget = 40000000;    // steps for the whole run (note [explaining in a stream])
+  int lateContextBudget = 2000;  // per context search once runBudget is spent
 };
 
 /// Explains every conflict of the analysed grammar `g` (after the final
 /// state order, while the states still hold their configurations).
 std::vector<Explanation> ExplainAll(Grammar* g, const ExplainOptions& opt);
+/// Hands each block to `write` as soon as it is made, then the summary line.
+void ExplainTo(Grammar* g, const ExplainOptions& opt, const std::function<void(const std::string&)>& write);
 /// The blocks of every explanation and the summary line, as printed.
 std::string ExplainText(Grammar* g, const ExplainOptions& opt);
-/// Writes ExplainText to `out`.
-void ExplainConflicts(Grammar* g, bool withResolved, FILE* out);
+/// Whether the text should be plain ASCII: VESK_ASCII set (and not "0"),
+/// or the locale (LC_ALL, else LC_CTYPE, else LANG) names a character set
+/// other than UTF-8. A locale without one (C, POSIX, unset) keeps UTF-8.
+bool Explain_wantsAscii(const char* asciiVar, const char* lcAll, const char* lcCtype, const char* lang);
+/// Writes ExplainTo's blocks to `out`, each as soon as it is made, ASCII
+/// where Explain_wantsAscii says so; with -p (g->opts.showPrecedenceConflict)
+/// the conflicts that precedence resolved are explained too.
+void ExplainConflicts(Grammar* g, FILE* out);
 
 /// The final action that the generated parser takes in state `stp` on the
 /// symbol `sym` (for a terminal: its own entry, then its fallbacks, the

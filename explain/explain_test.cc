@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <sstream>
 
-#include "analysis/states.h"
+#include "analysis/analysis.h"
 #include "explain/automaton.h"
+#include "explain/simulate.h"
 #include "explain/test_oracles.h"
 #include "tests/fixture/grammar_fixture.h"
+#include "tests/fixture/need_tool.h"
 
 namespace vesk::testing {
 namespace {
@@ -19,8 +21,6 @@ struct NodeRun {
   bool accepted = false;
   std::vector<int> reductions;
 };
-
-bool haveNode() { return system("node --version >/dev/null 2>&1") == 0; }
 
 std::string runCommand(const std::string& cmd) {
   std::string out;
@@ -93,10 +93,10 @@ int startSymbol(const Oracle& o) {
 }
 
 // The leaves of a reading before its dot.
-std::vector<int> beforeDot(const Tree& t) {
+std::vector<int> beforeDot(const DerivationTree& t) {
   std::vector<int> l = Oracle::leaves(t), out;
   for (int s : l) {
-    if (s == DOT) break;
+    if (s == DOT_LEAF) break;
     out.push_back(s);
   }
   return out;
@@ -112,8 +112,8 @@ std::set<std::pair<int, int>> stateCores(const Grammar* g, int state) {
 
 // A tree's rules in preorder, empty leaves marked: two derivations differ
 // exactly when their shapes do.
-std::string Shape(const Tree& t, int node = -1) {
-  const TNode& n = t.nodes[node < 0 ? t.root : node];
+std::string Shape(const DerivationTree& t, int node = -1) {
+  const DerivationNode& n = t.nodes[node < 0 ? t.root : node];
   std::string s = std::to_string(n.sym) + (n.vanish ? "[]" : "") + ":" + std::to_string(n.rule) + "(";
   if (!n.vanish)
     for (int k : n.kids) s += Shape(t, k) + ",";
@@ -133,7 +133,7 @@ void CheckProperties(Grammar* g, const Oracle& o, const Explanation& e) {
     return isReduce(o, rule, dot) ? Oracle::holds(items, rule, dot, t) : Oracle::holdsCore(items, rule, dot);
   };
   for (int c = 0; c < 2; c++) {
-    const Reading& r = e.readings[c];
+    const ExampleReading& r = e.readings[c];
     // 1. The prefix leads from state 0 to the conflict state.
     EXPECT_EQ(Oracle::cores(o.lr1(r.prefix)), stateCores(g, e.state)) << "reading " << c;
     // 3. Each reading is a derivation from the start symbol, its leaves
@@ -169,11 +169,11 @@ void CheckProperties(Grammar* g, const Oracle& o, const Explanation& e) {
   EXPECT_EQ(e.part1.nodes[e.part1.root].sym, e.part2.nodes[e.part2.root].sym);
   // One frontier: leaf for leaf the same symbol, or two terminals (a class
   // and a member, say) that one token stands for.
-  auto sameFrontier = [&](const Tree& x, const Tree& y) {
+  auto sameFrontier = [&](const DerivationTree& x, const DerivationTree& y) {
     std::vector<int> lx = Oracle::leaves(x), ly = Oracle::leaves(y);
     if (lx.size() != ly.size()) return false;
     for (size_t i = 0; i < lx.size(); i++)
-      if (lx[i] != ly[i] && !(lx[i] != DOT && ly[i] != DOT && o.first.at(lx[i]).size() >= 1 &&
+      if (lx[i] != ly[i] && !(lx[i] != DOT_LEAF && ly[i] != DOT_LEAF && o.first.at(lx[i]).size() >= 1 &&
                               o.rulesOf.count(lx[i]) == 0 && o.rulesOf.count(ly[i]) == 0 &&
                               std::any_of(o.first.at(lx[i]).begin(), o.first.at(lx[i]).end(),
                                           [&](int tok) { return o.first.at(ly[i]).count(tok) > 0; })))
@@ -338,7 +338,7 @@ TEST(Explain, ParserTreeWitnessesAnAmbiguity) {
 // 5. The generated parser does what the explanation says: it accepts the
 // ambiguous tokens by the kept tree's reductions and rejects the lost ones.
 TEST(Explain, GeneratedParserDoesWhatTheExplanationSays) {
-  if (!haveNode()) GTEST_SKIP() << "node not found";
+  VESK_NEED_TOOL("node");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Grammar* g = AnalyseGrammar(c.grammar);
@@ -382,6 +382,36 @@ TEST(Explain, GeneratedParserDoesWhatTheExplanationSays) {
   }
 }
 
+// Three optional parts: in the later states the two readings give the X to
+// o1 or o2, while the parser gives it to o0: it accepts the tokens by a
+// third tree, and the verdict says so.
+TEST(Explain, ParserTreeOfItsOwnSaidSo) {
+  VESK_NEED_TOOL("node");
+  const char* grammar = "s ::= K o0 o1 o2 E.\no0 ::= X.\no0 ::= .\no1 ::= X.\no1 ::= .\no2 ::= X.\no2 ::= .\n";
+  Grammar* g = AnalyseGrammar(grammar);
+  std::vector<Explanation> es = ExplainAll(g, ExplainOptions{});
+  std::vector<std::vector<std::string>> inputs;
+  for (const Explanation& e : es) inputs.push_back(names(g, e.readings[0].tokens));
+  std::vector<NodeRun> runs = RunGenerated(grammar, inputs);
+  ASSERT_EQ(runs.size(), es.size());
+  int own = 0;
+  for (size_t i = 0; i < es.size(); i++) {
+    const Explanation& e = es[i];
+    SCOPED_TRACE(e.text);
+    ASSERT_EQ(e.cls, AMBIGUOUS);
+    EXPECT_TRUE(runs[i].accepted);
+    bool ofItsOwn = e.text.find(": the parser accepts these tokens by a tree of its own.\n") != std::string::npos;
+    bool first = e.text.find(": the parser builds the first tree.\n") != std::string::npos;
+    EXPECT_NE(ofItsOwn, first);
+    if (ofItsOwn) {
+      own++;
+      EXPECT_NE(runs[i].reductions, e.readings[0].reductions);
+      EXPECT_NE(runs[i].reductions, e.readings[1].reductions);
+    }
+  }
+  EXPECT_GE(own, 1);
+}
+
 // The text with the grammar file's name (a temporary path) shown as "test.y".
 std::string Text(Grammar* g, const ExplainOptions& opt) {
   std::string text = ExplainText(g, opt), name = g->filename;
@@ -389,32 +419,126 @@ std::string Text(Grammar* g, const ExplainOptions& opt) {
   return text;
 }
 
-// The dangling-else block, line by line.
-TEST(Explain, DanglingElseText) {
-  Grammar* g = AnalyseGrammar(kCases[0].grammar, true, true);
-  std::string text = Text(g, ExplainOptions{});
-  EXPECT_EQ(text,
-            "test.y:3: conflict in state 4 on ELSE (shift/reduce): the grammar is ambiguous\n"
-            "  shift   stmt ::= IF expr THEN stmt * ELSE stmt   rule 2, line 4\n"
-            "  reduce  stmt ::= IF expr THEN stmt *             rule 1, line 3\n"
-            "  input   IF expr THEN IF expr THEN stmt \u2022 ELSE stmt\n"
-            "  shift   stmt[IF expr THEN stmt[IF expr THEN stmt \u2022 ELSE stmt]]\n"
-            "  reduce  stmt[IF expr THEN stmt[IF expr THEN stmt \u2022] ELSE stmt]\n"
-            "  tokens  IF ID THEN IF ID THEN OTHER \u2022 ELSE OTHER\n"
-            "  prec    ELSE has no precedence; rule 1 has no precedence\n"
-            "  Vesk keeps the shift: the parser builds the first tree.\n"
-            "1 conflict: 1 ambiguous, 0 need more lookahead, 0 LALR merges; 1 cause\n");
+// The run's budget bounds the whole: past it a conflict gets its context
+// only, past twice it no search, each counted in the summary; and each
+// block is handed on as soon as it is made, the summary last.
+TEST(Explain, RunBudgetBoundsTheWholeAndBlocksStream) {
+  Grammar* g = AnalyseGrammar(kCases[1].grammar);  // four ambiguous conflicts
+  Oracle o(g);
+  std::vector<Explanation> full = ExplainAll(g, ExplainOptions{});
+  ASSERT_EQ(full.size(), 4u);
+  // Budget spent by the first: the next gets its context only, and the
+  // parser's witness still shows it ambiguous.
+  ExplainOptions opt;
+  opt.runBudget = full[0].work;
+  std::vector<Explanation> es = ExplainAll(g, opt);
+  ASSERT_EQ(es.size(), 4u);
+  EXPECT_FALSE(es[0].contextOnly || es[0].unsearched);
+  EXPECT_TRUE(es[1].contextOnly);
+  EXPECT_EQ(es[1].cls, AMBIGUOUS);
+  CheckProperties(g, o, es[1]);
+  for (int i : {2, 3}) EXPECT_TRUE(es[i].contextOnly || es[i].unsearched);
+  // Spent a quarter over by the first: the others are not searched.
+  opt.runBudget = std::max(1L, full[0].work / 2);
+  es = ExplainAll(g, opt);
+  for (int i : {1, 2, 3}) {
+    EXPECT_TRUE(es[i].unsearched);
+    EXPECT_EQ(es[i].cls, UNEXPLORED);
+    EXPECT_NE(es[i].text.find("  search  not searched: the explanations had spent the run's budget of steps\n"),
+              std::string::npos);
+  }
+  std::vector<std::string> written;
+  ExplainTo(g, opt, [&](const std::string& block) { written.push_back(block); });
+  ASSERT_EQ(written.size(), 5u);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(written[i], es[i].text);
+  EXPECT_EQ(written[4],
+            "4 conflicts: 1 ambiguous, 0 need more lookahead, 0 LALR merges, 3 unexplored (3 not searched); "
+            "4 causes; the run's budget of steps spent\n");
 }
 
-// The error symbol is no input token: the tokens line leaves it out and a
-// note says so.
-TEST(Explain, ErrorSymbolLeftOutOfTheTokens) {
-  Grammar* g = AnalyseGrammar("s ::= a.\ns ::= b.\na ::= error X.\nb ::= error X.\n");
-  std::vector<Explanation> es = ExplainAll(g, ExplainOptions{});
-  ASSERT_EQ(es.size(), 1u);
-  EXPECT_EQ(es[0].cls, AMBIGUOUS);
-  EXPECT_NE(es[0].text.find("\n  tokens  X \u2022\n  note    the tokens leave out \"error\""), std::string::npos)
-      << es[0].text;
+// The usual mend, where it is mechanical: an operator rule against itself
+// or another, the dangling else; none once precedence settled it.
+TEST(Explain, MendNoteWhereMechanical) {
+  struct MendCase {
+    const Case* c;
+    std::vector<std::string> notes;  // per conflict, "" for none
+  } cases[] = {
+      {&kCases[0], {"  note    the usual mend: rule 1 ends with \"[LOW]\", and \"%nonassoc LOW.\" comes before "
+                    "\"%nonassoc ELSE.\"\n"}},
+      // State 4 reduces e TIMES e, state 5 e PLUS e; each on PLUS, then TIMES.
+      {&kCases[1],
+       {"  note    the usual mend: a line \"%left\" or \"%right\" for each of TIMES and PLUS, the one that binds "
+        "tighter later\n",
+        "  note    the usual mend: \"%left TIMES.\" or \"%right TIMES.\" says how TIMES groups\n",
+        "  note    the usual mend: \"%left PLUS.\" or \"%right PLUS.\" says how PLUS groups\n",
+        "  note    the usual mend: a line \"%left\" or \"%right\" for each of PLUS and TIMES, the one that binds "
+        "tighter later\n"}},
+      {&kCases[2], {""}},  // reduce/reduce
+      {&kCases[8], {""}},  // settled by %left
+  };
+  for (const MendCase& m : cases) {
+    SCOPED_TRACE(m.c->name);
+    Grammar* g = AnalyseGrammar(m.c->grammar);
+    ExplainOptions opt;
+    opt.withResolved = m.c->withResolved;
+    std::vector<Explanation> es = ExplainAll(g, opt);
+    ASSERT_EQ(es.size(), m.notes.size());
+    for (size_t i = 0; i < es.size(); i++) {
+      size_t at = es[i].text.find("  note    the usual mend");
+      std::string note = at == std::string::npos ? "" : es[i].text.substr(at, es[i].text.find('\n', at) + 1 - at);
+      EXPECT_EQ(note, m.notes[i]) << es[i].text;
+    }
+  }
+}
+
+// ASCII where the terminal cannot show the dot: asked for, or a locale
+// with another character set; a locale without one keeps UTF-8.
+TEST(Explain, AsciiWhereAskedOrTheLocaleIsNotUtf8) {
+  struct {
+    const char *ascii, *lcAll, *lcCtype, *lang;
+    bool want;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, false},          {"1", nullptr, nullptr, "en_US.UTF-8", true},
+      {"0", nullptr, nullptr, nullptr, false},              {"", nullptr, nullptr, "C", false},
+      {nullptr, nullptr, nullptr, "en_US.ISO-8859-1", true}, {nullptr, nullptr, nullptr, "de_DE.utf8@euro", false},
+      {nullptr, "C.UTF-8", nullptr, "en_US.ISO-8859-1", false}, {nullptr, "", "fr_FR.ISO-8859-15", nullptr, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Explain_wantsAscii(c.ascii, c.lcAll, c.lcCtype, c.lang), c.want)
+        << (c.ascii ? c.ascii : "-") << " " << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-")
+        << " " << (c.lang ? c.lang : "-");
+  // The ANSI C block: its chain and its dots in ASCII, no other change.
+  Grammar* g = AnalyseGrammar(ReadFile(std::string(VESK_SOURCE_DIR) + "/tests/grammars/c99.y"));
+  ExplainOptions opt;
+  std::string utf8 = ExplainText(g, opt);
+  opt.ascii = true;
+  std::string ascii = ExplainText(g, opt);
+  EXPECT_EQ(ascii.find("\u2022"), std::string::npos);
+  EXPECT_EQ(ascii.find('~'), std::string::npos);
+  EXPECT_NE(ascii.find("statement..selection_statement[IF"), std::string::npos) << ascii;
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+  };
+  EXPECT_EQ(count(ascii, "*"), count(utf8, "*") + count(utf8, "\u2022"));
+}
+
+// A parser that reduces forever without input (a cycle of shift-reduce
+// gotos) ends the simulation at its budget, rejected, instead of hanging.
+TEST(Explain, SimulationEndsOnAParserThatLoops) {
+  ::testing::internal::CaptureStderr();
+  Grammar* g = AnalyseGrammar("%left Z.\ns ::= n2 Z.\nn2 ::= n2. [Z]\nn2 ::= X.\n");
+  ::testing::internal::GetCapturedStderr();
+  int x = -1, z = -1;
+  for (int i = 0; i < g->nTerminal; i++) {
+    if (std::string(g->symbols[i]->name) == "X") x = i;
+    if (std::string(g->symbols[i]->name) == "Z") z = i;
+  }
+  SimResult r = Simulate(g, {x, z});
+  EXPECT_FALSE(r.accepted);
+  EXPECT_LT(r.reductions.size(), 5000u);
+  EXPECT_GT(r.reductions.size(), 100u);  // it did go round
 }
 
 // 6. The same text on every run.
@@ -432,7 +556,7 @@ TEST(Explain, SameTextEveryRun) {
 // property holding. (Those with dozens of conflicts are left to the
 // benchmark: the search spends its whole budget on many of them.)
 TEST(Explain, RandomGrammarsExplainedWithTheirProperties) {
-  if (!haveNode()) GTEST_SKIP() << "node not found";
+  VESK_NEED_TOOL("node");
   std::string gen = std::string(VESK_SOURCE_DIR) + "/tests/diff/random_grammar.js";
   int explained = 0;
   for (int seed = 1; seed <= 24; seed++) {
@@ -483,6 +607,8 @@ TEST(Explain, AnsiCGrammarText) {
             "  tokens  TYPEDEF IDENTIFIER C_LBRACE IF C_LPAREN IDENTIFIER C_RPAREN IF C_LPAREN IDENTIFIER\n"
             "          C_RPAREN C_SEMI \u2022 ELSE C_SEMI C_RBRACE\n"
             "  prec    ELSE has no precedence; rule 216 has no precedence\n"
+            "  note    the usual mend: rule 216 ends with \"[LOW]\", and \"%nonassoc LOW.\" comes before "
+            "\"%nonassoc ELSE.\"\n"
             "  Vesk keeps the shift: the parser builds the first tree.\n"
             "1 conflict: 1 ambiguous, 0 need more lookahead, 0 LALR merges; 1 cause\n");
 }

@@ -78,12 +78,12 @@ struct FormPool {
 constexpr int MAX_FORM = 40;
 constexpr int CLIMB_FORMS = 2;  // note [climbs through recursion]
 
-const XItem& itemOf(const Automaton& a, int state, int i) { return a.states[state].items[i]; }
-Rule* ruleOf(const Automaton& a, int state, int i) { return a.rules[itemOf(a, state, i).rule]; }
+const XItem& ItemOf(const Automaton& a, int state, int i) { return a.states[state].items[i]; }
+Rule* RuleOf(const Automaton& a, int state, int i) { return a.rules[ItemOf(a, state, i).rule]; }
 
 // Whether a chain that needs the token (need) can climb to `parent`; sets
 // the new need. The rest after the parent's nonterminal decides.
-bool climbNeed(const Automaton& a, Rule* parent, int dot, int t, bool need, bool* after) {
+bool ClimbNeed(const Automaton& a, Rule* parent, int dot, int t, bool need, bool* after) {
   if (!need) {
     *after = false;
     return true;
@@ -100,14 +100,14 @@ bool climbNeed(const Automaton& a, Rule* parent, int dot, int t, bool need, bool
   return true;
 }
 
-bool atStart(const Automaton& a, int state, int i, bool need, int t) {
+bool AtStart(const Automaton& a, int state, int i, bool need, int t) {
   if (state != 0) return false;
-  const XItem& it = itemOf(a, state, i);
+  const XItem& it = ItemOf(a, state, i);
   return it.dot == 0 && a.rules[it.rule]->lhsStart && (!need || t == 0);
 }
 
 // Whether seq (from position `from`) can derive a string that begins with t.
-bool canStart(const Automaton& a, const std::vector<int>& seq, size_t from, int t) {
+bool CanStart(const Automaton& a, const std::vector<int>& seq, size_t from, int t) {
   for (size_t i = from; i < seq.size(); i++) {
     if (Automaton_inFirst(a, seq[i], t)) return true;
     if (!a.nullable[seq[i]]) return false;
@@ -115,7 +115,7 @@ bool canStart(const Automaton& a, const std::vector<int>& seq, size_t from, int 
   return false;
 }
 
-bool allNullable(const Automaton& a, const std::vector<int>& seq, size_t from) {
+bool AllNullable(const Automaton& a, const std::vector<int>& seq, size_t from) {
   for (size_t i = from; i < seq.size(); i++)
     if (!a.nullable[seq[i]]) return false;
   return true;
@@ -134,6 +134,7 @@ struct ProductSearch {
   FormPool forms;
   int steps = 0;
   int made = 0;  // nodes made: what the budget counts
+  long work = 0;  // nodes made and items climbed through: what the run's budget counts
   bool pruned = false;  // a bound of the search (form length, climbs per item) left something out
   int seq = 0;
 
@@ -152,7 +153,7 @@ struct ProductSearch {
   std::unordered_map<uint64_t, Closure> closures;
 
   bool climbable(int state, int i) const {
-    const XItem& it = itemOf(a, state, i);
+    const XItem& it = ItemOf(a, state, i);
     return it.dot == 0 && !(state == 0 && a.rules[it.rule]->lhsStart);
   }
 
@@ -165,11 +166,13 @@ struct ProductSearch {
     c.from[i << 1 | need] = -1;
     for (size_t q = 0; q < queue.size(); q++) {
       auto [x, nx] = queue[q];
+      work++;
       auto [first, last] = Automaton_parents(a, state, x);
+      work += last - first;
       for (auto at = first; at != last; at++) {
         int j = at->second;
         bool nj;
-        if (!climbNeed(a, ruleOf(a, state, j), itemOf(a, state, j).dot, start.token, nx, &nj)) continue;
+        if (!ClimbNeed(a, RuleOf(a, state, j), ItemOf(a, state, j).dot, start.token, nx, &nj)) continue;
         if (!c.from.emplace(j << 1 | nj, x << 1 | nx).second) continue;
         if (climbable(state, j))
           queue.push_back({j, nj});
@@ -204,9 +207,9 @@ struct ProductSearch {
   }
 
   std::vector<int> restOf(int state, int i) {
-    Rule* rp = ruleOf(a, state, i);
+    Rule* rp = RuleOf(a, state, i);
     std::vector<int> r;
-    for (int k = itemOf(a, state, i).dot; k < rp->nrhs; k++) r.push_back(rp->rhs[k]->index);
+    for (int k = ItemOf(a, state, i).dot; k < rp->nrhs; k++) r.push_back(rp->rhs[k]->index);
     return r;
   }
 
@@ -233,12 +236,13 @@ struct ProductSearch {
     }
     nodes.push_back(n);
     made++;
+    work++;
     open.push({n.cost + a.states[n.state].dist, seq++, int(nodes.size()) - 1});
   }
 
   bool isGoal(const Node& n) const {
-    return atStart(a, n.state, n.i1, n.n1, start.token) &&
-           (mode == ONE || atStart(a, n.state, n.i2, n.n2, start.token));
+    return AtStart(a, n.state, n.i1, n.n1, start.token) &&
+           (mode == ONE || AtStart(a, n.state, n.i2, n.n2, start.token));
   }
   // Two chains share a tree node when both climbed into one item at one
   // place (note [merges]).
@@ -251,7 +255,9 @@ struct ProductSearch {
   // a consistent estimate the first node popped for a key is a cheapest one.
   int next(int budget, bool* exhausted) {
     while (!open.empty()) {
-      if (made >= budget) {
+      // The context searches count all their work; the unifying search
+      // counts nodes, as its budgets were set in nodes.
+      if ((mode == FORMS ? long(made) : work) >= budget) {
         *exhausted = true;
         return -1;
       }
@@ -289,14 +295,16 @@ struct ProductSearch {
     std::unordered_map<int, int> formsAt{{i << 1 | int(need), 1}};
     std::unordered_set<uint64_t> seenHere{uint64_t(i << 1 | int(need)) << 32 | uint32_t(f)};
     for (size_t q = 0; q < e.size(); q++) {
+      work++;
       if (q > 0 && !climbable(state, e[q].item)) continue;
       auto [first, last] = Automaton_parents(a, state, e[q].item);
+      work += last - first;
       for (auto at = first; at != last; at++) {
         int j = at->second;
-        Rule* prp = ruleOf(a, state, j);
-        int pdot = itemOf(a, state, j).dot;
+        Rule* prp = RuleOf(a, state, j);
+        int pdot = ItemOf(a, state, j).dot;
         bool nj;
-        if (!climbNeed(a, prp, pdot, start.token, e[q].need, &nj)) continue;
+        if (!ClimbNeed(a, prp, pdot, start.token, e[q].need, &nj)) continue;
         int& count = formsAt[j << 1 | int(nj)];
         if (count >= CLIMB_FORMS) {
           pruned = true;
@@ -395,8 +403,8 @@ struct ProductSearch {
         return;
       }
     }
-    if (itemOf(a, n.state, n.i1).dot == 0) return;
-    if (mode != ONE && itemOf(a, n.state, n.i2).dot == 0) return;
+    if (ItemOf(a, n.state, n.i1).dot == 0) return;
+    if (mode != ONE && ItemOf(a, n.state, n.i2).dot == 0) return;
     for (auto [pred, sym] : a.states[n.state].preds) {
       Node m = n;
       m.parent = id;
@@ -404,10 +412,10 @@ struct ProductSearch {
       m.sym = sym;
       m.state = pred;
       m.cost = n.cost + 1;
-      const XItem& x1 = itemOf(a, n.state, n.i1);
+      const XItem& x1 = ItemOf(a, n.state, n.i1);
       m.i1 = Automaton_find(a, pred, x1.rule, x1.dot - 1);
       if (mode != ONE) {
-        const XItem& x2 = itemOf(a, n.state, n.i2);
+        const XItem& x2 = ItemOf(a, n.state, n.i2);
         m.i2 = Automaton_find(a, pred, x2.rule, x2.dot - 1);
       }
       if (m.i1 < 0 || m.i2 < 0) continue;
@@ -428,10 +436,10 @@ struct ProductSearch {
 
   // The frames of chain c along the path, outermost first; `upTo` leaves out
   // the last climb of the chain (the shared item of a merge) when set.
-  std::vector<Frame> frames(const std::vector<int>& p, int c, bool dropLast) {
-    std::vector<Frame> f;
+  std::vector<ChainFrame> frames(const std::vector<int>& p, int c, bool dropLast) {
+    std::vector<ChainFrame> f;
     const Node& first = nodes[p[0]];
-    const XItem& x = itemOf(a, first.state, c == 0 ? first.i1 : first.i2);
+    const XItem& x = ItemOf(a, first.state, c == 0 ? first.i1 : first.i2);
     f.push_back({x.rule, x.dot});
     for (size_t k = 1; k < p.size(); k++) {
       const Node& n = nodes[p[k]];
@@ -445,7 +453,7 @@ struct ProductSearch {
                           c == 0 ? n.i1 : n.i2, c == 0 ? n.n1 : n.n2);
       }
       for (int i : items) {
-        const XItem& y = itemOf(a, n.state, i);
+        const XItem& y = ItemOf(a, n.state, i);
         f.push_back({y.rule, y.dot});
       }
     }
@@ -462,9 +470,9 @@ struct ProductSearch {
   }
 };
 
-Context runContext(const Automaton& a, const SearchStart& s, int budget, Mode mode) {
+ItemContext RunContext(const Automaton& a, const SearchStart& s, int budget, Mode mode) {
   ProductSearch ps(a, s, mode);
-  Context cx;
+  ItemContext cx;
   for (;;) {
     int id = ps.next(budget, &cx.exhausted);
     if (id < 0) break;
@@ -479,6 +487,7 @@ Context runContext(const Automaton& a, const SearchStart& s, int budget, Mode mo
     ps.expand(id);
   }
   cx.steps = ps.made;
+  cx.work = ps.work;
   return cx;
 }
 
@@ -518,7 +527,7 @@ struct UNode {
 // When `nodes` is given, the tree leaves move along with the symbols.
 // `tokens` gets (leaf of tree 1, leaf of tree 2, token) for each pair of
 // different terminals matched by one token.
-bool normalize(const Automaton& a, std::vector<int>* side, bool* tSeen, bool tRequired, int t,
+bool Normalize(const Automaton& a, std::vector<int>* side, bool* tSeen, bool tRequired, int t,
                std::vector<int>* nodes, bool* done, std::vector<std::array<int, 3>>* tokens = nullptr) {
   size_t k = 0;
   *done = false;
@@ -558,7 +567,7 @@ bool normalize(const Automaton& a, std::vector<int>* side, bool* tSeen, bool tRe
 
 // A 64-bit digest of a pair of forms. Two different pairs that collide
 // only cost the search one node, the same one on every run.
-uint64_t ukey(const UNode& n) {
+uint64_t UnifyKey(const UNode& n) {
   uint64_t h = n.tSeen ? 0x9E3779B97F4A7C15ULL : 0xC2B2AE3D27D4EB4FULL;
   for (int c = 0; c < 2; c++) {
     for (int x : n.side[c]) h = (h ^ uint32_t(x)) * 0x100000001B3ULL, h ^= h >> 29;
@@ -568,31 +577,32 @@ uint64_t ukey(const UNode& n) {
 }
 
 // Searches for a unification of f1 and f2; the operations, or false.
-bool unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int>& f2, bool tRequired,
-           int t, int budget, int* steps, std::vector<UOp>* ops, bool* pruned) {
+bool Unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int>& f2, bool tRequired,
+           int t, int budget, int* steps, std::vector<UOp>* ops, bool* pruned, long* work) {
   std::deque<UNode> nodes;  // stable: a node is read while others are added
   std::unordered_set<uint64_t> seen;
   std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> open;
   auto push = [&](UNode n) {
+    *work += 1 + long(n.side[0].size() + n.side[1].size()) / 8;  // a pair of forms costs by its length
     bool done;
-    if (!normalize(a, n.side, &n.tSeen, tRequired, t, nullptr, &done)) return -1;
+    if (!Normalize(a, n.side, &n.tSeen, tRequired, t, nullptr, &done)) return -1;
     if (!done) {
       // What each side must begin with.
       for (int c = 0; c < 2; c++) {
         const std::vector<int>& me = n.side[c];
         const std::vector<int>& other = n.side[1 - c];
         if (me.empty()) {
-          if (!allNullable(a, other, 0)) return -1;
+          if (!AllNullable(a, other, 0)) return -1;
           continue;
         }
-        if (!tRequired && !allNullable(a, me, 0)) return -1;
-        if (tRequired && !n.tSeen && !canStart(a, me, 0, t)) return -1;
+        if (!tRequired && !AllNullable(a, me, 0)) return -1;
+        if (tRequired && !n.tSeen && !CanStart(a, me, 0, t)) return -1;
         if (!other.empty() && a.symbols[other[0]]->type == TERMINAL &&
-            !canStart(a, me, 0, other[0]) && !(a.symbols[me[0]]->type != NONTERMINAL && me[0] == other[0]))
+            !CanStart(a, me, 0, other[0]) && !(a.symbols[me[0]]->type != NONTERMINAL && me[0] == other[0]))
           return -1;
       }
     }
-    if (!seen.insert(ukey(n)).second) return -1;
+    if (!seen.insert(UnifyKey(n)).second) return -1;
     nodes.push_back(std::move(n));
     int id = int(nodes.size()) - 1;
     open.push({nodes[id].cost, id});
@@ -652,14 +662,14 @@ bool unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int
 }
 
 // Applies the operations of a unification to the two trees.
-void replay(const Automaton& a, const std::vector<UOp>& ops, Tree* trees[2], std::vector<int> leaves[2],
+void Replay(const Automaton& a, const std::vector<UOp>& ops, DerivationTree* trees[2], std::vector<int> leaves[2],
             bool tRequired, int t) {
   std::vector<int> side[2];
   for (int c = 0; c < 2; c++)
     for (int n : leaves[c]) side[c].push_back(trees[c]->nodes[n].sym);
   bool tSeen = false, done;
   std::vector<std::array<int, 3>> tokens;
-  normalize(a, side, &tSeen, tRequired, t, leaves, &done, &tokens);
+  Normalize(a, side, &tSeen, tRequired, t, leaves, &done, &tokens);
   for (const UOp& op : ops) {
     int c = op.side;
     int leaf = leaves[c][0];
@@ -674,47 +684,51 @@ void replay(const Automaton& a, const std::vector<UOp>& ops, Tree* trees[2], std
       side[c].insert(side[c].begin(), syms.begin(), syms.end());
       leaves[c].insert(leaves[c].begin(), kids.begin(), kids.end());
     }
-    normalize(a, side, &tSeen, tRequired, t, leaves, &done, &tokens);
+    Normalize(a, side, &tSeen, tRequired, t, leaves, &done, &tokens);
   }
   for (auto [leaf1, leaf2, token] : tokens) trees[0]->nodes[leaf1].token = trees[1]->nodes[leaf2].token = token;
 }
 
 }  // namespace
 
-Context FindJointContext(const Automaton& a, const SearchStart& s, int budget) {
-  return runContext(a, s, budget, TWO);
+ItemContext FindJointContext(const Automaton& a, const SearchStart& s, int budget) {
+  return RunContext(a, s, budget, TWO);
 }
 
-Context FindOwnContext(const Automaton& a, const SearchStart& s, int budget) {
-  return runContext(a, s, budget, ONE);
+ItemContext FindOwnContext(const Automaton& a, const SearchStart& s, int budget) {
+  return RunContext(a, s, budget, ONE);
 }
 
 namespace {
 // The trees of a unification found at node `id`, with the context above
 // them. `below`: the trees are rooted under the merged item (its own rest
 // left out); else at the merged item, or at the start rules at a goal.
-bool buildAmbiguity(const Automaton& a, ProductSearch& ps, int id, const std::vector<UOp>& ops, bool merge,
-                    bool below, bool tRequired, Ambiguity* amb) {
+// `contextLeft`: the steps the context searches above merges may still
+// spend; each one's steps are taken from it.
+bool BuildAmbiguity(const Automaton& a, ProductSearch& ps, int id, const std::vector<UOp>& ops, bool merge,
+                    bool below, bool tRequired, int* contextLeft, Ambiguity* amb) {
   const Node& n = ps.nodes[id];
   std::vector<int> p = ps.path(id);
   std::vector<int> leaves[2];
   leaves[0] = Tree_addChain(a, &amb->tree1, -1, ps.frames(p, 0, below));
   leaves[1] = Tree_addChain(a, &amb->tree2, -1, ps.frames(p, 1, below));
-  Tree* trees[2] = {&amb->tree1, &amb->tree2};
-  replay(a, ops, trees, leaves, tRequired, ps.start.token);
+  DerivationTree* trees[2] = {&amb->tree1, &amb->tree2};
+  Replay(a, ops, trees, leaves, tRequired, ps.start.token);
   if (merge) {
     // The shared context above the merged item (or above its rule's node).
     SearchStart up{n.state, ps.start.token, n.i1, 0, bool(n.n1), false};
-    Context cx = FindOwnContext(a, up, 1 << 30);
+    if (*contextLeft <= 0) return false;
+    ItemContext cx = FindOwnContext(a, up, *contextLeft);
+    *contextLeft -= cx.steps;
     if (!cx.found) return false;
     if (!below) cx.chain1.pop_back();
     if (!cx.chain1.empty()) {
       Tree_addChain(a, &amb->outer, -1, cx.chain1);
       // The innermost node holds a dot before the symbol the trees stand
       // for: that symbol's leaf becomes the hole.
-      for (TNode& node : amb->outer.nodes) {
+      for (DerivationNode& node : amb->outer.nodes) {
         auto d = std::find_if(node.kids.begin(), node.kids.end(),
-                              [&](int k) { return amb->outer.nodes[k].sym == DOT; });
+                              [&](int k) { return amb->outer.nodes[k].sym == DOT_LEAF; });
         if (d == node.kids.end()) continue;
         amb->hole = *(d + 1);
         node.kids.erase(d);
@@ -734,6 +748,8 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
   Ambiguity amb;
   ProductSearch ps(a, s, FORMS);
   int usteps = 0;
+  long uwork = 0;  // pairs of forms made by the unifications
+  int contextLeft = budget.context;
   while (!amb.found) {
     int id = ps.next(budget.outerSteps, &amb.exhausted);
     if (id < 0) break;
@@ -758,7 +774,7 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
         // The shared item's own rest is the same for both. The token lies
         // below it when both chains had met their need before climbing
         // into it; when only one had, the two cannot agree there.
-        int restLen = ruleOf(a, n.state, n.i1)->nrhs - itemOf(a, n.state, n.i1).dot - 1;
+        int restLen = RuleOf(a, n.state, n.i1)->nrhs - ItemOf(a, n.state, n.i1).dot - 1;
         f1.resize(f1.size() - restLen);
         f2.resize(f2.size() - restLen);
         bool before1 = ps.needBeforeClimb(id, 0), before2 = ps.needBeforeClimb(id, 1);
@@ -767,9 +783,10 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
       }
       std::vector<UOp> ops;
       int limit = std::min(budget.total, usteps + budget.perMerge);
-      if (!unify(a, f1, f2, tRequired, s.token, limit, &usteps, &ops, &amb.pruned)) continue;
+      if (!Unify(a, f1, f2, tRequired, s.token, limit, &usteps, &ops, &amb.pruned, &uwork)) continue;
       Ambiguity found;
-      if (buildAmbiguity(a, ps, id, ops, merge, below, tRequired, &found)) amb = found;
+      if (BuildAmbiguity(a, ps, id, ops, merge, below, tRequired, &contextLeft, &found)) amb = found;
+      if (contextLeft <= 0 && !amb.found) amb.exhausted = amb.pruned = true;
     }
     if (amb.exhausted) break;
     if (!merge && !amb.found) ps.expand(id);
@@ -777,7 +794,8 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
   amb.pruned |= ps.pruned || amb.exhausted;
   amb.outerSteps = ps.made;
   amb.unifySteps = usteps;
-  amb.steps = ps.made + usteps;
+  amb.steps = ps.made + usteps + (budget.context - contextLeft);
+  amb.work = ps.work + uwork + (budget.context - contextLeft);
   return amb;
 }
 

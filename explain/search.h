@@ -23,29 +23,31 @@ struct SearchStart {
 
 /// A context: the prefix from state 0 to the conflict state and, per item,
 /// the chain of rule instances from a start rule down to that item.
-struct Context {
+struct ItemContext {
   bool found = false;
   bool exhausted = false;         // the budget ran out first
   int steps = 0;
+  long work = 0;                  // steps and items climbed through (the run's budget)
   std::vector<int> prefix;        // symbols
-  std::vector<Frame> chain1, chain2;  // outermost first
+  std::vector<ChainFrame> chain1, chain2;  // outermost first
 };
 
 /// Phase A: the shortest shared prefix whose LR(1) state holds both items
 /// with the token (an exact search, up to `budget` steps).
-Context FindJointContext(const Automaton& a, const SearchStart& s, int budget);
+ItemContext FindJointContext(const Automaton& a, const SearchStart& s, int budget);
 /// The shortest prefix whose LR(1) state holds item1 with the token.
-Context FindOwnContext(const Automaton& a, const SearchStart& s, int budget);
+ItemContext FindOwnContext(const Automaton& a, const SearchStart& s, int budget);
 
 /// An input with two trees: both trees have the same root and frontier.
 struct Ambiguity {
   bool found = false;
   int steps = 0;
   int outerSteps = 0, unifySteps = 0;
+  long work = 0;          // steps and items climbed through (the run's budget)
   bool exhausted = false;
   bool pruned = false;    // a bound (steps, form length, climbs) left part of the search out
-  Tree tree1, tree2;      // rooted where the two derivations part
-  Tree outer;             // the context above them, its leaf `hole` standing for the root
+  DerivationTree tree1, tree2;      // rooted where the two derivations part
+  DerivationTree outer;             // the context above them, its leaf `hole` standing for the root
   int hole = -1;
   std::vector<int> prefix;  // the whole prefix from state 0 to the conflict state
 };
@@ -55,6 +57,7 @@ struct UnifyBudget {
   int outerSteps = 20000;   // product nodes expanded, per search
   int perMerge = 2000;      // unification steps, per attempt
   int total = 50000;        // unification steps, per search
+  int context = 200000;     // steps of the context searches above merges, per search
 };
 
 /// Phase B: a bounded search for an input with two trees, one through each item.

@@ -136,15 +136,15 @@ struct Oracle {
   /// "" when every inner node is its rule's right-hand side, every empty
   /// leaf nullable and the node's symbol its rule's left-hand side; else
   /// what is wrong.
-  std::string checkTree(const Tree& t, int node = -1) const {
-    const TNode& n = t.nodes[node < 0 ? t.root : node];
+  std::string checkTree(const DerivationTree& t, int node = -1) const {
+    const DerivationNode& n = t.nodes[node < 0 ? t.root : node];
     if (n.vanish) return nullable.count(n.sym) ? "" : "empty leaf not nullable";
     if (n.rule < 0) return "";
     const Rule* rp = rules[n.rule];
     if (rp->lhs->index != n.sym) return "node symbol is not the rule's lhs";
     std::vector<int> kids;
     for (int k : n.kids)
-      if (t.nodes[k].sym != DOT) kids.push_back(t.nodes[k].sym);
+      if (t.nodes[k].sym != DOT_LEAF) kids.push_back(t.nodes[k].sym);
     if (int(kids.size()) != rp->nrhs) return "children are not the rule's rhs";
     for (int i = 0; i < rp->nrhs; i++)
       if (kids[i] != rp->rhs[i]->index) return "children are not the rule's rhs";
@@ -155,10 +155,10 @@ struct Oracle {
     return "";
   }
 
-  /// The non-empty leaves from left to right (the dot as DOT).
-  static std::vector<int> leaves(const Tree& t, int node = -1) {
+  /// The non-empty leaves from left to right (the dot as DOT_LEAF).
+  static std::vector<int> leaves(const DerivationTree& t, int node = -1) {
     std::vector<int> out;
-    const TNode& n = t.nodes[node < 0 ? t.root : node];
+    const DerivationNode& n = t.nodes[node < 0 ? t.root : node];
     if (n.vanish) return out;
     if (n.rule < 0) return {n.sym};
     for (int k : n.kids) {

@@ -4,54 +4,60 @@
 
 #include <algorithm>
 #include <climits>
+#include <queue>
+#include <tuple>
+#include <unordered_map>
 
 namespace vesk {
 
 namespace {
 
-int newNode(Tree* tree, int sym) {
-  TNode n;
+int NewNode(DerivationTree* tree, int sym) {
+  DerivationNode n;
   n.sym = sym;
   tree->nodes.push_back(n);
   return int(tree->nodes.size()) - 1;
 }
 
-bool isNonterminal(const Automaton& a, int sym) {
+bool IsNonterminal(const Automaton& a, int sym) {
   return sym >= 0 && a.symbols[sym]->type == NONTERMINAL;
 }
 
 // For one terminal t: per nonterminal, the length of its shortest string
-// that begins with t, and the rule and position that give it.
+// that begins with t, and the rule and position that give it (only for
+// the symbols that can begin with t).
 struct StartsWith {
-  std::vector<long> len;
-  std::vector<std::pair<int, int>> how;  // (rule, position of the t-part)
+  std::unordered_map<int, long> len;
+  std::unordered_map<int, std::pair<int, int>> how;  // (rule, position of the t-part)
+  bool has(int sym) const { return len.count(sym) > 0; }
 };
 
-StartsWith findStartsWith(const Automaton& a, int t) {
+// note [strings that begin with t]
+// Dijkstra's algorithm from t upwards through the left corners: a rule
+// A ::= x X y with x nullable offers A the length of X's string plus the
+// shortest strings of y; the first offer to leave the queue is A's (ties:
+// the lower rule, then the earlier position). Only the symbols that can
+// begin with t are visited, so a call costs what t reaches, not the grammar.
+StartsWith FindStartsWith(const Automaton& a, int t) {
   StartsWith sw;
-  sw.len.assign(a.symbols.size(), LONG_MAX);
-  sw.how.assign(a.symbols.size(), {-1, -1});
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (Rule* rp : a.rules) {
-      long tail = 0;  // shortest length of rhs[i+1..]
-      std::vector<long> tails(rp->nrhs + 1, 0);
-      for (int i = rp->nrhs - 1; i >= 0; i--) {
-        int l = a.shortLen[rp->rhs[i]->index];
-        tail = (tail == LONG_MAX || l == INT_MAX) ? LONG_MAX : tail + l;
-        tails[i] = tail;
+  using Entry = std::tuple<long, int, int, int>;  // (length, rule, position, symbol)
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+  queue.push({1, -1, -1, t});
+  for (int c : a.classesOf[t]) queue.push({1, -1, -1, c});
+  while (!queue.empty()) {
+    auto [len, rule, at, sym] = queue.top();
+    queue.pop();
+    if (sw.len.count(sym)) continue;
+    sw.len[sym] = len;
+    sw.how[sym] = {rule, at};
+    for (auto [r, i] : a.leftCorners[sym]) {
+      Rule* rp = a.rules[r];
+      long rest = 0;
+      for (int k = i + 1; k < rp->nrhs && rest != LONG_MAX; k++) {
+        int l = a.shortLen[rp->rhs[k]->index];
+        rest = l == INT_MAX ? LONG_MAX : rest + l;
       }
-      for (int i = 0; i < rp->nrhs; i++) {
-        int s = rp->rhs[i]->index;
-        long head = isNonterminal(a, s) ? sw.len[s] : (Automaton_matches(a, s, t) ? 1 : LONG_MAX);
-        long rest = tails[i + 1];
-        if (head != LONG_MAX && rest != LONG_MAX && head + rest < sw.len[rp->lhs->index]) {
-          sw.len[rp->lhs->index] = head + rest;
-          sw.how[rp->lhs->index] = {rp->iRule, i};
-          changed = true;
-        }
-        if (!a.nullable[s]) break;
-      }
+      if (rest != LONG_MAX && !sw.len.count(rp->lhs->index)) queue.push({len + rest, r, i, rp->lhs->index});
     }
   }
   return sw;
@@ -71,7 +77,7 @@ struct Expander {
   }
 
   void shortest(int sym) {
-    if (!isNonterminal(a, sym)) {
+    if (!IsNonterminal(a, sym)) {
       tokens->push_back(terminalOf(sym));
       return;
     }
@@ -84,11 +90,11 @@ struct Expander {
     reduced(rp->iRule);
   }
   void startingWithT(int sym) {
-    if (!isNonterminal(a, sym)) {
+    if (!IsNonterminal(a, sym)) {
       tokens->push_back(t);
       return;
     }
-    auto [rule, at] = sw->how[sym];
+    auto [rule, at] = sw->how.at(sym);
     Rule* rp = a.rules[rule];
     for (int i = 0; i < rp->nrhs; i++) {
       int s = rp->rhs[i]->index;
@@ -107,14 +113,14 @@ struct Expander {
 
 }  // namespace
 
-std::vector<int> Tree_addChain(const Automaton& a, Tree* tree, int at, const std::vector<Frame>& frames) {
+std::vector<int> Tree_addChain(const Automaton& a, DerivationTree* tree, int at, const std::vector<ChainFrame>& frames) {
   std::vector<std::vector<int>> rests;
   int parent = at;
   for (size_t f = 0; f < frames.size(); f++) {
     Rule* rp = a.rules[frames[f].rule];
     int node;
     if (parent < 0) {
-      node = newNode(tree, rp->lhs->index);
+      node = NewNode(tree, rp->lhs->index);
       tree->root = node;
     } else {
       node = parent;
@@ -126,16 +132,16 @@ std::vector<int> Tree_addChain(const Automaton& a, Tree* tree, int at, const std
     for (int i = 0; i <= rp->nrhs; i++) {
       if (i == frames[f].dot) {
         if (inner) {
-          int d = newNode(tree, DOT);
+          int d = NewNode(tree, DOT_LEAF);
           tree->nodes[node].kids.push_back(d);
         } else if (i < rp->nrhs) {
-          child = newNode(tree, rp->rhs[i]->index);
+          child = NewNode(tree, rp->rhs[i]->index);
           tree->nodes[node].kids.push_back(child);
           continue;
         }
       }
       if (i == rp->nrhs) break;
-      int leaf = newNode(tree, rp->rhs[i]->index);
+      int leaf = NewNode(tree, rp->rhs[i]->index);
       tree->nodes[node].kids.push_back(leaf);
       if (i >= frames[f].dot) rest.push_back(leaf);
     }
@@ -147,22 +153,22 @@ std::vector<int> Tree_addChain(const Automaton& a, Tree* tree, int at, const std
   return pending;
 }
 
-std::vector<int> Tree_expand(Tree* tree, int leaf, const Automaton& a, int rule) {
+std::vector<int> Tree_expand(DerivationTree* tree, int leaf, const Automaton& a, int rule) {
   Rule* rp = a.rules[rule];
   std::vector<int> kids;
-  for (int i = 0; i < rp->nrhs; i++) kids.push_back(newNode(tree, rp->rhs[i]->index));
+  for (int i = 0; i < rp->nrhs; i++) kids.push_back(NewNode(tree, rp->rhs[i]->index));
   tree->nodes[leaf].rule = rule;
   tree->nodes[leaf].kids = kids;
   return kids;
 }
 
-std::vector<int> Tree_frontier(const Tree& tree, int from) {
+std::vector<int> Tree_frontier(const DerivationTree& tree, int from) {
   std::vector<int> out;
   std::vector<int> stack{from < 0 ? tree.root : from};
   while (!stack.empty()) {
     int n = stack.back();
     stack.pop_back();
-    const TNode& node = tree.nodes[n];
+    const DerivationNode& node = tree.nodes[n];
     if (node.rule < 0 || node.vanish) {
       out.push_back(n);
       continue;
@@ -173,9 +179,9 @@ std::vector<int> Tree_frontier(const Tree& tree, int from) {
 }
 
 namespace {
-void treeText(const Automaton& a, const Tree& tree, int n, bool ascii, std::string* out) {
-  const TNode& node = tree.nodes[n];
-  if (node.sym == DOT) {
+void TreeText(const Automaton& a, const DerivationTree& tree, int n, bool ascii, std::string* out) {
+  const DerivationNode& node = tree.nodes[n];
+  if (node.sym == DOT_LEAF) {
     *out += ascii ? "*" : "\u2022";
     return;
   }
@@ -186,7 +192,7 @@ void treeText(const Automaton& a, const Tree& tree, int n, bool ascii, std::stri
     last = tree.nodes[last].kids[0];
   *out += Automaton_name(a, node.sym);
   if (last != n) *out += "~" + Automaton_name(a, tree.nodes[last].sym);
-  const TNode& shown = tree.nodes[last];
+  const DerivationNode& shown = tree.nodes[last];
   if (shown.vanish) {
     *out += "[]";
     return;
@@ -195,34 +201,34 @@ void treeText(const Automaton& a, const Tree& tree, int n, bool ascii, std::stri
   *out += "[";
   for (size_t k = 0; k < shown.kids.size(); k++) {
     if (k) *out += " ";
-    treeText(a, tree, shown.kids[k], ascii, out);
+    TreeText(a, tree, shown.kids[k], ascii, out);
   }
   *out += "]";
 }
 }  // namespace
 
-std::string Tree_text(const Automaton& a, const Tree& tree, int from, bool ascii) {
+std::string Tree_text(const Automaton& a, const DerivationTree& tree, int from, bool ascii) {
   std::string out;
-  treeText(a, tree, from < 0 ? tree.root : from, ascii, &out);
+  TreeText(a, tree, from < 0 ? tree.root : from, ascii, &out);
   return out;
 }
 
-std::string Tree_frontierText(const Automaton& a, const Tree& tree, int from, bool ascii) {
+std::string Tree_frontierText(const Automaton& a, const DerivationTree& tree, int from, bool ascii) {
   std::string out;
   for (int n : Tree_frontier(tree, from)) {
-    const TNode& node = tree.nodes[n];
+    const DerivationNode& node = tree.nodes[n];
     if (node.vanish) continue;
     if (!out.empty()) out += " ";
-    out += node.sym == DOT ? (ascii ? "*" : "\u2022") : Automaton_name(a, node.sym);
+    out += node.sym == DOT_LEAF ? (ascii ? "*" : "\u2022") : Automaton_name(a, node.sym);
   }
   return out;
 }
 
-std::vector<int> Tree_tokens(const Automaton& a, const Tree& tree, int t, int* dotAt,
+std::vector<int> Tree_tokens(const Automaton& a, const DerivationTree& tree, int t, int* dotAt,
                              std::vector<int>* reductions, std::vector<int>* consumedAt) {
   std::vector<int> tokens;
   StartsWith sw;
-  if (t >= 0) sw = findStartsWith(a, t);
+  if (t >= 0) sw = FindStartsWith(a, t);
   Expander ex{a, &sw, t, &tokens, reductions, consumedAt};
   bool afterDot = false, tDone = t < 0;
   // Post-order walk: a node's reduction follows its children's.
@@ -233,8 +239,8 @@ std::vector<int> Tree_tokens(const Automaton& a, const Tree& tree, int t, int* d
   std::vector<Visit> stack{{tree.root, 0}};
   while (!stack.empty()) {
     Visit& v = stack.back();
-    const TNode& node = tree.nodes[v.node];
-    if (node.sym == DOT) {
+    const DerivationNode& node = tree.nodes[v.node];
+    if (node.sym == DOT_LEAF) {
       *dotAt = int(tokens.size());
       afterDot = true;
       stack.pop_back();
@@ -243,7 +249,7 @@ std::vector<int> Tree_tokens(const Automaton& a, const Tree& tree, int t, int* d
     if (node.rule < 0 || node.vanish) {
       if (node.vanish) {
         ex.shortest(node.sym);
-      } else if (afterDot && !tDone && (isNonterminal(a, node.sym) ? sw.len[node.sym] != LONG_MAX
+      } else if (afterDot && !tDone && (IsNonterminal(a, node.sym) ? sw.has(node.sym)
                                                                     : Automaton_matches(a, node.sym, t))) {
         ex.startingWithT(node.sym);
         tDone = true;
@@ -270,11 +276,11 @@ std::vector<int> Tree_tokens(const Automaton& a, const Tree& tree, int t, int* d
 
 namespace vesk {
 
-Tree Tree_graft(const Tree& outer, int hole, const Tree& sub) {
+DerivationTree Tree_graft(const DerivationTree& outer, int hole, const DerivationTree& sub) {
   if (hole < 0) return sub;
-  Tree t = outer;
+  DerivationTree t = outer;
   int base = int(t.nodes.size());
-  for (TNode n : sub.nodes) {
+  for (DerivationNode n : sub.nodes) {
     for (int& k : n.kids) k += base;
     t.nodes.push_back(n);
   }
@@ -290,7 +296,7 @@ namespace {
 // A chain of unit rules without code from `from` down to `to` (the parser
 // takes their gotos directly), outermost first; empty when there is none
 // or `from` is `to`.
-std::vector<int> unitChain(const Automaton& a, int from, int to) {
+std::vector<int> UnitChain(const Automaton& a, int from, int to) {
   std::vector<int> whence(a.symbols.size(), -2);  // the rule that reached a symbol
   std::vector<int> queue{from};
   whence[from] = -1;
@@ -311,20 +317,20 @@ std::vector<int> unitChain(const Automaton& a, int from, int to) {
 }
 }  // namespace
 
-Tree Tree_fromParse(const Automaton& a, const std::vector<int>& tokens, const std::vector<int>& reductions,
+DerivationTree Tree_fromParse(const Automaton& a, const std::vector<int>& tokens, const std::vector<int>& reductions,
                     const std::vector<int>& consumedAt, int dotAt, bool* ok) {
-  Tree tree;
+  DerivationTree tree;
   *ok = false;
   std::vector<int> stack;  // nodes; the dot is a node on it until a reduction spans it
   size_t shifted = 0;
   bool dotPlaced = false;
   auto shiftTo = [&](size_t upTo) {
     for (; shifted < upTo; shifted++) {
-      if (int(shifted) == dotAt && !dotPlaced) stack.push_back(newNode(&tree, DOT)), dotPlaced = true;
-      stack.push_back(newNode(&tree, tokens[shifted]));
+      if (int(shifted) == dotAt && !dotPlaced) stack.push_back(NewNode(&tree, DOT_LEAF)), dotPlaced = true;
+      stack.push_back(NewNode(&tree, tokens[shifted]));
     }
     if (int(shifted) == dotAt && !dotPlaced && shifted == tokens.size())
-      stack.push_back(newNode(&tree, DOT)), dotPlaced = true;
+      stack.push_back(NewNode(&tree, DOT_LEAF)), dotPlaced = true;
   };
   for (size_t k = 0; k < reductions.size(); k++) {
     shiftTo(size_t(consumedAt[k]));
@@ -332,7 +338,7 @@ Tree Tree_fromParse(const Automaton& a, const std::vector<int>& tokens, const st
     // The dot on top stays outside the node: it goes into the first node
     // that has symbols on both sides of it.
     int dotOnTop = -1;
-    if (!stack.empty() && tree.nodes[stack.back()].sym == DOT && rp->nrhs > 0) {
+    if (!stack.empty() && tree.nodes[stack.back()].sym == DOT_LEAF && rp->nrhs > 0) {
       dotOnTop = stack.back();
       stack.pop_back();
     }
@@ -342,27 +348,27 @@ Tree Tree_fromParse(const Automaton& a, const std::vector<int>& tokens, const st
       int n = stack.back();
       stack.pop_back();
       kids.push_back(n);
-      if (tree.nodes[n].sym != DOT) need--;
+      if (tree.nodes[n].sym != DOT_LEAF) need--;
     }
     std::reverse(kids.begin(), kids.end());
-    int node = newNode(&tree, rp->lhs->index);
+    int node = NewNode(&tree, rp->lhs->index);
     tree.nodes[node].rule = rp->iRule;
     for (int i = 0, at = 0; i < rp->nrhs; i++, at++) {
-      while (tree.nodes[kids[at]].sym == DOT) tree.nodes[node].kids.push_back(kids[at++]);
+      while (tree.nodes[kids[at]].sym == DOT_LEAF) tree.nodes[node].kids.push_back(kids[at++]);
       int kid = kids[at];
       int want = rp->rhs[i]->index;
-      TNode& kn = tree.nodes[kid];
+      DerivationNode& kn = tree.nodes[kid];
       if (kn.sym != want) {
         if (kn.rule < 0 && a.symbols[want]->type == COMPOUND && Automaton_matches(a, want, kn.sym)) {
           kn.token = kn.sym;
           kn.sym = want;
         } else {
           // A goto the parser took through unit rules without code.
-          std::vector<int> chain = unitChain(a, want, kn.sym);
+          std::vector<int> chain = UnitChain(a, want, kn.sym);
           if (chain.empty() || chain[0] < 0) return tree;
           int top = -1, parent = -1;
           for (int r : chain) {
-            int n = newNode(&tree, a.rules[r]->lhs->index);
+            int n = NewNode(&tree, a.rules[r]->lhs->index);
             tree.nodes[n].rule = r;
             if (parent >= 0) tree.nodes[parent].kids.push_back(n);
             if (top < 0) top = n;
@@ -380,10 +386,10 @@ Tree Tree_fromParse(const Automaton& a, const std::vector<int>& tokens, const st
   shiftTo(tokens.size());
   if (stack.size() == 2) {
     // The dot before or after everything: into the root.
-    if (tree.nodes[stack[1]].sym == DOT) {
+    if (tree.nodes[stack[1]].sym == DOT_LEAF) {
       tree.nodes[stack[0]].kids.push_back(stack[1]);
       stack.pop_back();
-    } else if (tree.nodes[stack[0]].sym == DOT) {
+    } else if (tree.nodes[stack[0]].sym == DOT_LEAF) {
       std::vector<int>& kids = tree.nodes[stack[1]].kids;
       kids.insert(kids.begin(), stack[0]);
       stack.erase(stack.begin());
@@ -395,15 +401,15 @@ Tree Tree_fromParse(const Automaton& a, const std::vector<int>& tokens, const st
   return tree;
 }
 
-bool Tree_same(const Tree& t1, int n1, const Tree& t2, int n2) {
-  const TNode& x = t1.nodes[n1];
-  const TNode& y = t2.nodes[n2];
+bool Tree_same(const DerivationTree& t1, int n1, const DerivationTree& t2, int n2) {
+  const DerivationNode& x = t1.nodes[n1];
+  const DerivationNode& y = t2.nodes[n2];
   if (x.sym != y.sym || x.rule != y.rule || x.vanish != y.vanish) return false;
   std::vector<int> kx, ky;
   for (int k : x.kids)
-    if (t1.nodes[k].sym != DOT) kx.push_back(k);
+    if (t1.nodes[k].sym != DOT_LEAF) kx.push_back(k);
   for (int k : y.kids)
-    if (t2.nodes[k].sym != DOT) ky.push_back(k);
+    if (t2.nodes[k].sym != DOT_LEAF) ky.push_back(k);
   if (kx.size() != ky.size()) return false;
   for (size_t i = 0; i < kx.size(); i++)
     if (!Tree_same(t1, kx[i], t2, ky[i])) return false;
@@ -411,32 +417,32 @@ bool Tree_same(const Tree& t1, int n1, const Tree& t2, int n2) {
 }
 
 namespace {
-bool holdsDot(const Tree& t, int n) {
-  if (t.nodes[n].sym == DOT) return true;
+bool HoldsDot(const DerivationTree& t, int n) {
+  if (t.nodes[n].sym == DOT_LEAF) return true;
   for (int k : t.nodes[n].kids)
-    if (holdsDot(t, k)) return true;
+    if (HoldsDot(t, k)) return true;
   return false;
 }
 }  // namespace
 
-void Tree_part(const Tree& t1, const Tree& t2, int* n1, int* n2) {
+void Tree_part(const DerivationTree& t1, const DerivationTree& t2, int* n1, int* n2) {
   *n1 = t1.root, *n2 = t2.root;
   for (;;) {
-    const TNode& x = t1.nodes[*n1];
-    const TNode& y = t2.nodes[*n2];
+    const DerivationNode& x = t1.nodes[*n1];
+    const DerivationNode& y = t2.nodes[*n2];
     if (x.rule != y.rule || x.rule < 0) return;
     std::vector<int> kx, ky;
     for (int k : x.kids)
-      if (t1.nodes[k].sym != DOT) kx.push_back(k);
+      if (t1.nodes[k].sym != DOT_LEAF) kx.push_back(k);
     for (int k : y.kids)
-      if (t2.nodes[k].sym != DOT) ky.push_back(k);
+      if (t2.nodes[k].sym != DOT_LEAF) ky.push_back(k);
     int differ = -1;
     for (size_t i = 0; i < kx.size(); i++)
       if (!Tree_same(t1, kx[i], t2, ky[i])) {
         if (differ >= 0) return;
         differ = int(i);
       }
-    if (differ < 0 || !holdsDot(t1, kx[differ]) || !holdsDot(t2, ky[differ])) return;
+    if (differ < 0 || !HoldsDot(t1, kx[differ]) || !HoldsDot(t2, ky[differ])) return;
     *n1 = kx[differ], *n2 = ky[differ];
   }
 }

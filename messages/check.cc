@@ -213,7 +213,8 @@ CompiledMessages CompileMessages(Grammar* g, const ErrorStates& found) {
   std::string text;
   if (!read_file(path, &text)) {
     Diag_error(g, declLine, "Can't open the messages file \"%s\".", path.c_str());
-    Diag_note(g, declLine, "vesk --update-errors %s writes it with an entry for each error state.", g->filename);
+    Diag_note(g, declLine, "vesk --update-errors %s writes it with an entry for each error state.",
+             g->filename);
     return c;
   }
   const char* file = path.c_str();
@@ -242,17 +243,15 @@ CompiledMessages CompileMessages(Grammar* g, const ErrorStates& found) {
     for (const StoredInput& in : se.inputs) {
       InputVerdict v = verdict_of(g, in);
       if (!v.errorAtEnd) {
-        Diag_errorIn(g, file, in.line, "The input \"%s\" is stale: %s.", in.text.c_str(),
-                     stale_reason(g, in, v).c_str());
+        Diag_errorIn(g, file, in.line, "The input \"%s\" is stale: %s.", in.text.c_str(), stale_reason(g, in, v).c_str());
         stale = true;
         continue;
       }
       auto it = owner.find(v.state);
       if (it != owner.end()) {
         if (MessageText(*it->second.entry) != message) {
-          Diag_errorIn(g, file, in.line,
-                       "The input \"%s\" reaches state %d, as the input \"%s\" on line %d does, with another message.",
-                       in.text.c_str(), v.state, it->second.input->text.c_str(), it->second.input->line);
+          Diag_errorIn(g, file, in.line, "The input \"%s\" reaches state %d, as the input \"%s\" on line %d does, with another message.",
+                   in.text.c_str(), v.state, it->second.input->text.c_str(), it->second.input->line);
         }
         continue;
       }

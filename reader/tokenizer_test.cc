@@ -42,6 +42,14 @@ struct Case {
   const char* tokens;
 };
 
+// The input gives these tokens and no error.
+void ExpectTokens(const Case& c) {
+  Scan s = Tokens(c.input);
+  EXPECT_EQ(s.tokens, c.tokens) << "input: " << c.input;
+  EXPECT_EQ(s.errors, 0) << "input: " << c.input;
+  EXPECT_EQ(s.err, "") << "input: " << c.input;
+}
+
 TEST(Tokenizer, TokenKinds) {
   const Case cases[] = {
       {"expr(A)", "1:expr\n1:(\n1:A\n1:)\n"},
@@ -77,12 +85,7 @@ TEST(Tokenizer, TokenKinds) {
       {"{ / } x", "1:{ / \n1:x\n"},
       {"{ a\n/* \n */ \"\n\" '\\\n' }\nx", "1:{ a\n/* \n */ \"\n\" '\\\n' \n6:x\n"},
   };
-  for (const Case& c : cases) {
-    Scan s = Tokens(c.input);
-    EXPECT_EQ(s.tokens, c.tokens) << "input: " << c.input;
-    EXPECT_EQ(s.errors, 0) << "input: " << c.input;
-    EXPECT_EQ(s.err, "") << "input: " << c.input;
-  }
+  for (const Case& c : cases) ExpectTokens(c);
 }
 
 // Code blocks are read as JavaScript: template literals and their
@@ -110,11 +113,7 @@ TEST(Tokenizer, CodeBlocksReadAsJavaScript) {
       {"{ = / '}'\n } x", "1:{ = / '}'\n \n2:x\n"},
       {"{ /* x /*/ } x", "1:{ /* x /*/ \n1:x\n"},
   };
-  for (const Case& c : cases) {
-    Scan s = Tokens(c.input);
-    EXPECT_EQ(s.tokens, c.tokens) << "input: " << c.input;
-    EXPECT_EQ(s.errors, 0) << "input: " << c.input;
-  }
+  for (const Case& c : cases) ExpectTokens(c);
 }
 
 struct ErrorCase {

@@ -19,6 +19,9 @@
 ** that may come next.  Without %syntax_error the first syntax error
 ** throws a SyntaxError (with token, value, expected and location);
 ** this.errorMessage() gives the message of the state where it was found.
+** An exception from the grammar's code reaches the caller and leaves
+** the parser refusing parse() and expected() until p.reset(); the parser
+** refuses parse() and reset() from inside its own code.
 **
 ** The file exports the parser at its end, where a comment says how.  The
 ** %include code and the %code run in the module's own scope, one scope for
@@ -199,12 +202,10 @@ function yyEntryMajor(yystateno, yytoken) {
   return yysym !== 0 ? yysym : yytoken;
 }
 
-/* The code of text that no pattern of the built-in lexer matches is named
-** for the property that holds it (no terminal begins with a lower-case
-** letter, so no token has that name). */
 function yyName(yycode) {
   if (yycode >= 0 && yycode < yySymbolName.length) return yySymbolName[yycode];
-  return yycode === YYLEXERROR && YYLEXER ? 'lexError' : String(yycode);
+  /* The built-in lexer's code for text that no pattern matches. */
+  return yycode === YYNOCODE ? 'character' : String(yycode);
 }
 
 /* ---------------------------------------------------------------------
@@ -232,9 +233,12 @@ function Parse() {
   this.yyheldminor = undefined;  /* and its value: reset() destroys it */
   this.yyerrstate = -1;    /* the state where the last syntax error was found */
   this.yyerrmajor = 0;     /* the code of the token it was found on */
-  this.yyerrreport = 0;    /* 1 while %syntax_error (or the default throw)
-                           ** reports it, and after it threw: the stack is then
-                           ** still the one the error was found on */
+  this.yyerrreport = 0;    /* 1 while %syntax_error reports it, and after it
+                           ** threw: the stack is then still the one the error
+                           ** was found on */
+  this.yyerrmessage = null;  /* the message of the SyntaxError last thrown, which
+                             ** errorMessage() gives after the input is dropped */
+  this.yythrown = null;    /* the SyntaxError being thrown (yySyntaxErrorObject) */
   this.yylloc = undefined; /* the location of the token being parsed */
   this.yytext = undefined; /* its text, when the built-in lexer read it */
   this.yylhsloc = undefined;  /* while reducing: the left-hand side's span */
@@ -286,7 +290,7 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
 ** refused here. */
 function yyParseGuarded(yyp, yymajor, yyminor, yyextra, yylocation) {
   if (yyp.yyguard >= 2) yyRefuse(yyp, 'parse');
-  yyp.yylloc = yylocation;
+  yyp.yylloc = yylocation !== undefined ? yylocation : yyLexPendingLoc(yyp);
   if (yyp.yyextra !== yyextra) yyp.yyextra = yyextra;
   if (yyp.yyrepairOn !== 0) return yyParseRepairing(yyp, yymajor, yyminor);
   const yyresult = yyParseCarefully(yyp, yymajor, yyminor);
@@ -386,6 +390,22 @@ Parse.prototype.yyGrow = function () {
   return true;
 };
 
+/* Makes room for the value of an empty right-hand side, reduced on the
+** lookahead yymajor.  Tables can reduce empty rules without end on some
+** lookahead (a grammar whose conflicts were settled so): with a depth
+** limit that is an overflow, but a stack that grows as needed would take
+** all memory.  So each time such a stack doubles past 4096 entries for an
+** empty rule, the lookahead's chains are followed on a copy, and chains
+** that would grow on without reading count as an overflow.  The check is
+** linear in the number of states, made a logarithmic number of times. */
+Parse.prototype.yyGrowForEmpty = function (yymajor) {
+  if (YYSTACKLIMIT === 0 && this.yystack.length >= 4096 && yymajor !== undefined &&
+      yyFollowChains(this.yystates, this.yyidx, yymajor) === YYCHAIN_GROWS) {
+    return false;
+  }
+  return this.yyGrow();
+};
+
 /* Reduces by a rule, then follows the goto: further reduces while the goto
 ** is a shift-reduce.  Returns the last goto action: a state, the accept
 ** action, or YY_NO_ACTION after a stack overflow.  The rules' code runs as
@@ -395,7 +415,7 @@ Parse.prototype.yyReduceChain = function (yyruleno, yymajor, yyminor) {
   this.yyguard = 2;
   let yyact;
   try {
-    yyact = this.yyReduceRules(yyruleno);
+    yyact = this.yyReduceRules(yyruleno, yymajor);
   } catch (yyerr) {
     yyBreak(this, yymajor, yyminor);
     throw yyerr;
@@ -404,12 +424,12 @@ Parse.prototype.yyReduceChain = function (yyruleno, yymajor, yyminor) {
   return yyact;
 };
 
-Parse.prototype.yyReduceRules = function (yyruleno) {
+Parse.prototype.yyReduceRules = function (yyruleno, yymajor) {
   for (;;) {
     const yysize = yyRuleNrhs[yyruleno];
     if (yysize === 0) {
       /* The value of an empty right-hand side is built one slot above the top. */
-      if (this.yyidx + 1 >= this.yystack.length && !this.yyGrow()) return YY_NO_ACTION;
+      if (this.yyidx + 1 >= this.yystack.length && !this.yyGrowForEmpty(yymajor)) return YY_NO_ACTION;
       this.yystack[this.yyidx + 1].minor = undefined;
     }
     if (YYLOCATIONS) this.yylhsloc = yyLhsSpan(this, yysize);
@@ -469,6 +489,16 @@ function yyFindAction(yystateno, yymajor) {
 ** without a depth limit, a chain that keeps growing the stack (a grammar
 ** can make the parser reduce empty rules without end) counts as one. */
 function yyWouldUse(yystates, yytop, yymajor) {
+  return yyFollowChains(yystates, yytop, yymajor) !== YYCHAIN_ERROR;
+}
+
+/* How the reduce chains of a terminal fed on a stack of states end: in a
+** syntax error, in a shift or the accept, or by growing the stack to its
+** limit (without one, past every run of reductions that does not loop). */
+const YYCHAIN_ERROR = 0;
+const YYCHAIN_USED = 1;
+const YYCHAIN_GROWS = 2;
+function yyFollowChains(yystates, yytop, yymajor) {
   let yykeep = yytop;       /* entries 0..yykeep are still the parser's own */
   const yyover = [];        /* the simulated entries above yykeep */
   const yylimit = YYSTACKLIMIT > 0 ? YYSTACKLIMIT : yytop + 64 * YYNSTATE + 1024;
@@ -476,16 +506,16 @@ function yyWouldUse(yystates, yytop, yymajor) {
   for (;;) {
     const yystateno = yyidx <= yykeep ? yystates[yyidx] : yyover[yyidx];
     let yyact = yyFindAction(yystateno, yymajor);
-    if (yyact < YY_MIN_REDUCE || yyact === YY_ACCEPT_ACTION) return true;
-    if (yyact >= YY_ERROR_ACTION) return false;
+    if (yyact < YY_MIN_REDUCE || yyact === YY_ACCEPT_ACTION) return YYCHAIN_USED;
+    if (yyact >= YY_ERROR_ACTION) return YYCHAIN_ERROR;
     let yyruleno = yyact - YY_MIN_REDUCE;
     for (;;) {
       const yysize = yyRuleNrhs[yyruleno];
-      if (yysize === 0 && yyidx + 1 >= yylimit) return true;
+      if (yysize === 0 && yyidx + 1 >= yylimit) return YYCHAIN_GROWS;
       yyidx = yyidx - yysize + 1;
       const yybelow = yyidx - 1 <= yykeep ? yystates[yyidx - 1] : yyover[yyidx - 1];
       yyact = yyAction[yyReduceOfst[yybelow] + yyRuleLhs[yyruleno]];
-      if (yyact === YY_ACCEPT_ACTION) return true;
+      if (yyact === YY_ACCEPT_ACTION) return YYCHAIN_USED;
       if (yyidx <= yykeep) yykeep = yyidx - 1;
       yyover[yyidx] = yyact;
       if (yyact <= YY_MAX_SHIFT) break;
@@ -499,6 +529,7 @@ function yyWouldUse(yystates, yytop, yymajor) {
 ** symbol was shifted; the token is then tried again. */
 Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
   this.yyerrstate = this.yystates[this.yyidx];
+  this.yyerrmessage = null;
   this.yyerrmajor = yymajor;
   if (this.yytracer !== null) {
     this.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + this.yystates[this.yyidx]);
@@ -997,6 +1028,7 @@ function yyRepairReport(yyp, yyheld, yyops, yyfeed) {
   ** one the error was found on). */
   yyp.lastRepair = yyrecords;
   yyp.yyerrstate = yyp.yystates[yyp.yyidx];
+  yyp.yyerrmessage = null;
   yyp.yyerrmajor = yyheld[0].major;
   yyRepairWithToken(yyp, yyheld[0], function () { yyRepairSyntaxError(yyp, yyheld[0].major, yyheld[0].minor); });
   if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyUserCall(yyp, yyp.yyrepairFn, r, undefined, 0, undefined);
@@ -1103,7 +1135,9 @@ Parse.prototype.repair = function (on, options) {
     if (options.steps !== undefined) this.yyrepairSteps = Math.max(0, Math.floor(Number(options.steps)) || 0);
   }
   this.repairs = [];
-  yyUpdateGuard(this);
+  /* Inside user code the guard is worked out again when it returns; a
+  ** broken parser stays broken. */
+  if (this.yyguard < 2) yyUpdateGuard(this);
   return this;
 };
 
@@ -1119,13 +1153,11 @@ Parse.prototype.repair = function (on, options) {
 */
 const YYDEFAULTMESSAGE = 'unexpected {token}, expected {expected}';
 
-/* A token as a message names it: the end of the input, a character that no
-** pattern matches, else its name and, when the built-in lexer read it, its
-** text. */
+/* A token as a message names it: the end of the input, else its name and,
+** when the built-in lexer read it, its text. */
 function yyDescribeToken(yyp, yymajor) {
   if (yymajor === 0) return 'end of input';
   const yytext = yyp.yytext;
-  if (yymajor === YYLEXERROR && YYLEXER) return 'character ' + JSON.stringify(yytext);
   return typeof yytext === 'string' ? yyName(yymajor) + ' ' + JSON.stringify(yytext) : yyName(yymajor);
 }
 
@@ -1147,9 +1179,10 @@ function yyFillMessage(yyp, yytext, yyexpected) {
 ** placeholders filled in; in %syntax_error, that of the error being
 ** reported. */
 Parse.prototype.errorMessage = function () {
-  /* A parser broken by the report of a syntax error (the default
-  ** SyntaxError, or %syntax_error that threw) still has the stack the error
-  ** was found on: its message can still be given. */
+  /* After its own SyntaxError the parser has dropped the input: the message
+  ** is the one thrown.  A parser broken by a %syntax_error that threw still
+  ** has the stack the error was found on. */
+  if (this.yyerrmessage !== null) return this.yyerrmessage;
   const yyexpected = this.yyguard === 4 && this.yyerrreport === 1 ? yyExpectedNames(this) : this.expected();
   return yyFillMessage(this, yyStateMessage(this.yyerrstate), yyexpected);
 };
@@ -1168,12 +1201,14 @@ Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
   const yyexpected = this.expected();
   const yyloc = this.yylloc;
   let yymsg = yyFillMessage(this, yyStateMessage(this.yyerrstate), yyexpected);
+  this.yyerrmessage = yymsg;
   if (yyloc !== undefined && yyloc !== null && yyloc.start) yymsg = yyloc.start.line + ':' + yyloc.start.column + ': ' + yymsg;
   const yyerr = new SyntaxError(yymsg);
   yyerr.token = yyName(yymajor);
   yyerr.value = yyminor;
   yyerr.expected = yyexpected;
   yyerr.location = yyloc === null ? undefined : yyloc;
+  this.yythrown = yyerr;
   return yyerr;
 };
 
@@ -1240,6 +1275,9 @@ const yyLexContext = YYLEXER ? Int32Array.from(yyK.yyLexContext) : null;
 const yyLexChoice = YYLEXER ? Int32Array.from(yyK.yyLexChoice) : null;
 const YYLEXAMBIGUOUS = YYLEXER ? yyLexAccept.reduce(function (m, a) { return Math.max(m, -a); }, 0) : 0;
 const yyLexModes = YYLEXER ? yyK.yyLexModes : [];
+/* Whether each token's location record is made as it is read (see
+** yyLexPendingLoc). */
+const YYLEXEAGER = YYLOCATIONS || (YYLEXER && yyK.yyLexEager === true);
 /* The grammar's external tokenizer (%lexer's "external"), or null. */
 const yyLexExternal = YYLEXER && yyK.yyLexExternal !== undefined ? yyK.yyLexExternal : null;
 /* The rules' value code, called with the rule's index and the text. */
@@ -1268,11 +1306,30 @@ function YYLexState(yyextra) {
   this.extra = yyextra;
   this.result = undefined;
   this.sink = null;        /* tokenize's receiver, instead of parse */
+  /* The token being parsed when its location record is not made yet (see
+  ** yyLexPendingLoc): where it starts; it ends at line and column. */
+  this.pending = false;
+  /* A token the scan left unfinished at the end of a chunk: the DFA state
+  ** there (0 for none), how far it read, and its last accept. */
+  this.resumeState = 0;
+  this.resumeAt = 0;
+  this.resumeAccept = 0;
+  this.resumeEnd = 0;
+  this.startOffset = 0;
+  this.startLine = 1;
+  this.startColumn = 1;
+  this.endOffset = 0;
 }
 
 /* The location of buf[from..to), moving the lexer's line and column past it. */
 function yyLexLocate(yyl, yybuf, yyfrom, yyto) {
   const yystart = { offset: yyl.base + yyfrom, line: yyl.line, column: yyl.column };
+  yyLexAdvance(yyl, yybuf, yyfrom, yyto);
+  return { start: yystart, end: { offset: yyl.base + yyto, line: yyl.line, column: yyl.column } };
+}
+
+/* Moves the lexer's line and column past buf[from..to). */
+function yyLexAdvance(yyl, yybuf, yyfrom, yyto) {
   let yyline = yyl.line;
   let yycol = yyl.column;
   let yycr = yyl.cr;
@@ -1289,7 +1346,25 @@ function yyLexLocate(yyl, yybuf, yyfrom, yyto) {
   yyl.line = yyline;
   yyl.column = yycol;
   yyl.cr = yycr;
-  return { start: yystart, end: { offset: yyl.base + yyto, line: yyline, column: yycol } };
+}
+
+/* Lazy token locations: where no code of the grammar that can run on the
+** fast path reads this.yylloc (else the generator sets YYLEXEAGER), a
+** token's location record is made only when something reads it, which is
+** then the careful path (syntax errors, recovery, repair, tracing):
+** yyParseGuarded takes it from here.  Meanwhile the lexer keeps the token's
+** place as numbers: three records per token cost about a third of the
+** lexing time. */
+
+/* The location record of the token being parsed, when the lexer holds it
+** as numbers; else undefined. */
+function yyLexPendingLoc(yyp) {
+  const yyl = yyp.yylexer;
+  if (yyl === null || !yyl.pending) return undefined;
+  return {
+    start: { offset: yyl.startOffset, line: yyl.startLine, column: yyl.startColumn },
+    end: { offset: yyl.endOffset, line: yyl.line, column: yyl.column },
+  };
 }
 
 /* Reads the tokens of yyl.buf from yyl.pos and hands each to the parser.
@@ -1300,17 +1375,16 @@ function yyLexScan(yyp, yyl, yyfinal) {
   const n = yybuf.length;
   let yypos = yyl.pos;
   for (;;) {
-    if (yyLexExternal !== null) {
+    /* A token that the last chunk left unfinished goes on where its scan
+    ** stopped (its place was given to the external tokenizer then). */
+    const yyresume = yyl.resumeState;
+    yyl.resumeState = 0;
+    if (yyLexExternal !== null && yyresume === 0) {
       /* The external tokenizer first: undefined leaves the place to the
       ** patterns, null (before the end) waits for more text, else it is
       ** { token, length, value? }. */
-      let x;
-      try {
-        x = yyLexExternal.call(yyp, yybuf, yypos, yyfinal, yyl.column);
-      } catch (yyerr) {
-        yyLexFailed(yyp, yyl);
-        throw yyerr;
-      }
+      yyl.pos = yypos;
+      const x = yyUserCall(yyp, yyLexExternalAt, yyl, yyfinal, 0, undefined);
       if (x === null && !yyfinal) break;
       if (x !== null && x !== undefined) {
         yypos = yyLexDeliver(yyp, yyl, yybuf, yypos, yypos + (x.length | 0), x.token, 'value' in x, x.value);
@@ -1318,10 +1392,10 @@ function yyLexScan(yyp, yyl, yyfinal) {
       }
     }
     if (yypos >= n) break;
-    let yys = yyLexStart[yyl.mode];
-    let i = yypos;
-    let yyaccept = 0;
-    let yyend = yypos;
+    let yys = yyresume !== 0 ? yyresume : yyLexStart[yyl.mode];
+    let i = yyresume !== 0 ? yypos + yyl.resumeAt : yypos;
+    let yyaccept = yyresume !== 0 ? yyl.resumeAccept : 0;
+    let yyend = yyresume !== 0 ? yypos + yyl.resumeEnd : yypos;
     let yywait = false;
     while (i < n) {
       let c = yybuf.charCodeAt(i);
@@ -1352,7 +1426,15 @@ function yyLexScan(yyp, yyl, yyfinal) {
         yyend = i;
       }
     }
-    if (!yyfinal && (yywait || yys !== 0)) break;
+    if (!yyfinal && (yywait || yys !== 0)) {
+      /* The token may go on in the next chunk: keep where the scan is, so
+      ** that a token longer than a chunk is read once, not again per chunk. */
+      yyl.resumeState = yys;
+      yyl.resumeAt = i - yypos;
+      yyl.resumeAccept = yyaccept;
+      yyl.resumeEnd = yyend - yypos;
+      break;
+    }
     if (yyaccept === 0) {
       /* No pattern matches here: one code point goes to the syntax-error
       ** path as a token no state takes. */
@@ -1376,20 +1458,23 @@ function yyLexScan(yyp, yyl, yyfinal) {
       yyrule = yyLexChoice[yyctx * YYLEXAMBIGUOUS - yyaccept - 1];
     }
     const yytext = yybuf.slice(yypos, yyend);
-    const yyloc = yyLexLocate(yyl, yybuf, yypos, yyend);
+    let yyloc;
+    if (YYLEXEAGER || yyl.sink !== null) {
+      yyloc = yyLexLocate(yyl, yybuf, yypos, yyend);
+    } else {
+      yyl.startOffset = yyl.base + yypos;
+      yyl.startLine = yyl.line;
+      yyl.startColumn = yyl.column;
+      yyLexAdvance(yyl, yybuf, yypos, yyend);
+      yyl.endOffset = yyl.base + yyend;
+    }
     yypos = yyend;
     yyp.yytext = yytext;
     yyp.yylloc = yyloc;
     let yyvalue = yytext;
     if (yyLexRuleCode[yyrule] === 1) {
       yyl.pos = yypos;
-      let v;
-      try {
-        v = yyLexAction.call(yyp, yyrule, yytext);
-      } catch (yyerr) {
-        yyLexFailed(yyp, yyl);
-        throw yyerr;
-      }
+      const v = yyUserCall(yyp, yyLexAction, yyrule, yytext, 0, undefined);
       if (v !== undefined) yyvalue = v;
     }
     const yytoken = yyLexRuleToken[yyrule];
@@ -1397,18 +1482,17 @@ function yyLexScan(yyp, yyl, yyfinal) {
     if (yyl.sink !== null) {
       yyl.sink(yytoken, yyvalue, yytext, yyloc);
     } else {
+      yyl.pending = yyloc === undefined;
       yyp.parse(yytoken, yyvalue, yyl.extra, yyloc);
+      yyl.pending = false;
     }
   }
   yyl.pos = yypos;
 }
 
-/* After an exception from the lexer's own code (value code, the external
-** tokenizer): the parse is left unfinished, as by one from an action, so
-** the parser is broken until reset() and the next text is not read as the
-** rest of this one.  tokenize() has no parse to break. */
-function yyLexFailed(yyp, yyl) {
-  if (yyl.sink === null) yyBreak(yyp);
+/* The external tokenizer at the lexer's place (run as user code). */
+function yyLexExternalAt(yyl, yyfinal) {
+  return yyLexExternal.call(this, yyl.buf, yyl.pos, yyfinal, yyl.column);
 }
 
 /* Hands on a token that the external tokenizer found at buf[from..to);
@@ -1431,6 +1515,13 @@ function yyNoLexer() {
   throw new Error('this parser has no lexer: its grammar has no %lexer block');
 }
 
+/* The text entry points, like parse(), are refused inside the parser's own
+** code (value code included: a text read there would take the place of the
+** one being read) and on a broken parser. */
+function yyLexEnter(yyp, yywhat) {
+  if (yyp.yyguard >= 2) yyRefuse(yyp, yywhat);
+}
+
 /* Starts reading text (write, end): drops a text being read. */
 function yyLexBegin(yyp, yyextra) {
   if (!YYLEXER) yyNoLexer();
@@ -1443,6 +1534,7 @@ function yyLexBegin(yyp, yyextra) {
 /* Reads one more chunk of the input text.  The first chunk starts an input
 ** (with the extra value for the action code, this.yyextra). */
 Parse.prototype.write = function (yychunk, yyextra) {
+  yyLexEnter(this, 'write');
   const yyl = this.yylexer === null ? yyLexBegin(this, yyextra) : this.yylexer;
   const yytext = String(yychunk);
   yyl.base += yyl.pos;
@@ -1454,6 +1546,7 @@ Parse.prototype.write = function (yychunk, yyextra) {
 /* Ends the input text: reads what is left, then the end of the input.
 ** Returns the start symbol's value when the input was accepted. */
 Parse.prototype.end = function () {
+  yyLexEnter(this, 'end');
   const yyl = this.yylexer === null ? yyLexBegin(this, undefined) : this.yylexer;
   yyLexScan(this, yyl, true);
   const yyat = { offset: yyl.base + yyl.buf.length, line: yyl.line, column: yyl.column };
@@ -1465,6 +1558,7 @@ Parse.prototype.end = function () {
 
 /* Parses a whole text: write, then end. */
 Parse.prototype.parseText = function (yysrc, yyextra) {
+  yyLexEnter(this, 'parseText');
   yyLexBegin(this, yyextra);
   this.write(yysrc);
   return this.end();
@@ -1484,6 +1578,7 @@ Parse.prototype.begin = function (yymode) {
 ** no part in choosing between rules.  The text is read from the mode named
 ** yymode (the first one by default). */
 Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
+  yyLexEnter(this, 'tokenize');
   const yyout = [];
   /* The text being parsed, if any, is put aside and given back after. */
   const yysaved = this.yylexer;
@@ -1559,16 +1654,27 @@ function yyBadToken(yymajor) {
 ** that is on no entry (the lookahead of a reduction, the offending token of
 ** %syntax_error, the value %parse_accept was given) is held apart.  A
 ** broken parser refuses parse() and expected(); reset() destroys what it
-** holds, once each, and gives a fresh parser. */
+** holds, once each, and gives a fresh parser.  yyUserCall runs fn on the
+** parser with the arguments yya and yyb and returns its result; yyheld and
+** yyheldminor are the token held apart should fn throw (0: none). */
 function yyUserCall(yyp, yyfn, yya, yyb, yyheld, yyheldminor) {
   yyp.yyguard = 3;
+  let yyresult;
   try {
-    yyfn.call(yyp, yya, yyb);
+    yyresult = yyfn.call(yyp, yya, yyb);
   } catch (yyerr) {
     yyBreak(yyp, yyheld, yyheldminor);
+    if (yyerr === yyp.yythrown) {
+      /* The parser's own SyntaxError (a grammar without %syntax_error): the
+      ** input is given up, so its partial parse is dropped as reset() drops
+      ** it, and the parser is ready for a new input. */
+      yyp.yythrown = null;
+      yyp.reset();
+    }
     throw yyerr;
   }
   yyUpdateGuard(yyp);
+  return yyresult;
 }
 
 /* Marks the parser broken, holding the token yymajor (none when undefined
@@ -1583,9 +1689,8 @@ function yyBreak(yyp, yymajor, yyminor) {
 
 function yyRefuse(yyp, yywhat) {
   if (yyp.yyguard === 4) {
-    throw new Error(yywhat + '(): the parser must be reset: a syntax error it threw, or an exception from its ' +
-      'own code (an action, a destructor, a code declaration or the lexer\'s code), left a parse unfinished; ' +
-      'call reset() first');
+    throw new Error(yywhat + '(): the parser must be reset: an exception from its own code ' +
+      '(an action, a destructor or a code declaration) left a parse unfinished; call reset() first');
   }
   throw new Error(yywhat + '(): called from the parser\'s own code (' +
     (yyp.yyguard === 2 ? 'a rule\'s action' : 'a destructor or a code declaration') +
@@ -1594,6 +1699,11 @@ function yyRefuse(yyp, yywhat) {
 
 /* Without %stack_overflow, a stack overflow is an error of the caller's. */
 function yyOverflowError(yydepth) {
+  if (YYSTACKLIMIT === 0) {
+    throw new RangeError('parser stack overflow: the parser reduces empty rules without end on this ' +
+      'token (' + (yydepth + 1) + ' entries deep): the grammar\'s tables loop here, with the ' +
+      'precedences and conflict resolutions it has');
+  }
   throw new RangeError('parser stack overflow: the stack is full at ' + (yydepth + 1) +
     ' entries, the limit that %stack_size ' + YYSTACKLIMIT + ' sets (100 without it); declare ' +
     'a larger %stack_size, %stack_size 0 to let the stack grow as needed, or %stack_overflow ' +

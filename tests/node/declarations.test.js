@@ -202,5 +202,12 @@ export { r, e, line, toks, bad };
       'export { ok, bad };\n',
   };
   const { errors, output } = tsc(g.dir, files, ['--module', 'commonjs']);
-  assert.deepEqual(errors, { 'ok.ts': [], 'bad_mode.ts': ['TS2345'], 'bad_text.ts': ['TS2345'], 'lexed_value.ts': ['TS2322'] }, output);
+  const expected = { 'ok.ts': [], 'bad_mode.ts': ['TS2345'], 'bad_text.ts': ['TS2345'], 'lexed_value.ts': ['TS2322'] };
+  assert.deepEqual(errors, expected, output);
+  // The ES module's declarations: the same program through its default import.
+  const m = generate(fs.readFileSync(path.join(g.dir, 'gram.y'), 'utf8'), { flags: ['-t', '-m'], template: 'esm' });
+  const esm = Object.fromEntries(Object.entries(files).map(([f, text]) =>
+    [f, text.replace("import Calc = require('./gram.js');", "import Calc from './gram.js';")]));
+  const r = tsc(m.dir, esm, ['--module', 'es2022', '--moduleResolution', 'bundler']);
+  assert.deepEqual(r.errors, expected, r.output);
 });

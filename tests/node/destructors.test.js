@@ -99,7 +99,8 @@ s(S) ::= NUM(N) END. { S = N; }`, 'NUM NUM', 'unexpected NUM'],
 // value is passed on and the other labelled ones are taken over; some rules
 // without labels have no code at all.
 function labelled(text, rand) {
-  const out = [HOOKS, '%syntax_error { this.yyextra.act(); }'];
+  // Some random tables reduce empty rules without end: an overflow.
+  const out = [HOOKS, '%syntax_error { this.yyextra.act(); }', '%stack_size 0', '%stack_overflow {}'];
   let label = 0;
   for (const line of text.split('\n')) {
     const m = /^(\w+) ::=(.*)\.$/.exec(line);

@@ -45,7 +45,7 @@ test('without %syntax_error the first syntax error throws a SyntaxError naming t
     const e = outcome(thrower, input);
     assert.ok(e instanceof SyntaxError, `${input}: ${JSON.stringify(e)}`);
     assert.equal(e.message, message, input);
-    assert.equal(thrower.errorMessage(), message, `${input}: errorMessage() afterwards, before reset()`);
+    assert.equal(thrower.errorMessage(), message, `${input}: errorMessage() afterwards`);
     assert.equal(e.token, token, input);
     assert.equal(e.value, value, input);
     assert.deepEqual(e.expected, expected, input);
@@ -53,9 +53,31 @@ test('without %syntax_error the first syntax error throws a SyntaxError naming t
   }
   const p = new Sum();
   assert.ok(outcome(p, 'NUM=1 NUM=2') instanceof SyntaxError);
-  assert.throws(() => p.parse(Sum.NUM, 1), /must be reset: a syntax error it threw/, 'the next parse() says why it refuses');
   p.reset();
   assert.equal(feed(p, 'NUM=2 PLUS NUM=3 TIMES NUM=4'), 14, 'after reset() the parser is reusable');
+});
+
+// The parser gives the input up when it throws its own SyntaxError: the
+// partial parse and the offending token are destroyed once each, and the
+// next token begins a new input, without a reset().
+test('after its own SyntaxError the parser has dropped the input and takes a new one', () => {
+  const P = build(`%name D
+%token_destructor { this.yyextra.push('token ' + $$); }
+%destructor expr { this.yyextra.push('expr ' + $$); }
+${SUM.replace('%name Sum', '')}`);
+  const p = new P();
+  const log = [];
+  p.parse(P.NUM, 2, log);
+  p.parse(P.PLUS, '+', log);
+  p.parse(P.NUM, 3, log);
+  assert.throws(() => p.parse(P.NUM, 4, log), SyntaxError);
+  // 2 + 3 is reduced before the error is found (the reduction destroys the
+  // unlabelled '+'); then the stack holds expr 5.
+  assert.deepEqual(log.sort(), ['expr 5', 'token +', 'token 4']);
+  log.length = 0;
+  p.parse(P.NUM, 6, log);
+  assert.equal(p.parse(0, undefined, log), 6);
+  assert.deepEqual(log, []);
 });
 
 test('the message gives the location and the text of the token when the parser knows them', () => {

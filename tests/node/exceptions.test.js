@@ -217,6 +217,135 @@ test('the tracing function is user code too: refused calls, and broken when it t
   assert.equal(p.parse(0, undefined, s), 'c');
 });
 
+// With automatic repair on, the user code the repair runs (%syntax_error,
+// onrepair, the destructor of a deleted token) is guarded as well, and
+// repair() does not mend a broken parser.
+test('repair: calls from its user code refused, an exception leaves the parser broken', () => {
+  const P = build(`
+%repair {}
+%token_destructor { this.yyextra.log.push($$); if (this.yyextra.inDestructor) this.yyextra.inDestructor(this); }
+%syntax_error { if (this.yyextra.inSyntaxError) this.yyextra.inSyntaxError(this); }
+s(S) ::= list(L). { S = L; }
+list(A) ::= list(B) X(T). { A = B + T; }
+list(A) ::= X(T). { A = T; }
+list(A) ::= LP Y(T). { A = T; }
+`);
+  // X a, a stray Y (deleted by the repair), X b: 'ab'.
+  const input = (p, s) => {
+    p.parse(P.X, 'a', s);
+    p.parse(P.Y, 'y', s);
+    p.parse(P.X, 'b', s);
+    return p.parse(0, undefined, s);
+  };
+  for (const where of ['inSyntaxError', 'inDestructor']) {
+    const seen = [];
+    const s = { log: [], [where]: (p) => { try { p.parse(P.X, 'injected'); } catch (e) { seen.push(e.message); } } };
+    const p = new P();
+    assert.equal(input(p, s), 'ab', where);
+    assert.equal(seen.length, 1, where);
+    assert.match(seen[0], /^parse\(\): called from the parser's own code/, where);
+  }
+  for (const where of ['inSyntaxError', 'inDestructor']) {
+    const s = { log: [], [where]: () => { throw new Error('thrown'); } };
+    const p = new P();
+    assert.throws(() => input(p, s), { message: 'thrown' }, where);
+    p.repair(false);
+    assert.throws(() => p.parse(P.X, 'x', s), /must be reset/, `${where}: repair() does not mend a broken parser`);
+    p.repair(true);
+    s[where] = null;
+    p.reset();
+    s.log.length = 0;
+    assert.equal(input(p, s), 'ab', `${where}: after reset`);
+    assert.deepEqual(s.log, ['y'], `${where}: the deleted token destroyed once`);
+  }
+});
+
+test('repair: a %repair_value expression is user code too', () => {
+  const P = build(`
+%repair {}
+%syntax_error {}
+%repair_value Y { this.yyextra.value(this) }
+s(S) ::= LP Y(T) RP. { S = T; }
+`);
+  const refused = [];
+  const s = { value: (p) => { try { p.parse(P.Y, 'injected'); } catch (e) { refused.push(e.message); } return 'inserted'; } };
+  const p = new P();
+  p.parse(P.LP, '(', s);
+  p.parse(P.RP, ')', s);
+  assert.equal(p.parse(0, undefined, s), 'inserted');
+  assert.equal(refused.length, 1);
+  assert.match(refused[0], /^parse\(\): called from the parser's own code/);
+});
+
+// Precedence makes these tables reduce the empty e on X without end
+// (l ::= e l. after e is the state it started from): a growing stack would
+// take all memory, so the parser stops it as an overflow.
+test('tables that reduce empty rules without end: an overflow, also with a growing stack', () => {
+  const grammar = `
+%left X.
+%left P.
+s ::= l.
+l ::= e l.
+l ::= X.
+e ::= . [P]
+`;
+  for (const [declarations, thrown] of [
+    ['%stack_size 0', /reduces empty rules without end on this token/],
+    ['%stack_size 50', /the stack is full at 50 entries/],
+    ['%stack_size 0\n%stack_overflow { this.yyextra.push("overflow"); }', null],
+  ]) {
+    const P = build(grammar + declarations);
+    const p = new P();
+    const log = [];
+    if (thrown) {
+      assert.throws(() => p.parse(P.X, 'x', log), { name: 'RangeError', message: thrown }, declarations);
+    } else {
+      assert.equal(p.parse(P.X, 'x', log), undefined);
+      assert.deepEqual(log, ['overflow'], declarations);
+    }
+    assert.equal(p.parse(0, undefined, log), undefined, `${declarations}: the failed input ends`);
+    assert.ok(p.yystack.length <= 8192, `${declarations}: ${p.yystack.length} entries`);
+  }
+});
+
+// The built-in lexer's entry points are guarded like parse(), and its value
+// code runs as user code.
+test('lexer: text entry points refused inside user code and on a broken parser', () => {
+  const P = build(`
+%lexer {
+  skip "[ ]+"
+  NUM "[0-9]+" { if (text === '13') throw new Error('value code'); if (this.yyextra && this.yyextra.inValue) this.yyextra.inValue(this); return Number(text); }
+  PLUS '+'
+}
+%syntax_error {}
+s(S) ::= e(E). { S = E; }
+e(A) ::= e(B) PLUS NUM(N). { if (this.yyextra && this.yyextra.inAction) this.yyextra.inAction(this); A = B + N; }
+e(A) ::= NUM(N). { A = N; }
+`);
+  const calls = {
+    write: (p) => p.write('1'),
+    end: (p) => p.end(),
+    parseText: (p) => p.parseText('1'),
+    tokenize: (p) => p.tokenize('1'),
+  };
+  for (const where of ['inAction', 'inValue']) {
+    for (const [what, call] of Object.entries(calls)) {
+      const refused = [];
+      const s = { [where]: (p) => { try { call(p); } catch (e) { refused.push(e.message); } } };
+      assert.equal(new P().parseText('1 + 2', s), 3, `${where} ${what}`);
+      assert.ok(refused.length >= 1, `${where} ${what}: the code ran`);
+      for (const m of refused) assert.match(m, new RegExp(`^${what}\\(\\): called from the parser's own code`), `${where} ${what}`);
+    }
+  }
+  const p = new P();
+  assert.throws(() => p.parseText('1 + 13'), { message: 'value code' });
+  for (const [what, call] of Object.entries(calls)) {
+    assert.throws(() => call(p), new RegExp(`^Error: ${what}\\(\\): the parser must be reset`), what);
+  }
+  p.reset();
+  assert.equal(p.parseText('4 + 5'), 9);
+});
+
 test('an exception from the lexer\'s own code breaks the parser: the next text is not read as the rest of this one', () => {
   const P = build(String.raw`
 %token_destructor { this.destroyed.push($$); }

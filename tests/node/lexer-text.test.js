@@ -29,7 +29,7 @@ const QUERY = String.raw`
 prog(A) ::= stmts(B). { A = B; }
 stmts(A) ::= . { A = []; }
 stmts(A) ::= stmts(B) stmt(C). { A = B; A.push(C); }
-stmt(A) ::= SELECT names(B) FROM NAME(C) where(D) SEMI(E). { A = { names: B, from: C, where: D, at: span(@@A), semi: span(@@E) }; }
+stmt(A) ::= SELECT names(B) FROM NAME(C) where(D) SEMI(E). { A = { names: B, from: C, where: D, at: span(@@A), semi: span(@@E), offsets: [@@A.start.offset, @@A.end.offset] }; }
 stmt(A) ::= error SEMI. { A = 'error'; }
 names(A) ::= NAME(B). { A = [B]; }
 names(A) ::= names(B) COMMA NAME(C). { A = B.concat([C]); }
@@ -121,6 +121,25 @@ test('a character no pattern matches is a syntax error at its place, and recover
   const q = parser(P);
   q.parseText('select a from b where c = d;');
   assert.deepEqual(q.errors, ['1:27-1:28 "d" [NUM]']);
+});
+
+test('without %syntax_error a character no pattern matches throws a located SyntaxError', () => {
+  const P = build(String.raw`
+%lexer {
+  skip "\s+"
+  NUM "[0-9]+" { return Number(text); }
+  PLUS '+'
+}
+%left PLUS.
+total(T) ::= expr(E). { T = E; }
+expr(A) ::= expr(B) PLUS expr(C). { A = B + C; }
+expr(A) ::= NUM(N). { A = N; }
+`, { tag: 'throw' });
+  assert.equal(new P().parseText('2 + 40'), 42);
+  assert.throws(() => new P().parseText('2\n $ 3'), (e) => e instanceof SyntaxError &&
+    e.message === '2:2: unexpected character "$", expected end of input or PLUS' && e.token === 'character' &&
+    e.location.start.offset === 3);
+  assert.throws(() => new P().parseText('2 + + 3'), { message: '1:5: unexpected PLUS "+", expected NUM' });
 });
 
 test('start conditions: a string mode switched from value code', () => {
@@ -276,6 +295,65 @@ stmt(A) ::= NAME(B) NL INDENT stmts(C) DEDENT. { A = [B, C]; }
   }
 });
 
+test('value code runs as user code: the parser refuses calls from it, and a throw breaks it until reset', () => {
+  const P = build(String.raw`
+%lexer {
+  skip "\s+"
+  NUM "\d+" { if (text === '7') throw new Error('seven'); if (text === '8') this.parse(this.NUM, 1); }
+}
+prog ::= nums.
+nums ::= .
+nums ::= nums NUM.
+`, { tag: 'usercode' });
+  const p = new P();
+  assert.throws(() => p.parseText('1 7 2'), /seven/);
+  assert.throws(() => p.parseText('1 2'), /must be reset/);
+  p.reset();
+  assert.equal(p.parseText('1 2'), undefined);
+  assert.throws(() => p.parseText('8'), /called from the parser's own code/);
+  p.reset();
+  assert.doesNotThrow(() => p.parseText('1 2 3'));
+});
+
+test('lazy token locations: errors carry the same locations as with records made for every token', () => {
+  // The same grammar twice: a mention of yylloc in %include makes the lexer
+  // make every token's record as it reads it.
+  const grammar = (extra) => String.raw`
+${extra}
+%lexer {
+  skip "[ \t\r\n]+"
+  NUM "[0-9]+" { return Number(text); }
+  PLUS '+'  LP '('  RP ')'
+}
+%left PLUS.
+total(T) ::= expr(E). { T = E; }
+expr(A) ::= expr(B) PLUS expr(C). { A = B + C; }
+expr(A) ::= LP expr(B) RP. { A = B; }
+expr(A) ::= NUM(N). { A = N; }
+`;
+  const Lazy = build(grammar(''), { tag: 'lazy' });
+  const Eager = build(grammar('%include { /* this.yylloc is read */ }'), { tag: 'eager' });
+  const parts = ['1', '23', '+', '(', ')', ' ', '\n', '\r\n', '$', '\u{1F600}'];
+  let seed = 11;
+  const next = () => (seed = (seed * 1103515245 + 12345) >>> 0) / 4294967296;
+  let errors = 0;
+  for (let n = 0; n < 400; n++) {
+    let src = '';
+    for (let k = 1 + Math.floor(next() * 10); k > 0; k--) src += parts[Math.floor(next() * parts.length)];
+    const outcome = (P) => {
+      try {
+        return { value: new P().parseText(src) };
+      } catch (e) {
+        return { message: e.message, location: e.location, token: e.token };
+      }
+    };
+    const lazy = outcome(Lazy);
+    assert.deepEqual(lazy, outcome(Eager), JSON.stringify(src));
+    if (lazy.message !== undefined) errors++;
+  }
+  assert.ok(errors > 100, `only ${errors} inputs had errors`);
+});
+
 test('a character no pattern matches is named as one: the default SyntaxError, repair records, tokenName', () => {
   const grammar = (extra) => String.raw`
 %name Lexed
@@ -292,11 +370,11 @@ e(A) ::= NUM(N). { A = N; }
 e(A) ::= LP e(B) RP. { A = B; }
 `;
   const Strict = build(grammar(''), { tag: 'lexname' });
-  assert.equal(Strict.tokenName(Strict.lexError), 'lexError');
+  assert.equal(Strict.tokenName(Strict.lexError), 'character');
   const cases = [
     // text, message, token, value
-    ['1 + $', '1:5: unexpected character "$", expected NUM or LP', 'lexError', '$'],
-    ['(1\n\t\u{1F600})', '2:2: unexpected character "\u{1F600}", expected PLUS or RP', 'lexError', '\u{1F600}'],
+    ['1 + $', '1:5: unexpected character "$", expected NUM or LP', 'character', '$'],
+    ['(1\n\t\u{1F600})', '2:2: unexpected character "\u{1F600}", expected PLUS or RP', 'character', '\u{1F600}'],
     ['1 2', '1:3: unexpected NUM "2", expected end of input or PLUS', 'NUM', 2],
   ];
   for (const [text, message, token, value] of cases) {
@@ -311,7 +389,7 @@ e(A) ::= LP e(B) RP. { A = B; }
   const p = new Mended();
   assert.equal(p.parseText('1 + @ 2'), 3);
   assert.deepEqual(p.repairs.map((r) => [r.kind, r.token, r.code, r.value, r.location.start.column]),
-    [['delete', 'lexError', Mended.lexError, '@', 5]]);
+    [['delete', 'character', Mended.lexError, '@', 5]]);
 });
 
 // Sums of numbers read by the built-in lexer, with the given value code for
