@@ -39,7 +39,7 @@ std::string js_string(const std::string& s) {
 // when it has value code, which yyLexAction runs; yyLexExternal is the
 // external tokenizer, when the block names one.
 void write_lexer_tables(LineWriter* out, Grammar* g) {
-  const LexerSpec* lx = g->lexer;
+  const Lexer* lx = g->lexer;
   const Dfa& dfa = lx->dfa;
   const int n = static_cast<int>(dfa.states.size());
   std::string text = "this.yyLexModes = [";

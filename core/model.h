@@ -57,7 +57,7 @@ struct Plink;
 struct Transition;
 struct AnalysisContext;
 struct FollowSet;
-struct LexerSpec;
+struct Lexer;
 
 /// A terminal, a nonterminal or a terminal class. Named symbols come from
 /// Symbol_new; a class written in a rule ("A|B") is an anonymous COMPOUND
@@ -310,7 +310,7 @@ struct Grammar {
   // RunAnalysis, or by the first stage that needs them.
   AnalysisContext* analysis = nullptr;
   const char* lexerText = nullptr;   // the %lexer blocks as read, or null (lexer/)
-  LexerSpec* lexer = nullptr;        // the built-in lexer read from them, or null
+  Lexer* lexer = nullptr;        // the built-in lexer read from them, or null
   int usesLocations = 0;             // some rule's code reads a location (@@X)
 };
 

@@ -78,7 +78,7 @@ std::string quote_codepoints(const std::u32string& s) {
   return out;
 }
 
-std::string Overlap_reason(const LexerSpec* lx, const Overlap& ov) {
+std::string Overlap_reason(const Lexer* lx, const Overlap& ov) {
   const LexRule& w = lx->rules[ov.winner];
   const LexRule& l = lx->rules[ov.loser];
   if (w.priority != l.priority)
@@ -103,7 +103,7 @@ std::string Overlap_reason(const LexerSpec* lx, const Overlap& ov) {
 // both rules (so the parse state cannot choose) and no declared priority
 // tells them apart.
 void FindLexerContexts(Grammar* g) {
-  LexerSpec* lx = g->lexer;
+  Lexer* lx = g->lexer;
   if (!lx || lx->dfa.states.empty()) return;
   const Dfa& dfa = lx->dfa;
   const int n = static_cast<int>(dfa.states.size());

@@ -134,15 +134,13 @@ Dfa Dfa_build(Grammar* g, const std::vector<LexRule>& rules, int nModes) {
     if (rule.literal) {
       tree = Regex_literal(rule.source);
     } else if (!Regex_parse(rule.source, &tree, &error)) {
-      ErrorMsg(g->filename, rule.line, "The pattern \"%s\" of %s cannot be read: %s.", rule.source.c_str(),
-               rule.sym ? rule.sym->name : "a skipped rule", error.c_str());
-      g->errorCnt++;
+      Diag_error(g, rule.line, "The pattern \"%s\" of %s cannot be read: %s.", rule.source.c_str(),
+                 rule.sym ? rule.sym->name : "a skipped rule", error.c_str());
       continue;
     }
     if (Regex_nullable(tree)) {
-      ErrorMsg(g->filename, rule.line, "The pattern \"%s\" of %s matches the empty string.",
-               rule.source.c_str(), rule.sym ? rule.sym->name : "a skipped rule");
-      g->errorCnt++;
+      Diag_error(g, rule.line, "The pattern \"%s\" of %s matches the empty string.", rule.source.c_str(),
+                 rule.sym ? rule.sym->name : "a skipped rule");
       continue;
     }
     int start = nfa.add();

@@ -31,7 +31,7 @@ struct LexRule {
   int line = 0;               // the rule's line in the grammar
   int priority = 0;           // the declared priority, 0 without one
   bool declaredPriority = false;
-  int mode = 0;               // index in LexerSpec.modes
+  int mode = 0;               // index in Lexer.modes
 };
 
 /// One state of the DFA: its moves, sorted by range, and the rules that
@@ -64,7 +64,7 @@ struct Overlap {
 };
 
 /// The lexer of one run (g->lexer).
-struct LexerSpec {
+struct Lexer {
   std::vector<LexRule> rules;
   std::vector<std::string> modes;  // modes[0] is "INITIAL"
   std::string external;            // the external tokenizer's code, or empty
@@ -106,11 +106,11 @@ void ExplainOverlaps(Grammar* g, FILE* fp);
 void ReprintLexer(Grammar* g);
 
 /// The rule's name in messages: its token, or "skip".
-std::string LexRule_name(const LexerSpec* lx, int rule);
+std::string LexRule_name(const Lexer* lx, int rule);
 /// A code-point string as a JavaScript string literal's body.
 std::string quote_codepoints(const std::u32string& s);
 /// Why the winner of an overlap wins, as messages say it.
-std::string Overlap_reason(const LexerSpec* lx, const Overlap& ov);
+std::string Overlap_reason(const Lexer* lx, const Overlap& ov);
 
 /// Drops the lexer of the last run.
 void Lexer_reset();

@@ -61,7 +61,7 @@ prog ::= NUM QUOTE CHARS.
 )");
   ReadLexer(g);
   ASSERT_EQ(g->errorCnt, 0);
-  const LexerSpec* lx = g->lexer;
+  const Lexer* lx = g->lexer;
   ASSERT_EQ(lx->rules.size(), 4u);
   EXPECT_EQ(lx->modes, (std::vector<std::string>{"INITIAL", "str"}));
   EXPECT_EQ(lx->rules[0].sym, nullptr);

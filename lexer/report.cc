@@ -17,9 +17,10 @@ void print_rule(const LexRule& r, FILE* fp, const char* indent) {
 }  // namespace
 
 void ReportLexer(Grammar* g, FILE* fp) {
-  const LexerSpec* lx = g->lexer;
+  const Lexer* lx = g->lexer;
   if (!lx) return;
   fprintf(fp, "\nLexer rules:\n");
+  if (!lx->external.empty()) fprintf(fp, "  external tokenizer  (line %d)\n", lx->externalLine);
   for (size_t m = 0; m < lx->modes.size(); m++) {
     fprintf(fp, "  mode %s\n", lx->modes[m].c_str());
     for (size_t i = 0; i < lx->rules.size(); i++) {
@@ -44,7 +45,7 @@ void ReportLexer(Grammar* g, FILE* fp) {
 }
 
 void ExplainOverlaps(Grammar* g, FILE* fp) {
-  const LexerSpec* lx = g->lexer;
+  const Lexer* lx = g->lexer;
   if (!lx) return;
   for (const Overlap& ov : lx->overlaps) {
     const LexRule& wr = lx->rules[ov.winner];
@@ -67,7 +68,7 @@ void ExplainOverlaps(Grammar* g, FILE* fp) {
 }
 
 void ReprintLexer(Grammar* g) {
-  const LexerSpec* lx = g->lexer;
+  const Lexer* lx = g->lexer;
   if (!lx) return;
   printf("%%lexer {\n");
   if (!lx->external.empty()) printf("  external {%s}\n", lx->external.c_str());

@@ -203,7 +203,9 @@ function yyEntryMajor(yystateno, yytoken) {
 }
 
 function yyName(yycode) {
-  return yycode >= 0 && yycode < yySymbolName.length ? yySymbolName[yycode] : String(yycode);
+  if (yycode >= 0 && yycode < yySymbolName.length) return yySymbolName[yycode];
+  /* The built-in lexer's code for text that no pattern matches. */
+  return yycode === YYNOCODE ? 'character' : String(yycode);
 }
 
 /* ---------------------------------------------------------------------

@@ -42,7 +42,7 @@ function time(fn, runs = QUICK ? 3 : 7) {
 // ---- the JSON example's parser, with its %lexer block -------------------
 const jsonDir = path.join(OUT, 'json');
 fs.mkdirSync(jsonDir, { recursive: true });
-for (const f of ['parser.y', 'json.js']) fs.copyFileSync(path.join(ROOT, 'examples', 'json', f), path.join(jsonDir, f));
+for (const f of ['parser.y', 'parser.messages', 'json.js']) fs.copyFileSync(path.join(ROOT, 'examples', 'json', f), path.join(jsonDir, f));
 {
   const r = spawnSync(VESK, ['-q', `-T${path.join(ROOT, 'templates', 'veskpar.js')}`, 'parser.y'], { cwd: jsonDir, encoding: 'utf8' });
   if (r.status !== 0) throw new Error(r.stderr);

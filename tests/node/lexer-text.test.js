@@ -29,7 +29,7 @@ const QUERY = String.raw`
 prog(A) ::= stmts(B). { A = B; }
 stmts(A) ::= . { A = []; }
 stmts(A) ::= stmts(B) stmt(C). { A = B; A.push(C); }
-stmt(A) ::= SELECT names(B) FROM NAME(C) where(D) SEMI(E). { A = { names: B, from: C, where: D, at: span(@@A), semi: span(@@E) }; }
+stmt(A) ::= SELECT names(B) FROM NAME(C) where(D) SEMI(E). { A = { names: B, from: C, where: D, at: span(@@A), semi: span(@@E), offsets: [@@A.start.offset, @@A.end.offset] }; }
 stmt(A) ::= error SEMI. { A = 'error'; }
 names(A) ::= NAME(B). { A = [B]; }
 names(A) ::= names(B) COMMA NAME(C). { A = B.concat([C]); }
@@ -121,6 +121,25 @@ test('a character no pattern matches is a syntax error at its place, and recover
   const q = parser(P);
   q.parseText('select a from b where c = d;');
   assert.deepEqual(q.errors, ['1:27-1:28 "d" [NUM]']);
+});
+
+test('without %syntax_error a character no pattern matches throws a located SyntaxError', () => {
+  const P = build(String.raw`
+%lexer {
+  skip "\s+"
+  NUM "[0-9]+" { return Number(text); }
+  PLUS '+'
+}
+%left PLUS.
+total(T) ::= expr(E). { T = E; }
+expr(A) ::= expr(B) PLUS expr(C). { A = B + C; }
+expr(A) ::= NUM(N). { A = N; }
+`, { tag: 'throw' });
+  assert.equal(new P().parseText('2 + 40'), 42);
+  assert.throws(() => new P().parseText('2\n $ 3'), (e) => e instanceof SyntaxError &&
+    e.message === '2:2: unexpected character "$", expected end of input or PLUS' && e.token === 'character' &&
+    e.location.start.offset === 3);
+  assert.throws(() => new P().parseText('2 + + 3'), { message: '1:5: unexpected PLUS "+", expected NUM' });
 });
 
 test('start conditions: a string mode switched from value code', () => {
@@ -274,4 +293,24 @@ stmt(A) ::= NAME(B) NL INDENT stmts(C) DEDENT. { A = [B, C]; }
     p.write(src.slice(k));
     assert.deepEqual(p.end(), want, `split at ${k}`);
   }
+});
+
+test('value code runs as user code: the parser refuses calls from it, and a throw breaks it until reset', () => {
+  const P = build(String.raw`
+%lexer {
+  skip "\s+"
+  NUM "\d+" { if (text === '7') throw new Error('seven'); if (text === '8') this.parse(this.NUM, 1); }
+}
+prog ::= nums.
+nums ::= .
+nums ::= nums NUM.
+`, { tag: 'usercode' });
+  const p = new P();
+  assert.throws(() => p.parseText('1 7 2'), /seven/);
+  assert.throws(() => p.parseText('1 2'), /must be reset/);
+  p.reset();
+  assert.equal(p.parseText('1 2'), undefined);
+  assert.throws(() => p.parseText('8'), /called from the parser's own code/);
+  p.reset();
+  assert.doesNotThrow(() => p.parseText('1 2 3'));
 });

@@ -17,7 +17,12 @@
 ** this.yyextra.  p.trace(console.log, 'prefix ') traces, p.trace() stops
 ** tracing, p.reset() drops a partial parse (running destructors), and
 ** p.expected() (also this.expected() in %syntax_error) names the tokens
-** that may come next.
+** that may come next.  Without %syntax_error the first syntax error
+** throws a SyntaxError (with token, value, expected and location);
+** this.errorMessage() gives the message of the state where it was found.
+** An exception from the grammar's code reaches the caller and leaves
+** the parser refusing parse() and expected() until p.reset(); the parser
+** refuses parse() and reset() from inside its own code.
 **
 ** The file exports the parser at its end, where a comment says how.  The
 ** %include code and the %code run in the module's own scope, one scope for
@@ -199,7 +204,9 @@ function yyEntryMajor(yystateno, yytoken) {
 }
 
 function yyName(yycode) {
-  return yycode >= 0 && yycode < yySymbolName.length ? yySymbolName[yycode] : String(yycode);
+  if (yycode >= 0 && yycode < yySymbolName.length) return yySymbolName[yycode];
+  /* The built-in lexer's code for text that no pattern matches. */
+  return yycode === YYNOCODE ? 'character' : String(yycode);
 }
 
 /* ---------------------------------------------------------------------
@@ -220,12 +227,14 @@ function Parse() {
   /* 0 while tokens may take the fast path, 1 while they must take the
   ** careful path; 2 while a rule's code runs, 3 while other user code runs
   ** (the parser refuses calls of its own meanwhile), 4 once an exception from
-  ** user code has left the parser broken (see yyUserCall). */
+  ** user code has left the parser broken (see yyUserCall).  A parser with
+  ** repair on, or one that keeps locations, starts on the careful path. */
   this.yyguard = YYREPAIR_DECLARED || YYLOCATIONS ? 1 : 0;
   this.yyheldmajor = 0;    /* a broken parser's token that is on no stack entry, */
   this.yyheldminor = undefined;  /* and its value: reset() destroys it */
   this.yyerrstate = -1;    /* the state where the last syntax error was found */
   this.yyerrmajor = 0;     /* the code of the token it was found on */
+  this.yythrown = null;    /* the SyntaxError being thrown (yySyntaxErrorObject) */
   this.yylloc = undefined; /* the location of the token being parsed */
   this.yytext = undefined; /* its text, when the built-in lexer read it */
   this.yylhsloc = undefined;  /* while reducing: the left-hand side's span */
@@ -377,6 +386,22 @@ Parse.prototype.yyGrow = function () {
   return true;
 };
 
+/* Makes room for the value of an empty right-hand side, reduced on the
+** lookahead yymajor.  Tables can reduce empty rules without end on some
+** lookahead (a grammar whose conflicts were settled so): with a depth
+** limit that is an overflow, but a stack that grows as needed would take
+** all memory.  So each time such a stack doubles past 4096 entries for an
+** empty rule, the lookahead's chains are followed on a copy, and chains
+** that would grow on without reading count as an overflow.  The check is
+** linear in the number of states, made a logarithmic number of times. */
+Parse.prototype.yyGrowForEmpty = function (yymajor) {
+  if (YYSTACKLIMIT === 0 && this.yystack.length >= 4096 && yymajor !== undefined &&
+      yyFollowChains(this.yystates, this.yyidx, yymajor) === YYCHAIN_GROWS) {
+    return false;
+  }
+  return this.yyGrow();
+};
+
 /* Reduces by a rule, then follows the goto: further reduces while the goto
 ** is a shift-reduce.  Returns the last goto action: a state, the accept
 ** action, or YY_NO_ACTION after a stack overflow.  The rules' code runs as
@@ -386,7 +411,7 @@ Parse.prototype.yyReduceChain = function (yyruleno, yymajor, yyminor) {
   this.yyguard = 2;
   let yyact;
   try {
-    yyact = this.yyReduceRules(yyruleno);
+    yyact = this.yyReduceRules(yyruleno, yymajor);
   } catch (yyerr) {
     yyBreak(this, yymajor, yyminor);
     throw yyerr;
@@ -395,12 +420,12 @@ Parse.prototype.yyReduceChain = function (yyruleno, yymajor, yyminor) {
   return yyact;
 };
 
-Parse.prototype.yyReduceRules = function (yyruleno) {
+Parse.prototype.yyReduceRules = function (yyruleno, yymajor) {
   for (;;) {
     const yysize = yyRuleNrhs[yyruleno];
     if (yysize === 0) {
       /* The value of an empty right-hand side is built one slot above the top. */
-      if (this.yyidx + 1 >= this.yystack.length && !this.yyGrow()) return YY_NO_ACTION;
+      if (this.yyidx + 1 >= this.yystack.length && !this.yyGrowForEmpty(yymajor)) return YY_NO_ACTION;
       this.yystack[this.yyidx + 1].minor = undefined;
     }
     if (YYLOCATIONS) this.yylhsloc = yyLhsSpan(this, yysize);
@@ -460,6 +485,16 @@ function yyFindAction(yystateno, yymajor) {
 ** without a depth limit, a chain that keeps growing the stack (a grammar
 ** can make the parser reduce empty rules without end) counts as one. */
 function yyWouldUse(yystates, yytop, yymajor) {
+  return yyFollowChains(yystates, yytop, yymajor) !== YYCHAIN_ERROR;
+}
+
+/* How the reduce chains of a terminal fed on a stack of states end: in a
+** syntax error, in a shift or the accept, or by growing the stack to its
+** limit (without one, past every run of reductions that does not loop). */
+const YYCHAIN_ERROR = 0;
+const YYCHAIN_USED = 1;
+const YYCHAIN_GROWS = 2;
+function yyFollowChains(yystates, yytop, yymajor) {
   let yykeep = yytop;       /* entries 0..yykeep are still the parser's own */
   const yyover = [];        /* the simulated entries above yykeep */
   const yylimit = YYSTACKLIMIT > 0 ? YYSTACKLIMIT : yytop + 64 * YYNSTATE + 1024;
@@ -467,16 +502,16 @@ function yyWouldUse(yystates, yytop, yymajor) {
   for (;;) {
     const yystateno = yyidx <= yykeep ? yystates[yyidx] : yyover[yyidx];
     let yyact = yyFindAction(yystateno, yymajor);
-    if (yyact < YY_MIN_REDUCE || yyact === YY_ACCEPT_ACTION) return true;
-    if (yyact >= YY_ERROR_ACTION) return false;
+    if (yyact < YY_MIN_REDUCE || yyact === YY_ACCEPT_ACTION) return YYCHAIN_USED;
+    if (yyact >= YY_ERROR_ACTION) return YYCHAIN_ERROR;
     let yyruleno = yyact - YY_MIN_REDUCE;
     for (;;) {
       const yysize = yyRuleNrhs[yyruleno];
-      if (yysize === 0 && yyidx + 1 >= yylimit) return true;
+      if (yysize === 0 && yyidx + 1 >= yylimit) return YYCHAIN_GROWS;
       yyidx = yyidx - yysize + 1;
       const yybelow = yyidx - 1 <= yykeep ? yystates[yyidx - 1] : yyover[yyidx - 1];
       yyact = yyAction[yyReduceOfst[yybelow] + yyRuleLhs[yyruleno]];
-      if (yyact === YY_ACCEPT_ACTION) return true;
+      if (yyact === YY_ACCEPT_ACTION) return YYCHAIN_USED;
       if (yyidx <= yykeep) yykeep = yyidx - 1;
       yyover[yyidx] = yyact;
       if (yyact <= YY_MAX_SHIFT) break;
@@ -861,7 +896,17 @@ function yyRepairEdits(yyops) {
 /* The value of an inserted token: the grammar's %repair_value for it, else
 ** its %repair default, else undefined. */
 function yyRepairValue(yyp, yymajor) {
-  return yyRepairValueOf !== null ? yyRepairValueOf.call(yyp, yymajor) : undefined;
+  if (yyRepairValueOf === null) return undefined;
+  yyp.yyguard = 3;
+  let yyvalue;
+  try {
+    yyvalue = yyRepairValueOf.call(yyp, yymajor);
+  } catch (yyerr) {
+    yyBreak(yyp, 0, undefined);
+    throw yyerr;
+  }
+  yyUpdateGuard(yyp);
+  return yyvalue;
 }
 
 /* One token for a parser with repair on.  A token that would raise a
@@ -874,11 +919,12 @@ function yyRepairStep(yyp, yymajor, yyminor) {
   if (yyp.yyidx < 0 || yyp.yyerrcnt > 0 || yyWouldUse(yyp.yystates, yyp.yyidx, yymajor)) {
     return yyParseCarefully(yyp, yymajor, yyminor);
   }
+  /* Held first, so that reset() finds it should the tracer throw. */
+  yyp.yyheld = [yyRepairToken(yyp, yymajor, yyminor)];
   if (yyp.yytracer !== null) {
     yyp.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + yyp.yystates[yyp.yyidx] + ', held for repair');
   }
-  yyp.yyheld = [];
-  return yyRepairHold(yyp, yyRepairToken(yyp, yymajor, yyminor));
+  return yyRepairHold(yyp, null);
 }
 
 /* A token as it arrived: its code, value, extra argument, location and text. */
@@ -886,11 +932,12 @@ function yyRepairToken(yyp, yymajor, yyminor) {
   return { major: yymajor, minor: yyminor, extra: yyp.yyextra, loc: yyp.yylloc, text: yyp.yytext, skip: false, del: false };
 }
 
-/* Holds one more token; with enough of them, or at the end of the input,
-** repairs and feeds them.  Returns what the parse call returns. */
+/* Holds one more token (null: the one just held); with enough of them, or
+** at the end of the input, repairs and feeds them.  Returns what the parse
+** call returns. */
 function yyRepairHold(yyp, yytok) {
-  yyp.yyheld.push(yytok);
-  if (yytok.major !== 0 && yyp.yyheld.length < YYREPAIR_AHEAD) return undefined;
+  if (yytok !== null) yyp.yyheld.push(yytok);
+  if (yyp.yyheld[yyp.yyheld.length - 1].major !== 0 && yyp.yyheld.length < YYREPAIR_AHEAD) return undefined;
   /* Until the repair is applied, the tokens stay held (and reset() drops
   ** them, should %syntax_error or onrepair throw). */
   const yyfeed = yyRepairApply(yyp, yyp.yyheld);
@@ -917,13 +964,28 @@ function yyRepairApply(yyp, yyheld) {
     yyp.lastRepair = [];
     return yyheld;
   }
-  if (yyp.yytracer !== null) yyp.yyTrace('Repair found in ' + yyfound.steps + ' steps');
   const yyfeed = [];
+  try {
+    if (yyp.yytracer !== null) yyp.yyTrace('Repair found in ' + yyfound.steps + ' steps');
+    yyRepairReport(yyp, yyheld, yyfound.ops, yyfeed);
+  } catch (yyerr) {
+    /* User code threw (a value, %syntax_error, onrepair, the tracer): the
+    ** held tokens stay held for reset(), and so do the values made for the
+    ** insertions, which belong to nobody else. */
+    for (const yytok of yyfeed) if (yytok.ins === true) yyheld.push(yytok);
+    throw yyerr;
+  }
+  return yyfeed;
+}
+
+/* Fills yyfeed with what a repair feeds (inserted tokens, deleted ones
+** marked del, held ones), records its edits and reports them. */
+function yyRepairReport(yyp, yyheld, yyops, yyfeed) {
   const yyrecords = [];
   let yytop = null;
   for (let i = 0; i <= yyp.yyidx; i++) yytop = new YYRepairNode(yyp.yystates[i], yytop, i);
   let yypos = 0;
-  for (const o of yyfound.ops) {
+  for (const o of yyops) {
     if (o.k === 's') {
       yyfeed.push(yyheld[yypos++]);
       if (o.t !== 0) yytop = yyRepairFeed(yytop, o.t);
@@ -944,23 +1006,37 @@ function yyRepairApply(yyp, yyheld) {
   }
   for (; yypos < yyheld.length; yypos++) yyfeed.push(yyheld[yypos]);
   if (!Object.prototype.hasOwnProperty.call(yyp, 'repairs')) yyp.repairs = [];
-  for (const r of yyrecords) {
-    yyp.repairs.push(r);
-    if (yyp.yytracer !== null) yyp.yyTrace('Repair: ' + r.kind + ' ' + yyQuote(r.code));
-  }
-  /* %syntax_error runs for the error, with the repair in this.lastRepair and
-  ** the location and text of the token that raised it. */
+  for (const r of yyrecords) yyp.repairs.push(r);
+  for (const r of yyrecords) if (yyp.yytracer !== null) yyp.yyTrace('Repair: ' + r.kind + ' ' + yyQuote(r.code));
+  /* %syntax_error runs for the error, with the repair in this.lastRepair,
+  ** the location and text of the token that raised it, and errorMessage()
+  ** the message of the state where it was found (the stack is still the
+  ** one the error was found on). */
   yyp.lastRepair = yyrecords;
+  yyp.yyerrstate = yyp.yystates[yyp.yyidx];
+  yyp.yyerrmajor = yyheld[0].major;
+  yyRepairWithToken(yyp, yyheld[0], function () { yyRepairSyntaxError(yyp, yyheld[0].major, yyheld[0].minor); });
+  if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyUserCall(yyp, yyp.yyrepairFn, r, undefined, 0, undefined);
+}
+
+/* %syntax_error for a repaired error.  A grammar without it throws its
+** SyntaxError at an error (yySyntaxErrorObject); a repaired error is
+** reported as data instead, so that throw is stopped here. */
+const YYREPAIRED = {};
+function yyRepairSyntaxError(yyp, yymajor, yyminor) {
+  yyp.yyguard = 3;
+  yyp.yyrepairReport = 1;
   try {
-    yyRepairWithToken(yyp, yyfirst, function () { yyp.yySyntaxError(yyfirst.major, yyfirst.minor); });
-    if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyp.yyrepairFn.call(yyp, r);
+    yyp.yySyntaxError(yymajor, yyminor);
   } catch (yyerr) {
-    /* The held tokens stay held for reset(); the values made for the
-    ** insertions belong to nobody else. */
-    for (const yytok of yyfeed) if (yytok.ins === true) yyp.yy_destructor(yytok.major, yytok.minor);
-    throw yyerr;
+    if (yyerr !== YYREPAIRED) {
+      yyp.yyrepairReport = 0;
+      yyBreak(yyp, 0, undefined);
+      throw yyerr;
+    }
   }
-  return yyfeed;
+  yyp.yyrepairReport = 0;
+  yyUpdateGuard(yyp);
 }
 
 /* Runs fn with this.yylloc and this.yytext those of a held token (the
@@ -984,13 +1060,16 @@ function yyRepairWithToken(yyp, yytok, fn) {
 function yyRepairFeedAll(yyp) {
   let yyresult;
   while (yyp.yyqueueAt < yyp.yyqueue.length) {
-    const yytok = yyp.yyqueue[yyp.yyqueueAt++];
+    const yytok = yyp.yyqueue[yyp.yyqueueAt];
     yyp.yyextra = yytok.extra;
     if (yytok.del === true) {
+      /* Still in the queue while traced, for reset() should the tracer throw. */
       if (yyp.yytracer !== null) yyp.yyTrace('Repair deletes ' + yyQuote(yytok.major));
-      yyp.yy_destructor(yytok.major, yytok.minor);
+      yyp.yyqueueAt++;
+      yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
       continue;
     }
+    yyp.yyqueueAt++;
     if (yyp.yyheld !== null) {
       yyresult = yyRepairHold(yyp, yytok);
       continue;
@@ -1004,22 +1083,25 @@ function yyRepairFeedAll(yyp) {
 }
 
 /* The held tokens, and those of a repair still to be fed when user code
-** threw, are dropped with the partial parse (reset). */
+** threw, are dropped with the partial parse (reset), each destroyed once:
+** a destructor that throws leaves the others for the next reset(). */
 function yyRepairDrop(yyp) {
-  const yyheld = yyp.yyheld;
-  const yyqueue = yyp.yyqueue;
-  const yyat = yyp.yyqueueAt;
-  yyp.yyheld = null;
-  yyp.yyqueue = null;
-  if (yyheld !== null) for (const yytok of yyheld) if (yytok.major !== 0) yyp.yy_destructor(yytok.major, yytok.minor);
-  if (yyqueue !== null) {
-    for (let i = yyat; i < yyqueue.length; i++) if (yyqueue[i].major !== 0) yyp.yy_destructor(yyqueue[i].major, yyqueue[i].minor);
+  while (yyp.yyheld !== null && yyp.yyheld.length > 0) {
+    const yytok = yyp.yyheld.shift();
+    if (yytok.major !== 0) yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
   }
+  yyp.yyheld = null;
+  while (yyp.yyqueue !== null && yyp.yyqueueAt < yyp.yyqueue.length) {
+    const yytok = yyp.yyqueue[yyp.yyqueueAt++];
+    if (yytok.major !== 0) yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
+  }
+  yyp.yyqueue = null;
 }
 
 Parse.prototype.yyrepairOn = YYREPAIR_DECLARED ? 1 : 0;
 Parse.prototype.yyrepairSteps = YYREPAIR_STEPS;
 Parse.prototype.yyrepairFn = null;
+Parse.prototype.yyrepairReport = 0;  /* 1 while %syntax_error runs for a repaired error */
 Parse.prototype.yyheld = null;     /* the tokens held for a repair, or null */
 Parse.prototype.yyqueue = null;    /* the tokens of a repair being fed, or null */
 Parse.prototype.yyqueueAt = 0;     /* the next of them */
@@ -1036,7 +1118,9 @@ Parse.prototype.repair = function (on, options) {
     if (options.steps !== undefined) this.yyrepairSteps = Math.max(0, Math.floor(Number(options.steps)) || 0);
   }
   this.repairs = [];
-  yyUpdateGuard(this);
+  /* Inside user code the guard is worked out again when it returns; a
+  ** broken parser stays broken. */
+  if (this.yyguard < 2) yyUpdateGuard(this);
   return this;
 };
 
@@ -1091,6 +1175,7 @@ function yyStateMessage(yystateno) {
 ** it carries the token's name, its value, what was expected and the
 ** location. */
 Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
+  if (this.yyrepairReport === 1) throw YYREPAIRED;
   const yyexpected = this.expected();
   const yyloc = this.yylloc;
   let yymsg = yyFillMessage(this, yyStateMessage(this.yyerrstate), yyexpected);
@@ -1100,6 +1185,7 @@ Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
   yyerr.value = yyminor;
   yyerr.expected = yyexpected;
   yyerr.location = yyloc === null ? undefined : yyloc;
+  this.yythrown = yyerr;
   return yyerr;
 };
 
@@ -1230,7 +1316,8 @@ function yyLexScan(yyp, yyl, yyfinal) {
       /* The external tokenizer first: undefined leaves the place to the
       ** patterns, null (before the end) waits for more text, else it is
       ** { token, length, value? }. */
-      const x = yyLexExternal.call(yyp, yybuf, yypos, yyfinal, yyl.column);
+      yyl.pos = yypos;
+      const x = yyUserCall(yyp, yyLexExternalAt, yyl, yyfinal, 0, undefined);
       if (x === null && !yyfinal) break;
       if (x !== null && x !== undefined) {
         yypos = yyLexDeliver(yyp, yyl, yybuf, yypos, yypos + (x.length | 0), x.token, 'value' in x, x.value);
@@ -1303,7 +1390,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
     let yyvalue = yytext;
     if (yyLexRuleCode[yyrule] === 1) {
       yyl.pos = yypos;
-      const v = yyLexAction.call(yyp, yyrule, yytext);
+      const v = yyUserCall(yyp, yyLexAction, yyrule, yytext, 0, undefined);
       if (v !== undefined) yyvalue = v;
     }
     const yytoken = yyLexRuleToken[yyrule];
@@ -1315,6 +1402,11 @@ function yyLexScan(yyp, yyl, yyfinal) {
     }
   }
   yyl.pos = yypos;
+}
+
+/* The external tokenizer at the lexer's place (run as user code). */
+function yyLexExternalAt(yyl, yyfinal) {
+  return yyLexExternal.call(this, yyl.buf, yyl.pos, yyfinal, yyl.column);
 }
 
 /* Hands on a token that the external tokenizer found at buf[from..to);
@@ -1337,6 +1429,13 @@ function yyNoLexer() {
   throw new Error('this parser has no lexer: its grammar has no %lexer block');
 }
 
+/* The text entry points, like parse(), are refused inside the parser's own
+** code (value code included: a text read there would take the place of the
+** one being read) and on a broken parser. */
+function yyLexEnter(yyp, yywhat) {
+  if (yyp.yyguard >= 2) yyRefuse(yyp, yywhat);
+}
+
 /* Starts reading text (write, end): drops a text being read. */
 function yyLexBegin(yyp, yyextra) {
   if (!YYLEXER) yyNoLexer();
@@ -1347,6 +1446,7 @@ function yyLexBegin(yyp, yyextra) {
 /* Reads one more chunk of the input text.  The first chunk starts an input
 ** (with the extra value for the action code, this.yyextra). */
 Parse.prototype.write = function (yychunk, yyextra) {
+  yyLexEnter(this, 'write');
   const yyl = this.yylexer === null ? yyLexBegin(this, yyextra) : this.yylexer;
   const yytext = String(yychunk);
   yyl.base += yyl.pos;
@@ -1358,6 +1458,7 @@ Parse.prototype.write = function (yychunk, yyextra) {
 /* Ends the input text: reads what is left, then the end of the input.
 ** Returns the start symbol's value when the input was accepted. */
 Parse.prototype.end = function () {
+  yyLexEnter(this, 'end');
   const yyl = this.yylexer === null ? yyLexBegin(this, undefined) : this.yylexer;
   yyLexScan(this, yyl, true);
   const yyat = { offset: yyl.base + yyl.buf.length, line: yyl.line, column: yyl.column };
@@ -1369,6 +1470,7 @@ Parse.prototype.end = function () {
 
 /* Parses a whole text: write, then end. */
 Parse.prototype.parseText = function (yysrc, yyextra) {
+  yyLexEnter(this, 'parseText');
   yyLexBegin(this, yyextra);
   this.write(yysrc);
   return this.end();
@@ -1388,6 +1490,7 @@ Parse.prototype.begin = function (yymode) {
 ** no part in choosing between rules.  The text is read from the mode named
 ** yymode (the first one by default). */
 Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
+  yyLexEnter(this, 'tokenize');
   const yyout = [];
   const yyl = yyLexBegin(this, undefined);
   if (yymode !== undefined) this.begin(yymode);
@@ -1451,16 +1554,27 @@ function yyBadToken(yymajor) {
 ** that is on no entry (the lookahead of a reduction, the offending token of
 ** %syntax_error, the value %parse_accept was given) is held apart.  A
 ** broken parser refuses parse() and expected(); reset() destroys what it
-** holds, once each, and gives a fresh parser. */
+** holds, once each, and gives a fresh parser.  yyUserCall runs fn on the
+** parser with the arguments yya and yyb and returns its result; yyheld and
+** yyheldminor are the token held apart should fn throw (0: none). */
 function yyUserCall(yyp, yyfn, yya, yyb, yyheld, yyheldminor) {
   yyp.yyguard = 3;
+  let yyresult;
   try {
-    yyfn.call(yyp, yya, yyb);
+    yyresult = yyfn.call(yyp, yya, yyb);
   } catch (yyerr) {
     yyBreak(yyp, yyheld, yyheldminor);
+    if (yyerr === yyp.yythrown) {
+      /* The parser's own SyntaxError (a grammar without %syntax_error): the
+      ** input is given up, so its partial parse is dropped as reset() drops
+      ** it, and the parser is ready for a new input. */
+      yyp.yythrown = null;
+      yyp.reset();
+    }
     throw yyerr;
   }
   yyUpdateGuard(yyp);
+  return yyresult;
 }
 
 /* Marks the parser broken, holding the token yymajor (none when undefined
@@ -1485,6 +1599,11 @@ function yyRefuse(yyp, yywhat) {
 
 /* Without %stack_overflow, a stack overflow is an error of the caller's. */
 function yyOverflowError(yydepth) {
+  if (YYSTACKLIMIT === 0) {
+    throw new RangeError('parser stack overflow: the parser reduces empty rules without end on this ' +
+      'token (' + (yydepth + 1) + ' entries deep): the grammar\'s tables loop here, with the ' +
+      'precedences and conflict resolutions it has');
+  }
   throw new RangeError('parser stack overflow: the stack is full at ' + (yydepth + 1) +
     ' entries, the limit that %stack_size ' + YYSTACKLIMIT + ' sets (100 without it); declare ' +
     'a larger %stack_size, %stack_size 0 to let the stack grow as needed, or %stack_overflow ' +

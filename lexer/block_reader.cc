@@ -13,7 +13,7 @@ namespace vesk {
 
 namespace {
 
-LexerSpec* the_lexer = nullptr;
+Lexer* the_lexer = nullptr;
 
 // note [lexer block]
 // The block's grammar (comments as in JavaScript, white space between):
@@ -29,7 +29,7 @@ LexerSpec* the_lexer = nullptr;
 // token's start (see the template's yyLexScan).
 struct BlockReader {
   Grammar* g;
-  LexerSpec* lx;
+  Lexer* lx;
   const char* p;
   const char* end;
   int line;
@@ -37,8 +37,7 @@ struct BlockReader {
   bool failed = false;
 
   void error(const char* what) {
-    ErrorMsg(g->filename, line, "%%lexer: %s.", what);
-    g->errorCnt++;
+    Diag_error(g, line, "%%lexer: %s.", what);
     failed = true;
   }
 
@@ -286,8 +285,8 @@ struct BlockReader {
 void ReadLexer(Grammar* g) {
   if (!g->lexerText) return;
   Lexer_reset();
-  the_lexer = new LexerSpec();
-  LexerSpec* lx = the_lexer;
+  the_lexer = new Lexer();
+  Lexer* lx = the_lexer;
   lx->modes.push_back("INITIAL");
   // The blocks in the order written: the reader records each, newest first.
   std::vector<const TextOrigin*> pieces;
@@ -301,8 +300,7 @@ void ReadLexer(Grammar* g) {
   g->lexer = lx;
   if (lx->rules.empty()) {
     if (g->errorCnt == errorsBefore) {
-      ErrorMsg(g->filename, pieces.empty() ? 0 : pieces[0]->line, "%%lexer: the block holds no rule.");
-      g->errorCnt++;
+      Diag_error(g, pieces.empty() ? 0 : pieces[0]->line, "%%lexer: the block holds no rule.");
     }
     return;
   }
@@ -314,7 +312,7 @@ void Lexer_reset() {
   the_lexer = nullptr;
 }
 
-std::string LexRule_name(const LexerSpec* lx, int rule) {
+std::string LexRule_name(const Lexer* lx, int rule) {
   const LexRule& r = lx->rules[rule];
   return r.sym ? r.sym->name : "skip " + r.written;
 }
