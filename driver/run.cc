@@ -95,7 +95,10 @@ int run_steps(Grammar* g) {
     if (opts.explainflag) ExplainConflicts(g, stderr);  // -e
     if (opts.explainflag) ExplainOverlaps(g, stderr);  // -e, the lexer's overlaps
     CompiledMessages messages;                       // %error_messages, checked
-    if (g->messagesFile) {
+    // After an error (other than a conflict's) no parser file is written:
+    // the search for the error states, which a broken grammar can send to
+    // its budget, is spared.
+    if (g->messagesFile && g->errorCnt == g->designErrorCnt) {
       messages = CompileMessages(g, FindErrorStates(g));
       g->errorTexts = &messages.texts;               // compiled into gram.js
       g->errorTextOf = &messages.ofState;
