@@ -228,7 +228,6 @@ int resolve_conflicts(Action* list) {
   return n;
 }
 
-namespace {
 // note [reduces that a default replaces]
 // When defaults are chosen and a state's complete items are one rule's
 // (one item), that rule is the only one that can become the default, and
@@ -244,36 +243,13 @@ namespace {
 // symbol is never the default, and a shift on the wildcard keeps every
 // reduce: both states make all of them, as does every state when the rows
 // are read before the default choice (an ActionRowSink: the lexer's
-// contexts want every terminal a state takes).
-//
-// Returns the item whose reduces stp needs only on the terminals marked in
-// ax (those it shifts), or null when it needs them on every lookahead.
-const Config* sole_reduce(Grammar* g, State* stp, ActionScratch& ax) {
-  const Config* only = nullptr;
-  for (const Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
-    if (cfp->dot != cfp->rp->nrhs) continue;
-    if (only) return nullptr;
-    only = cfp;
-  }
-  if (!only || only->rp->lhsStart || !only->fws) return nullptr;
-  if (ax.shiftMark.size() < (size_t)g->nSymbol) ax.shiftMark.resize(g->nSymbol, 0);
-  if (++ax.shiftStamp == 0) {
-    ax.shiftMark.assign(ax.shiftMark.size(), 0);
-    ax.shiftStamp = 1;
-  }
-  for (Action* ap = stp->ap; ap; ap = ap->next) {
-    if (g->wildcard && ap->sp == g->wildcard) return nullptr;
-    ax.shiftMark[ap->sp->index] = ax.shiftStamp;
-  }
-  return only;
-}
-}  // namespace
+// contexts want every terminal a state takes). LookaheadSet_soleReduce
+// finds such a state, LookaheadSet_eachNeeded its terminals.
 
 void FindActions(Grammar* g, bool chooseDefaults, const ActionRowSink& rows) {
   Symbol* start = g->startSymbol ? Symbol_find(g->startSymbol) : nullptr;
   if (!start) start = g->startRule->lhs;
   for (Rule* rp = g->rule; rp; rp = rp->next) rp->canReduce = 0;
-  ActionScratch& ax = Analysis_of(g).actions;
 
   // One state at a time, so that with chooseDefaults the reduces a default
   // replaces are back in the pool before the next state takes its own.
@@ -289,18 +265,12 @@ void FindActions(Grammar* g, bool chooseDefaults, const ActionRowSink& rows) {
         Action_add(&stp->ap, SHIFT, sp, to);
       }
     }
+    // note [reduces that a default replaces]
+    const Config* only = chooseDefaults && !rows.take ? LookaheadSet_soleReduce(g, stp) : nullptr;
     stp->shifts = nullptr;
     stp->nShifts = 0;
-    // note [reduces that a default replaces]
-    if (const Config* only = chooseDefaults && !rows.take ? sole_reduce(g, stp, ax) : nullptr) {
-      bool unshifted = false;
-      FollowSet_each(only->fws, [&](int j) {
-        if (ax.shiftMark[j] != ax.shiftStamp) {
-          if (unshifted) return;
-          unshifted = true;
-        }
-        Action_add(&stp->ap, REDUCE, g->symbols[j], only->rp);
-      });
+    if (only) {
+      LookaheadSet_eachNeeded(g, only->fws, [&](int j) { Action_add(&stp->ap, REDUCE, g->symbols[j], only->rp); });
     } else {
       for (Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
         if (cfp->rp->nrhs != cfp->dot) continue;

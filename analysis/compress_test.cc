@@ -250,14 +250,19 @@ TEST(Compression, DefaultsChosenInFindActionsAsByCompressTables) {
     const std::string text = (n % 3 == 0 ? "%wildcard T0.\n" : "") +
                              RandomGrammar(&rng, 2 + static_cast<int>(rng() % 4),
                                            2 + static_cast<int>(rng() % 8), n % 2 == 1);
-    auto tables = [&text](bool early) {
+    // Plain; chosen early; the whole analysis, whose states with one reduce
+    // also keep only the lookaheads the early choice reads.
+    enum Form { PLAIN, EARLY, WHOLE };
+    auto tables = [&text](Form form) {
       ::testing::internal::CaptureStderr();
-      Grammar* g = AnalyseFollowSets(text, true);
+      Grammar* g = form == WHOLE ? AnalyseGrammar(text) : AnalyseFollowSets(text, true);
       std::vector<Names> lines;
-      if (g->errorCnt == 0 && g->nRule > 0) {
-        FindActions(g, early);
-        CompressTables(g);
-        ResortStates(g, true);
+      if (g->nState > 0 && g->nRule > 0) {
+        if (form != WHOLE) {
+          FindActions(g, form == EARLY);
+          CompressTables(g);
+          ResortStates(g, true);
+        }
         for (int i = 0; i < g->nState; i++) {
           Names v;
           for (const std::string& line : ActionLines(g, g->sorted[i]))
@@ -270,7 +275,9 @@ TEST(Compression, DefaultsChosenInFindActionsAsByCompressTables) {
       ::testing::internal::GetCapturedStderr();
       return lines;
     };
-    EXPECT_EQ(tables(true), tables(false)) << text;
+    const std::vector<Names> plain = tables(PLAIN);
+    EXPECT_EQ(tables(EARLY), plain) << text;
+    EXPECT_EQ(tables(WHOLE), plain) << text;
   }
 }
 

@@ -71,6 +71,11 @@ struct SetStore {
   // Follow sets are bit sets while words <= denseWords (FollowSet.asBits),
   // else lists of their words.
   int denseWords = 16;
+  // The kept sets of states with one reduce hold only what FindActions
+  // reads when it chooses the defaults as it goes and no ActionRowSink reads
+  // the rows (note [kept sets trimmed] in lookahead_set.cc): RunAnalysis
+  // says so.
+  bool trimKept = false;
   // Returned follow sets and word arrays (by the log of their room), each
   // linked through its first eight bytes.
   void* freeSets = nullptr;

@@ -21,7 +21,9 @@ namespace vesk {
 // set's record stays where it is, so that the items that share a set (note
 // [shared follow sets] in follow.cc) keep sharing it when its array moves
 // to a larger one. A union merges the two lists: it costs the words
-// present, not the words of every terminal. Once the sets are final, only
+// present, not the words of every terminal. A list that would take more
+// room than the bit set (over half its words) becomes the bit set, so that
+// a set of most terminals costs no more than before. Once the sets are final, only
 // those of the complete items are read again, each once, by FindActions:
 // they are copied, exactly as long as they are, into blocks of consecutive
 // states that FindActions hands back as it passes them, and the rest goes.
@@ -71,7 +73,31 @@ void make_room(SetStore& st, FollowSet* s, uint32_t need) {
   s->cap = uint32_t(1) << log;
 }
 
-// Adds the m words of `src`, by ascending index, to d; true when d grew.
+// A bit set of st.words words, cleared.
+uint64_t* new_bits(SetStore& st) {
+  uint64_t* bits = static_cast<uint64_t*>(st.freeBits);
+  if (bits)
+    st.freeBits = *reinterpret_cast<void**>(bits);
+  else
+    bits = static_cast<uint64_t*>(take(st, sizeof(uint64_t) * st.words));
+  memset(bits, 0, sizeof(uint64_t) * st.words);
+  return bits;
+}
+
+// Turns the list s into the bit set of the same terminals.
+void to_bits(SetStore& st, FollowSet* s) {
+  uint64_t* bits = new_bits(st);
+  const SetWord* w = words_of(s);
+  for (uint32_t k = 0; k < s->n; k++) bits[w[k].at] = w[k].bits;
+  free_words(st, words_of(s), s->cap);
+  s->data = bits;
+  s->n = uint32_t(st.words);
+  s->cap = 0;
+  s->asBits = 1;
+}
+
+// Adds the m words of `src`, by ascending index, to the list d; true when d
+// grew. A list that would take more room than the bit set becomes one.
 bool merge(SetStore& st, FollowSet* d, const SetWord* src, uint32_t m) {
   // What the union holds: how many words, and whether any bit is new.
   const SetWord* dw = words_of(d);
@@ -93,6 +119,11 @@ bool merge(SetStore& st, FollowSet* d, const SetWord* src, uint32_t m) {
   if (j < m) grew = true;
   out += (d->n - i) + (m - j);
   if (!grew) return false;
+  if (2 * uint64_t(out) > uint64_t(st.words)) {
+    to_bits(st, d);
+    for (uint32_t k = 0; k < m; k++) d->data[src[k].at] |= src[k].bits;
+    return true;
+  }
   make_room(st, d, out);
   // From the back, so that d's words move at most once and in place.
   SetWord* w = words_of(d);
@@ -133,13 +164,7 @@ FollowSet* FollowSet_new(Grammar* g) {
     p = take(st, sizeof(FollowSet) < sizeof(void*) ? sizeof(void*) : sizeof(FollowSet));
   FollowSet* s = new (p) FollowSet();
   if (st.words <= st.denseWords) {
-    uint64_t* bits = static_cast<uint64_t*>(st.freeBits);
-    if (bits)
-      st.freeBits = *reinterpret_cast<void**>(bits);
-    else
-      bits = static_cast<uint64_t*>(take(st, sizeof(uint64_t) * st.words));
-    memset(bits, 0, sizeof(uint64_t) * st.words);
-    s->data = bits;
+    s->data = new_bits(st);
     s->n = uint32_t(st.words);
     s->asBits = 1;
   }
@@ -182,28 +207,91 @@ void FollowSet_mergeFirst(Grammar* g, FollowSet* s, const Symbol* sp) {
 }
 
 bool FollowSet_merge(Grammar* g, FollowSet* dst, const FollowSet* src) {
-  return src->n && merge(Analysis_of(g).sets, dst, words_of(src), src->n);
+  SetStore& st = Analysis_of(g).sets;
+  if (dst->asBits && !src->asBits) {
+    uint64_t grew = 0;
+    const SetWord* w = words_of(src);
+    for (uint32_t k = 0; k < src->n; k++) {
+      grew |= w[k].bits & ~dst->data[w[k].at];
+      dst->data[w[k].at] |= w[k].bits;
+    }
+    return grew != 0;
+  }
+  if (src->asBits) {
+    to_bits(st, dst);
+    return LookaheadSet_union(dst->data, src->data, st.words);
+  }
+  return src->n && merge(st, dst, words_of(src), src->n);
+}
+
+const Config* LookaheadSet_soleReduce(Grammar* g, const State* stp) {
+  const Config* only = nullptr;
+  for (const Config* cfp = stp->cfp; cfp; cfp = cfp->next) {
+    if (cfp->dot != cfp->rp->nrhs) continue;
+    if (only) return nullptr;
+    only = cfp;
+  }
+  if (!only || only->rp->lhsStart || !only->fws) return nullptr;
+  ActionScratch& ax = Analysis_of(g).actions;
+  if (ax.shiftMark.size() < (size_t)g->nSymbol) ax.shiftMark.resize(g->nSymbol, 0);
+  if (++ax.shiftStamp == 0) {
+    ax.shiftMark.assign(ax.shiftMark.size(), 0);
+    ax.shiftStamp = 1;
+  }
+  for (int k = 0; k < stp->nShifts; k++) {
+    const Symbol* sp = stp->shifts[k].sp;
+    const int n = sp->type == COMPOUND ? sp->nSubsym : 1;
+    for (int m = 0; m < n; m++) {
+      const Symbol* one = sp->type == COMPOUND ? sp->subsym[m] : sp;
+      if (one == g->wildcard) return nullptr;
+      ax.shiftMark[one->index] = ax.shiftStamp;
+    }
+  }
+  return only;
 }
 
 void LookaheadSet_keepComplete(Grammar* g) {
   SetStore& st = Analysis_of(g).sets;
   StateBlocks_releaseAll(&st.kept);
+  std::vector<SetWord> trimmed;
   for (int i = 0; i < g->nState; i++) {
+    // note [kept sets trimmed]
+    // When FindActions will read only some terminals of a state's one
+    // complete item, only those are kept (SetStore.trimKept): on a
+    // nonterminal of n alternatives each followed by any of them, the
+    // copies of whole sets were most of the run's memory.
+    const Config* only = st.trimKept ? LookaheadSet_soleReduce(g, g->sorted[i]) : nullptr;
+    if (only) {
+      trimmed.clear();
+      LookaheadSet_eachNeeded(g, only->fws, [&](int e) {
+        const uint64_t at = uint64_t(e >> 6), bit = uint64_t(1) << (e & 63);
+        if (!trimmed.empty() && trimmed.back().at == at)
+          trimmed.back().bits |= bit;
+        else
+          trimmed.push_back(SetWord{bit, at});
+      });
+    }
     for (Config* cfp = g->sorted[i]->cfp; cfp; cfp = cfp->next) {
       if (cfp->dot < cfp->rp->nrhs || !cfp->fws) {
         cfp->fws = nullptr;
         continue;
       }
-      const FollowSet* from = cfp->fws;
       // The record, then its data: n words of a bit set, or n SetWords.
+      const FollowSet* from = cfp->fws;
+      const bool asBits = cfp != only && from->asBits;
+      const uint32_t n = cfp == only ? uint32_t(trimmed.size()) : from->n;
+      const void* data = cfp == only ? static_cast<const void*>(trimmed.data())
+                                     : static_cast<const void*>(static_cast<uint64_t*>(from->data));
       static_assert(sizeof(FollowSet) <= 16 && alignof(SetWord) <= 16);
-      const size_t bytes = (from->asBits ? sizeof(uint64_t) : sizeof(SetWord)) * from->n;
+      const size_t bytes = (asBits ? sizeof(uint64_t) : sizeof(SetWord)) * n;
       void* p = StateBlocks_alloc(&st.kept, i, 16 + bytes);
       if (!p) memory_error();
-      FollowSet* s = new (p) FollowSet(*from);
+      FollowSet* s = new (p) FollowSet();
       s->data = reinterpret_cast<uint64_t*>(static_cast<char*>(p) + 16);
-      if (!from->asBits) s->cap = from->n;
-      if (bytes) memcpy(static_cast<uint64_t*>(s->data), static_cast<uint64_t*>(from->data), bytes);
+      s->n = n;
+      s->cap = asBits ? 0 : n;
+      s->asBits = asBits;
+      if (bytes) memcpy(static_cast<uint64_t*>(s->data), data, bytes);
       cfp->fws = s;
     }
   }

@@ -51,7 +51,8 @@ struct SetWord {
 
 /// A follow set (note [follow sets by their words]): a bit set of one word
 /// per 64 terminals (`asBits`, n of them), or its words that hold a
-/// terminal, by ascending index (n of room for cap SetWords).
+/// terminal, by ascending index (n of room for cap SetWords); a list that
+/// would take more room than the bit set becomes one.
 struct FollowSet {
   Ref<uint64_t> data = nullptr;
   uint32_t n = 0;
@@ -84,7 +85,7 @@ inline void FollowSet_add(Grammar* g, FollowSet* s, int e) {
 /// Lists the words of every nonterminal's first set, for FollowSet_addFirst
 /// (after FindFirstSets).
 void FollowSet_listFirstSets(Grammar* g);
-/// FollowSet_addFirst and FollowSet_union for lists of words.
+/// FollowSet_addFirst and FollowSet_union where a set is a list of words.
 void FollowSet_mergeFirst(Grammar* g, FollowSet* s, const Symbol* sp);
 bool FollowSet_merge(Grammar* g, FollowSet* dst, const FollowSet* src);
 /// Adds every terminal of the first set of the nonterminal `sp`.
@@ -96,7 +97,7 @@ inline void FollowSet_addFirst(Grammar* g, FollowSet* s, const Symbol* sp) {
 }
 /// Adds every terminal of `src` (another set) to `dst`; true when it grew.
 inline bool FollowSet_union(Grammar* g, FollowSet* dst, const FollowSet* src) {
-  if (dst->asBits) return LookaheadSet_union(dst->data, src->data, int(dst->n));
+  if (dst->asBits && src->asBits) return LookaheadSet_union(dst->data, src->data, int(dst->n));
   return FollowSet_merge(g, dst, src);
 }
 
@@ -115,6 +116,28 @@ inline bool FollowSet_has(const FollowSet* s, int e) {
   bool found = false;
   FollowSet_each(s, [&](int x) { found |= x == e; });
   return found;
+}
+
+/// The state's one complete item when, with the defaults chosen as
+/// FindActions goes, its reduces are needed only on the terminals the state
+/// shifts and on its first other lookahead (note [reduces that a default
+/// replaces] in actions.cc), with the shifted terminals marked for
+/// LookaheadSet_eachNeeded; else null. Reads the state's successors
+/// (State.shifts), so before FindActions has made them its actions.
+const Config* LookaheadSet_soleReduce(Grammar* g, const State* stp);
+/// Calls f(e) for the terminals e of `fws` that the state last given to
+/// LookaheadSet_soleReduce needs: those it shifts and its first other one.
+template <class F>
+void LookaheadSet_eachNeeded(Grammar* g, const FollowSet* fws, F f) {
+  const ActionScratch& ax = Analysis_of(g).actions;
+  bool other = false;
+  FollowSet_each(fws, [&](int e) {
+    if (ax.shiftMark[e] != ax.shiftStamp) {
+      if (other) return;
+      other = true;
+    }
+    f(e);
+  });
 }
 
 /// Keeps the follow sets of the complete configurations of every state,

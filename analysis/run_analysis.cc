@@ -30,6 +30,7 @@ void RunAnalysis(Grammar* g, const AnalysisOptions& opts, const ActionRowSink& r
   // Each analysis starts from a new context, as in a fresh process.
   g->analysis = Analysis_new();
   g->analysis->sets.denseWords = opts.denseSetWords;
+  g->analysis->sets.trimKept = opts.compress && !rows.take && opts.stop == STOP_AT_END;
   FindRulePrecedences(g);
   FindFirstSets(g);
   if (opts.stop == STOP_AFTER_FIRST_SETS) return;

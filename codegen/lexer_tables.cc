@@ -2,6 +2,7 @@
 #include "codegen/lexer_tables.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -22,6 +23,26 @@ std::string js_string(const std::string& s) {
   return out + "\"";
 }
 
+bool mentions_yylloc(const char* text) { return text && strstr(text, "yylloc"); }
+
+// Whether some code of the grammar that can run while a token takes the
+// parser's fast path reads this.yylloc: rule code, destructors, %include,
+// %code, %stack_overflow, %parse_accept, the lexer's own code. %syntax_error
+// and %parse_failure run on the careful path, which makes the record.
+bool reads_token_locations(const Grammar* g) {
+  const Lexer* lx = g->lexer;
+  if (g->usesLocations || mentions_yylloc(lx->external.c_str())) return true;
+  for (const LexRule& r : lx->rules)
+    if (mentions_yylloc(r.code.c_str())) return true;
+  for (const Rule* rp = g->rule; rp; rp = rp->next)
+    if (mentions_yylloc(rp->code)) return true;
+  for (int i = 0; i < g->nSymbol; i++)
+    if (mentions_yylloc(g->symbols[i]->destructor)) return true;
+  for (const char* text : {g->include, g->extraCode, g->tokenDest, g->defaultDest, g->stackOverflow, g->parseAccept})
+    if (mentions_yylloc(text)) return true;
+  return false;
+}
+
 }  // namespace
 
 // note [lexer tables]
@@ -36,7 +57,8 @@ std::string js_string(const std::string& s) {
 // contexts]): then rule yyLexChoice[c * nAmbiguous + k] is taken in context
 // c, the context of parse state p being yyLexContext[p]. yyLexRuleToken[r]
 // is the rule's token code, -1 for a skipped rule; yyLexRuleCode[r] is 1
-// when it has value code, which yyLexAction runs; yyLexExternal is the
+// when it has value code, which yyLexAction runs; yyLexEager is set when
+// code that the fast path runs reads this.yylloc; yyLexExternal is the
 // external tokenizer, when the block names one.
 void write_lexer_tables(LineWriter* out, Grammar* g) {
   const Lexer* lx = g->lexer;
@@ -101,6 +123,7 @@ void write_lexer_tables(LineWriter* out, Grammar* g) {
   std::vector<int> choice;
   for (const auto& c : lx->contexts) choice.insert(choice.end(), c.begin(), c.end());
   write_array(out, "yyLexChoice", choice);
+  if (reads_token_locations(g)) lw_puts(out, "this.yyLexEager = true;\n");
 
   // The value code: run with `this` the parser, `text` the token's text.
   lw_puts(out, "this.yyLexAction = function (yyrule, text) {\n  switch (yyrule) {\n");

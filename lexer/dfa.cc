@@ -103,6 +103,35 @@ std::vector<int> closure(const Nfa& nfa, std::vector<int> set, std::vector<char>
   return set;
 }
 
+// note [automaton limits]
+// Counted repeats multiply (a pattern's NFA is as large as its text with
+// every {m,n} written out), and the subset construction can be exponential
+// in the NFA. Real token sets stay far below both limits; a block that
+// passes one is refused with a message instead of taking the generator's
+// time and memory without end.
+constexpr long kMaxNfaStates = 200000;
+constexpr size_t kMaxDfaStates = 50000;
+
+// The number of NFA states `build` makes for `r`, at most kMaxNfaStates + 1.
+long nfa_size(const Regex& r) {
+  long n = 0;
+  switch (r.kind) {
+    case Regex::SET: return 1;
+    case Regex::CAT:
+      for (const Regex& k : r.kids) n = std::min(n + nfa_size(k), kMaxNfaStates + 1);
+      return n + 1;
+    case Regex::ALT:
+      for (const Regex& k : r.kids) n = std::min(n + nfa_size(k) + 1, kMaxNfaStates + 1);
+      return n + 1;
+    case Regex::REPEAT: {
+      const long k = nfa_size(r.kids[0]);
+      const long copies = r.max < 0 ? r.min + 1 : std::max(r.max, 1);
+      return std::min(k * copies + 2, kMaxNfaStates + 1);
+    }
+  }
+  return 1;
+}
+
 }  // namespace
 
 // note [lexer DFA]
@@ -141,6 +170,13 @@ Dfa Dfa_build(Grammar* g, const std::vector<LexRule>& rules, int nModes) {
     if (Regex_nullable(tree)) {
       Diag_error(g, rule.line, "The pattern \"%s\" of %s matches the empty string.", rule.source.c_str(),
                  rule.sym ? rule.sym->name : "a skipped rule");
+      continue;
+    }
+    if (static_cast<long>(nfa.out.size()) + nfa_size(tree) > kMaxNfaStates) {
+      Diag_error(g, rule.line,
+                 "The pattern \"%s\" of %s is too large for the lexer: its counted repeats make more "
+                 "than %ld automaton states.",
+                 rule.source.c_str(), rule.sym ? rule.sym->name : "a skipped rule", kMaxNfaStates);
       continue;
     }
     int start = nfa.add();
@@ -193,6 +229,17 @@ Dfa Dfa_build(Grammar* g, const std::vector<LexRule>& rules, int nModes) {
   for (int m = 0; m < nModes; m++) subsetStart.push_back(intern(closure(nfa, {starts[m]}, &mark)));
   std::vector<std::vector<int>> bucket(nClass);
   for (size_t d = 1; d < subsets.size(); d++) {
+    if (subsets.size() > kMaxDfaStates) {
+      Diag_error(g, rules.empty() ? 0 : rules[0].line,
+                 "The %%lexer block's patterns make more than %zu automaton states: simplify them "
+                 "(counted repeats inside repeats multiply).",
+                 kMaxDfaStates);
+      Dfa none;
+      none.states.resize(1);
+      none.start.assign(nModes, 0);
+      none.nfaStates = dfa.nfaStates;
+      return none;
+    }
     for (auto& b : bucket) b.clear();
     for (int s : subsets[d]) {
       for (size_t k = 0; k < nfa.out[s].size(); k++) {

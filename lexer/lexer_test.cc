@@ -87,6 +87,14 @@ TEST(LexerBlock, ReportsFaultsAtTheirLines) {
       {"  a 'x'\n", "F:3: %lexer: \"a\" is not a token name (a terminal starts with an upper-case letter).\n"},
       {"  A\n", "F:4: %lexer: the rule of A needs a pattern (\"...\") or a string ('...').\n"},
       {"  A 'x' priority z\n", "F:3: %lexer: \"priority\" needs a whole number.\n"},
+      // Counted repeats multiply; the subset construction is exponential on
+      // (a|b)*a(a|b){n}, which needs 2^(n+1) states.
+      {"  A \"((ab){1000}){1000}\"\n",
+       "F:3: The pattern \"((ab){1000}){1000}\" of A is too large for the lexer: its counted repeats "
+       "make more than 200000 automaton states.\n"},
+      {"  A \"(a|b)*a(a|b){16}\"\n",
+       "F:3: The %lexer block's patterns make more than 50000 automaton states: simplify them "
+       "(counted repeats inside repeats multiply).\n"},
   };
   for (const Case& c : cases) {
     Grammar* g = nullptr;

@@ -285,7 +285,7 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
 ** refused here. */
 function yyParseGuarded(yyp, yymajor, yyminor, yyextra, yylocation) {
   if (yyp.yyguard >= 2) yyRefuse(yyp, 'parse');
-  yyp.yylloc = yylocation;
+  yyp.yylloc = yylocation !== undefined ? yylocation : yyLexPendingLoc(yyp);
   if (yyp.yyextra !== yyextra) yyp.yyextra = yyextra;
   if (yyp.yyrepairOn !== 0) return yyParseRepairing(yyp, yymajor, yyminor);
   const yyresult = yyParseCarefully(yyp, yymajor, yyminor);
@@ -1251,6 +1251,9 @@ const yyLexContext = YYLEXER ? Int32Array.from(yyK.yyLexContext) : null;
 const yyLexChoice = YYLEXER ? Int32Array.from(yyK.yyLexChoice) : null;
 const YYLEXAMBIGUOUS = YYLEXER ? yyLexAccept.reduce(function (m, a) { return Math.max(m, -a); }, 0) : 0;
 const yyLexModes = YYLEXER ? yyK.yyLexModes : [];
+/* Whether each token's location record is made as it is read (see
+** yyLexPendingLoc). */
+const YYLEXEAGER = YYLOCATIONS || (YYLEXER && yyK.yyLexEager === true);
 /* The grammar's external tokenizer (%lexer's "external"), or null. */
 const yyLexExternal = YYLEXER && yyK.yyLexExternal !== undefined ? yyK.yyLexExternal : null;
 /* The rules' value code, called with the rule's index and the text. */
@@ -1279,11 +1282,30 @@ function YYLexState(yyextra) {
   this.extra = yyextra;
   this.result = undefined;
   this.sink = null;        /* tokenize's receiver, instead of parse */
+  /* The token being parsed when its location record is not made yet (see
+  ** yyLexPendingLoc): where it starts; it ends at line and column. */
+  this.pending = false;
+  /* A token the scan left unfinished at the end of a chunk: the DFA state
+  ** there (0 for none), how far it read, and its last accept. */
+  this.resumeState = 0;
+  this.resumeAt = 0;
+  this.resumeAccept = 0;
+  this.resumeEnd = 0;
+  this.startOffset = 0;
+  this.startLine = 1;
+  this.startColumn = 1;
+  this.endOffset = 0;
 }
 
 /* The location of buf[from..to), moving the lexer's line and column past it. */
 function yyLexLocate(yyl, yybuf, yyfrom, yyto) {
   const yystart = { offset: yyl.base + yyfrom, line: yyl.line, column: yyl.column };
+  yyLexAdvance(yyl, yybuf, yyfrom, yyto);
+  return { start: yystart, end: { offset: yyl.base + yyto, line: yyl.line, column: yyl.column } };
+}
+
+/* Moves the lexer's line and column past buf[from..to). */
+function yyLexAdvance(yyl, yybuf, yyfrom, yyto) {
   let yyline = yyl.line;
   let yycol = yyl.column;
   let yycr = yyl.cr;
@@ -1300,7 +1322,25 @@ function yyLexLocate(yyl, yybuf, yyfrom, yyto) {
   yyl.line = yyline;
   yyl.column = yycol;
   yyl.cr = yycr;
-  return { start: yystart, end: { offset: yyl.base + yyto, line: yyline, column: yycol } };
+}
+
+/* Lazy token locations: where no code of the grammar that can run on the
+** fast path reads this.yylloc (else the generator sets YYLEXEAGER), a
+** token's location record is made only when something reads it, which is
+** then the careful path (syntax errors, recovery, repair, tracing):
+** yyParseGuarded takes it from here.  Meanwhile the lexer keeps the token's
+** place as numbers: three records per token cost about a third of the
+** lexing time. */
+
+/* The location record of the token being parsed, when the lexer holds it
+** as numbers; else undefined. */
+function yyLexPendingLoc(yyp) {
+  const yyl = yyp.yylexer;
+  if (yyl === null || !yyl.pending) return undefined;
+  return {
+    start: { offset: yyl.startOffset, line: yyl.startLine, column: yyl.startColumn },
+    end: { offset: yyl.endOffset, line: yyl.line, column: yyl.column },
+  };
 }
 
 /* Reads the tokens of yyl.buf from yyl.pos and hands each to the parser.
@@ -1311,7 +1351,11 @@ function yyLexScan(yyp, yyl, yyfinal) {
   const n = yybuf.length;
   let yypos = yyl.pos;
   for (;;) {
-    if (yyLexExternal !== null) {
+    /* A token that the last chunk left unfinished goes on where its scan
+    ** stopped (its place was given to the external tokenizer then). */
+    const yyresume = yyl.resumeState;
+    yyl.resumeState = 0;
+    if (yyLexExternal !== null && yyresume === 0) {
       /* The external tokenizer first: undefined leaves the place to the
       ** patterns, null (before the end) waits for more text, else it is
       ** { token, length, value? }. */
@@ -1324,10 +1368,10 @@ function yyLexScan(yyp, yyl, yyfinal) {
       }
     }
     if (yypos >= n) break;
-    let yys = yyLexStart[yyl.mode];
-    let i = yypos;
-    let yyaccept = 0;
-    let yyend = yypos;
+    let yys = yyresume !== 0 ? yyresume : yyLexStart[yyl.mode];
+    let i = yyresume !== 0 ? yypos + yyl.resumeAt : yypos;
+    let yyaccept = yyresume !== 0 ? yyl.resumeAccept : 0;
+    let yyend = yyresume !== 0 ? yypos + yyl.resumeEnd : yypos;
     let yywait = false;
     while (i < n) {
       let c = yybuf.charCodeAt(i);
@@ -1358,7 +1402,15 @@ function yyLexScan(yyp, yyl, yyfinal) {
         yyend = i;
       }
     }
-    if (!yyfinal && (yywait || yys !== 0)) break;
+    if (!yyfinal && (yywait || yys !== 0)) {
+      /* The token may go on in the next chunk: keep where the scan is, so
+      ** that a token longer than a chunk is read once, not again per chunk. */
+      yyl.resumeState = yys;
+      yyl.resumeAt = i - yypos;
+      yyl.resumeAccept = yyaccept;
+      yyl.resumeEnd = yyend - yypos;
+      break;
+    }
     if (yyaccept === 0) {
       /* No pattern matches here: one code point goes to the syntax-error
       ** path as a token no state takes. */
@@ -1382,7 +1434,16 @@ function yyLexScan(yyp, yyl, yyfinal) {
       yyrule = yyLexChoice[yyctx * YYLEXAMBIGUOUS - yyaccept - 1];
     }
     const yytext = yybuf.slice(yypos, yyend);
-    const yyloc = yyLexLocate(yyl, yybuf, yypos, yyend);
+    let yyloc;
+    if (YYLEXEAGER || yyl.sink !== null) {
+      yyloc = yyLexLocate(yyl, yybuf, yypos, yyend);
+    } else {
+      yyl.startOffset = yyl.base + yypos;
+      yyl.startLine = yyl.line;
+      yyl.startColumn = yyl.column;
+      yyLexAdvance(yyl, yybuf, yypos, yyend);
+      yyl.endOffset = yyl.base + yyend;
+    }
     yypos = yyend;
     yyp.yytext = yytext;
     yyp.yylloc = yyloc;
@@ -1397,7 +1458,9 @@ function yyLexScan(yyp, yyl, yyfinal) {
     if (yyl.sink !== null) {
       yyl.sink(yytoken, yyvalue, yytext, yyloc);
     } else {
+      yyl.pending = yyloc === undefined;
       yyp.parse(yytoken, yyvalue, yyl.extra, yyloc);
+      yyl.pending = false;
     }
   }
   yyl.pos = yypos;

@@ -75,7 +75,11 @@ function runOnce(tool, dir, o) {
     { cwd: dir, stdio: 'ignore', timeout: o.timeout * 1000, killSignal: 'SIGKILL' });
   const ms = Number(process.hrtime.bigint() - t0) / 1e6;
   if (r.error || r.signal) return null;
-  return { ms, kb: parseInt(fs.readFileSync(mem, 'utf8').trim().split('\n').pop(), 10) };
+  // A run that wrote no parser file (an error of the grammar) did less work.
+  const out = path.join(dir, tool === 'vesk' ? 'g.js' : 'g.bison.c');
+  const wrote = fs.existsSync(out);
+  fs.rmSync(out, { force: true });
+  return { ms, kb: parseInt(fs.readFileSync(mem, 'utf8').trim().split('\n').pop(), 10), wrote };
 }
 
 const exponent = (a, b, ka, kb) => (Math.log(b / a) / Math.log(kb / ka)).toFixed(2);
@@ -102,13 +106,13 @@ function main() {
         for (let i = 0; i < o.runs && !stopped[t]; i++) {
           const r = runOnce(t, dir, o);
           if (!r) { stopped[t] = true; break; }
-          best = best ? { ms: Math.min(best.ms, r.ms), kb: Math.max(best.kb, r.kb) } : r;
+          best = best ? { ms: Math.min(best.ms, r.ms), kb: Math.max(best.kb, r.kb), wrote: r.wrote } : r;
           if (r.ms > 10000) break;  // one run is enough at that length
         }
         if (!best) { cells.push(`over ${o.timeout} s`, '', '', ''); continue; }
         row.tools[t] = best;
         const p = prev[t];
-        cells.push(best.ms.toFixed(1), p ? exponent(p.ms, best.ms, p.size, size) : '',
+        cells.push(best.ms.toFixed(1) + (best.wrote ? '' : ' (no parser file)'), p ? exponent(p.ms, best.ms, p.size, size) : '',
           (best.kb / 1024).toFixed(1), p ? exponent(p.kb, best.kb, p.size, size) : '');
         prev[t] = { ...best, size };
       }

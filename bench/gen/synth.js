@@ -118,7 +118,11 @@ function generate({ rules = 3000, terminals = 500, seed = 1 } = {}) {
 
   function defineList(name) {
     const item = budgetLeft() ? ref() : pick(existing.construct.length ? existing.construct : [null]) || ref();
-    const form = between(0, 2);
+    let form = between(0, 2);
+    // "l ::= l x." with x able to derive nothing lets a parser reduce by it
+    // for ever (the generator refuses such a grammar): an optional part or a
+    // list, which may be empty, gets a separator instead.
+    if (form === 1 && item && /^[ol]/.test(item)) form = 0;
     if (form === 0) {
       out.push([name, [name, 'COMMA', item], null]);
       out.push([name, [item], null]);

@@ -198,4 +198,10 @@ export { r, e, line, toks, bad };
   };
   const { errors, output } = tsc(g.dir, files, ['--module', 'commonjs']);
   assert.deepEqual(errors, { 'ok.ts': [], 'bad_mode.ts': ['TS2345'], 'bad_text.ts': ['TS2345'] }, output);
+  // The ES module's declarations: the same program through its default import.
+  const m = generate(fs.readFileSync(path.join(g.dir, 'gram.y'), 'utf8'), { flags: ['-t', '-m'], template: 'esm' });
+  const esm = Object.fromEntries(Object.entries(files).map(([f, text]) =>
+    [f, text.replace("import Calc = require('./gram.js');", "import Calc from './gram.js';")]));
+  const r = tsc(m.dir, esm, ['--module', 'es2022', '--moduleResolution', 'bundler']);
+  assert.deepEqual(r.errors, { 'ok.ts': [], 'bad_mode.ts': ['TS2345'], 'bad_text.ts': ['TS2345'] }, r.output);
 });

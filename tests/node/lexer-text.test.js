@@ -314,3 +314,42 @@ nums ::= nums NUM.
   p.reset();
   assert.doesNotThrow(() => p.parseText('1 2 3'));
 });
+
+test('lazy token locations: errors carry the same locations as with records made for every token', () => {
+  // The same grammar twice: a mention of yylloc in %include makes the lexer
+  // make every token's record as it reads it.
+  const grammar = (extra) => String.raw`
+${extra}
+%lexer {
+  skip "[ \t\r\n]+"
+  NUM "[0-9]+" { return Number(text); }
+  PLUS '+'  LP '('  RP ')'
+}
+%left PLUS.
+total(T) ::= expr(E). { T = E; }
+expr(A) ::= expr(B) PLUS expr(C). { A = B + C; }
+expr(A) ::= LP expr(B) RP. { A = B; }
+expr(A) ::= NUM(N). { A = N; }
+`;
+  const Lazy = build(grammar(''), { tag: 'lazy' });
+  const Eager = build(grammar('%include { /* this.yylloc is read */ }'), { tag: 'eager' });
+  const parts = ['1', '23', '+', '(', ')', ' ', '\n', '\r\n', '$', '\u{1F600}'];
+  let seed = 11;
+  const next = () => (seed = (seed * 1103515245 + 12345) >>> 0) / 4294967296;
+  let errors = 0;
+  for (let n = 0; n < 400; n++) {
+    let src = '';
+    for (let k = 1 + Math.floor(next() * 10); k > 0; k--) src += parts[Math.floor(next() * parts.length)];
+    const outcome = (P) => {
+      try {
+        return { value: new P().parseText(src) };
+      } catch (e) {
+        return { message: e.message, location: e.location, token: e.token };
+      }
+    };
+    const lazy = outcome(Lazy);
+    assert.deepEqual(lazy, outcome(Eager), JSON.stringify(src));
+    if (lazy.message !== undefined) errors++;
+  }
+  assert.ok(errors > 100, `only ${errors} inputs had errors`);
+});

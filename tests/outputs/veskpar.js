@@ -286,7 +286,7 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
 ** refused here. */
 function yyParseGuarded(yyp, yymajor, yyminor, yyextra, yylocation) {
   if (yyp.yyguard >= 2) yyRefuse(yyp, 'parse');
-  yyp.yylloc = yylocation;
+  yyp.yylloc = yylocation !== undefined ? yylocation : yyLexPendingLoc(yyp);
   if (yyp.yyextra !== yyextra) yyp.yyextra = yyextra;
   if (yyp.yyrepairOn !== 0) return yyParseRepairing(yyp, yymajor, yyminor);
   const yyresult = yyParseCarefully(yyp, yymajor, yyminor);
@@ -1252,6 +1252,9 @@ const yyLexContext = YYLEXER ? Int32Array.from(yyK.yyLexContext) : null;
 const yyLexChoice = YYLEXER ? Int32Array.from(yyK.yyLexChoice) : null;
 const YYLEXAMBIGUOUS = YYLEXER ? yyLexAccept.reduce(function (m, a) { return Math.max(m, -a); }, 0) : 0;
 const yyLexModes = YYLEXER ? yyK.yyLexModes : [];
+/* Whether each token's location record is made as it is read (see
+** yyLexPendingLoc). */
+const YYLEXEAGER = YYLOCATIONS || (YYLEXER && yyK.yyLexEager === true);
 /* The grammar's external tokenizer (%lexer's "external"), or null. */
 const yyLexExternal = YYLEXER && yyK.yyLexExternal !== undefined ? yyK.yyLexExternal : null;
 /* The rules' value code, called with the rule's index and the text. */
@@ -1280,11 +1283,24 @@ function YYLexState(yyextra) {
   this.extra = yyextra;
   this.result = undefined;
   this.sink = null;        /* tokenize's receiver, instead of parse */
+  /* The token being parsed when its location record is not made yet (see
+  ** yyLexPendingLoc): where it starts; it ends at line and column. */
+  this.pending = false;
+  this.startOffset = 0;
+  this.startLine = 1;
+  this.startColumn = 1;
+  this.endOffset = 0;
 }
 
 /* The location of buf[from..to), moving the lexer's line and column past it. */
 function yyLexLocate(yyl, yybuf, yyfrom, yyto) {
   const yystart = { offset: yyl.base + yyfrom, line: yyl.line, column: yyl.column };
+  yyLexAdvance(yyl, yybuf, yyfrom, yyto);
+  return { start: yystart, end: { offset: yyl.base + yyto, line: yyl.line, column: yyl.column } };
+}
+
+/* Moves the lexer's line and column past buf[from..to). */
+function yyLexAdvance(yyl, yybuf, yyfrom, yyto) {
   let yyline = yyl.line;
   let yycol = yyl.column;
   let yycr = yyl.cr;
@@ -1301,7 +1317,25 @@ function yyLexLocate(yyl, yybuf, yyfrom, yyto) {
   yyl.line = yyline;
   yyl.column = yycol;
   yyl.cr = yycr;
-  return { start: yystart, end: { offset: yyl.base + yyto, line: yyline, column: yycol } };
+}
+
+/* Lazy token locations: where no code of the grammar that can run on the
+** fast path reads this.yylloc (else the generator sets YYLEXEAGER), a
+** token's location record is made only when something reads it, which is
+** then the careful path (syntax errors, recovery, repair, tracing):
+** yyParseGuarded takes it from here.  Meanwhile the lexer keeps the token's
+** place as numbers: three records per token cost about a third of the
+** lexing time. */
+
+/* The location record of the token being parsed, when the lexer holds it
+** as numbers; else undefined. */
+function yyLexPendingLoc(yyp) {
+  const yyl = yyp.yylexer;
+  if (yyl === null || !yyl.pending) return undefined;
+  return {
+    start: { offset: yyl.startOffset, line: yyl.startLine, column: yyl.startColumn },
+    end: { offset: yyl.endOffset, line: yyl.line, column: yyl.column },
+  };
 }
 
 /* Reads the tokens of yyl.buf from yyl.pos and hands each to the parser.
@@ -1383,7 +1417,16 @@ function yyLexScan(yyp, yyl, yyfinal) {
       yyrule = yyLexChoice[yyctx * YYLEXAMBIGUOUS - yyaccept - 1];
     }
     const yytext = yybuf.slice(yypos, yyend);
-    const yyloc = yyLexLocate(yyl, yybuf, yypos, yyend);
+    let yyloc;
+    if (YYLEXEAGER || yyl.sink !== null) {
+      yyloc = yyLexLocate(yyl, yybuf, yypos, yyend);
+    } else {
+      yyl.startOffset = yyl.base + yypos;
+      yyl.startLine = yyl.line;
+      yyl.startColumn = yyl.column;
+      yyLexAdvance(yyl, yybuf, yypos, yyend);
+      yyl.endOffset = yyl.base + yyend;
+    }
     yypos = yyend;
     yyp.yytext = yytext;
     yyp.yylloc = yyloc;
@@ -1398,7 +1441,9 @@ function yyLexScan(yyp, yyl, yyfinal) {
     if (yyl.sink !== null) {
       yyl.sink(yytoken, yyvalue, yytext, yyloc);
     } else {
+      yyl.pending = yyloc === undefined;
       yyp.parse(yytoken, yyvalue, yyl.extra, yyloc);
+      yyl.pending = false;
     }
   }
   yyl.pos = yypos;
