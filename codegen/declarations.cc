@@ -71,12 +71,12 @@ void append_text_api(std::string* text, const Grammar* g, const char* name, cons
   text->append("  /** From value code: read the next tokens in another mode. */\n"
                "  begin(mode: ").append(modes).append("): void;\n");
   text->append("  /** The tokens of a text, without parsing. */\n"
-               "  tokenize(text: string, fn?: undefined, mode?: ").append(modes).append("): ").append(tok).append("[];\n");
+               "  tokenize(text: string, fn?: undefined, mode?: ").append(modes).append(", extra?: unknown): ").append(tok).append("[];\n");
   text->append("  tokenize(text: string, fn: (code: number, value: unknown, text: string, loc: ")
-      .append(loc).append(") => void, mode?: ").append(modes).append("): void;\n");
-  text->append("  static tokenize(text: string, fn?: undefined, mode?: ").append(modes).append("): ").append(tok).append("[];\n");
+      .append(loc).append(") => void, mode?: ").append(modes).append(", extra?: unknown): void;\n");
+  text->append("  static tokenize(text: string, fn?: undefined, mode?: ").append(modes).append(", extra?: unknown): ").append(tok).append("[];\n");
   text->append("  static tokenize(text: string, fn: (code: number, value: unknown, text: string, loc: ")
-      .append(loc).append(") => void, mode?: ").append(modes).append("): void;\n");
+      .append(loc).append(") => void, mode?: ").append(modes).append(", extra?: unknown): void;\n");
   text->append("  /** The location and text of the token being parsed. */\n"
                "  readonly yylloc: ").append(loc).append(" | undefined;\n");
   text->append("  readonly yytext: string | undefined;\n"

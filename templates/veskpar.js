@@ -1522,6 +1522,16 @@ function yyLexEnter(yyp, yywhat) {
   if (yyp.yyguard >= 2) yyRefuse(yyp, yywhat);
 }
 
+/* A text begins a new input: one that tokens given to parse() left
+** unfinished (or that failed and waits for its end) is refused rather than
+** carried on with the text's tokens. */
+function yyLexFresh(yyp, yywhat) {
+  if (yyp.yyidx !== 0 || yyp.yyheld !== null) {
+    throw new Error(yywhat + '(): the parser holds an unfinished input of tokens given to parse(); ' +
+      'end it with parse(0), or call reset() first');
+  }
+}
+
 /* Starts reading text (write, end): drops a text being read. */
 function yyLexBegin(yyp, yyextra) {
   if (!YYLEXER) yyNoLexer();
@@ -1535,6 +1545,7 @@ function yyLexBegin(yyp, yyextra) {
 ** (with the extra value for the action code, this.yyextra). */
 Parse.prototype.write = function (yychunk, yyextra) {
   yyLexEnter(this, 'write');
+  if (this.yylexer === null) yyLexFresh(this, 'write');
   const yyl = this.yylexer === null ? yyLexBegin(this, yyextra) : this.yylexer;
   const yytext = String(yychunk);
   yyl.base += yyl.pos;
@@ -1559,6 +1570,10 @@ Parse.prototype.end = function () {
 /* Parses a whole text: write, then end. */
 Parse.prototype.parseText = function (yysrc, yyextra) {
   yyLexEnter(this, 'parseText');
+  if (this.yylexer !== null) {
+    throw new Error('parseText(): the parser is reading a text given to write(); end() it, or call reset() first');
+  }
+  yyLexFresh(this, 'parseText');
   yyLexBegin(this, yyextra);
   this.write(yysrc);
   return this.end();
@@ -1576,17 +1591,18 @@ Parse.prototype.begin = function (yymode) {
 ** for each, or, without fn, an array of { token, code, value, text, loc }.
 ** Text that no pattern matches comes as code -1, and the parse state plays
 ** no part in choosing between rules.  The text is read from the mode named
-** yymode (the first one by default). */
-Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
+** yymode (the first one by default); value code reads yyextra as
+** this.yyextra. */
+Parse.prototype.tokenize = function (yysrc, yyfn, yymode, yyextra) {
   yyLexEnter(this, 'tokenize');
   const yyout = [];
   /* The text being parsed, if any, is put aside and given back after. */
   const yysaved = this.yylexer;
-  const yyextra = this.yyextra;
+  const yysavedExtra = this.yyextra;
   const yytext = this.yytext;
   const yyloc = this.yylloc;
   try {
-    const yyl = yyLexBegin(this, undefined);
+    const yyl = yyLexBegin(this, yyextra);
     if (yymode !== undefined) this.begin(yymode);
     yyl.sink = typeof yyfn === 'function' ? function (c, v, t, l) {
       yyfn(c === YYLEXERROR ? -1 : c, v, t, l);
@@ -1597,7 +1613,7 @@ Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
     this.end();
   } finally {
     this.yylexer = yysaved;
-    this.yyextra = yyextra;
+    this.yyextra = yysavedExtra;
     this.yytext = yytext;
     this.yylloc = yyloc;
   }
@@ -1607,8 +1623,8 @@ Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
 ** enumerable, so that the enumerable numbers are the token codes. */
 Object.defineProperty(Parse, 'lexError', { value: YYLEXERROR });
 Object.defineProperty(Parse.prototype, 'lexError', { value: YYLEXERROR });
-Parse.tokenize = function (yysrc, yyfn, yymode) {
-  return new Parse().tokenize(yysrc, yyfn, yymode);
+Parse.tokenize = function (yysrc, yyfn, yymode, yyextra) {
+  return new Parse().tokenize(yysrc, yyfn, yymode, yyextra);
 };
 Parse.parseText = function (yysrc, yyextra) {
   return new Parse().parseText(yysrc, yyextra);

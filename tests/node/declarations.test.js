@@ -186,7 +186,7 @@ test('a parser with a %lexer block declares its text API, locations and modes', 
 p.write('1 +'); p.write(' 2'); const e: number | undefined = p.end();
 const loc: Calc.Location | undefined = p.yylloc;
 const line: number | undefined = loc?.start.line;
-const toks: Calc.Token[] = Calc.tokenize('1+2', undefined, 'other');
+const toks: Calc.Token[] = Calc.tokenize('1+2', undefined, 'other', { scale: 1 });
 p.tokenize('1', (code: number, value: unknown, text: string, at: Calc.Location) => { void [code, value, text, at]; });
 Calc.tokenize('1', (code, value, text, at) => { void [code + 1, value, text.length, at.start.column]; });
 p.begin('other');

@@ -440,3 +440,29 @@ test('value code reads the extra argument of parseText and of the first write fr
     assert.equal(got, value, `${how} ${text}`);
   }
 });
+
+// A text begins a new input: tokens given to parse() and not ended are never
+// carried on with the text's tokens (1 + then "2" would give 3), and a text
+// being written is not restarted by parseText.
+test('a text is refused while an input of tokens or a written text is unfinished', () => {
+  const P = build(sums('return Number(text);'), { tag: 'lex-fresh' });
+  const p = new P();
+  p.parse(P.NUM, 5);
+  p.parse(P.PLUS);
+  assert.throws(() => p.parseText('2'), /parseText\(\): the parser holds an unfinished input of tokens given to parse\(\)/);
+  assert.throws(() => p.write('2'), /write\(\): the parser holds an unfinished input/);
+  p.parse(P.NUM, 1);
+  assert.equal(p.parse(0), 6, 'the refused calls changed nothing');
+  p.write('1 +');
+  assert.throws(() => p.parseText('2'), /parseText\(\): the parser is reading a text given to write\(\)/);
+  p.write(' 2');
+  assert.equal(p.end(), 3);
+  assert.equal(p.parseText('4 + 4'), 8, 'usable again');
+});
+
+test('tokenize() hands value code its extra argument, on a parser and on the constructor', () => {
+  const P = build(sums('return this.yyextra.scale * Number(text);'), { tag: 'lex-tokenize-extra' });
+  const values = (toks) => toks.filter((t) => t.token === 'NUM').map((t) => t.value);
+  assert.deepEqual(values(new P().tokenize('1 + 2', undefined, undefined, { scale: 10 })), [10, 20]);
+  assert.deepEqual(values(P.tokenize('3', undefined, undefined, { scale: 2 })), [6]);
+});
