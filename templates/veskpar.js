@@ -1474,6 +1474,13 @@ function yyLexScan(yyp, yyl, yyfinal) {
       const yyctx = yystate >= 0 && yystate < yyLexContext.length ? yyLexContext[yystate] : 0;
       yyrule = yyLexChoice[yyctx * YYLEXAMBIGUOUS - yyaccept - 1];
     }
+    if (yyLexRuleToken[yyrule] < 0 && yyLexRuleCode[yyrule] === 0) {
+      /* Skipped text without value code: nothing reads its text or its
+      ** location. */
+      yyLexAdvance(yyl, yybuf, yypos, yyend);
+      yypos = yyend;
+      continue;
+    }
     const yytext = yybuf.slice(yypos, yyend);
     let yyloc;
     if (YYLEXEAGER || yyl.sink !== null) {
