@@ -1302,6 +1302,7 @@ function YYLexState(yyextra) {
   this.line = 1;
   this.column = 1;
   this.cr = false;         /* the text read so far ends in "\r" */
+  this.brk = -1;           /* see yyLexAdvance */
   this.mode = 0;
   this.extra = yyextra;
   this.result = undefined;
@@ -1328,8 +1329,24 @@ function yyLexLocate(yyl, yybuf, yyfrom, yyto) {
   return { start: yystart, end: { offset: yyl.base + yyto, line: yyl.line, column: yyl.column } };
 }
 
-/* Moves the lexer's line and column past buf[from..to). */
+const YYLEXBREAK = /[\n\r\u2028\u2029]/g;
+
+/* Moves the lexer's line and column past buf[from..to).  yyl.brk is the
+** first line terminator of buf at or after the last from (buf.length when
+** there is none; below from when it must be looked for again): a text
+** before it moves the column only, without a look at its characters. */
 function yyLexAdvance(yyl, yybuf, yyfrom, yyto) {
+  if (yyl.brk < yyfrom) {
+    YYLEXBREAK.lastIndex = yyfrom;
+    yyl.brk = YYLEXBREAK.test(yybuf) ? YYLEXBREAK.lastIndex - 1 : yybuf.length;
+  }
+  if (yyto <= yyl.brk) {
+    if (yyto > yyfrom) {
+      yyl.column += yyto - yyfrom;
+      yyl.cr = false;
+    }
+    return;
+  }
   let yyline = yyl.line;
   let yycol = yyl.column;
   let yycr = yyl.cr;
@@ -1457,6 +1474,13 @@ function yyLexScan(yyp, yyl, yyfinal) {
       const yyctx = yystate >= 0 && yystate < yyLexContext.length ? yyLexContext[yystate] : 0;
       yyrule = yyLexChoice[yyctx * YYLEXAMBIGUOUS - yyaccept - 1];
     }
+    if (yyLexRuleToken[yyrule] < 0 && yyLexRuleCode[yyrule] === 0) {
+      /* Skipped text without value code: nothing reads its text or its
+      ** location. */
+      yyLexAdvance(yyl, yybuf, yypos, yyend);
+      yypos = yyend;
+      continue;
+    }
     const yytext = yybuf.slice(yypos, yyend);
     let yyloc;
     if (YYLEXEAGER || yyl.sink !== null) {
@@ -1551,6 +1575,7 @@ Parse.prototype.write = function (yychunk, yyextra) {
   yyl.base += yyl.pos;
   yyl.buf = yyl.pos >= yyl.buf.length ? yytext : yyl.buf.slice(yyl.pos) + yytext;
   yyl.pos = 0;
+  yyl.brk = -1;
   yyLexScan(this, yyl, false);
 };
 
