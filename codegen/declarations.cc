@@ -71,10 +71,12 @@ void append_text_api(std::string* text, const Grammar* g, const char* name, cons
   text->append("  /** From value code: read the next tokens in another mode. */\n"
                "  begin(mode: ").append(modes).append("): void;\n");
   text->append("  /** The tokens of a text, without parsing. */\n"
-               "  tokenize(text: string, fn?: undefined, mode?: ").append(modes).append("): ").append(tok).append("[];\n");
+               "  tokenize(text: string, fn?: undefined, mode?: ").append(modes).append(", extra?: unknown): ").append(tok).append("[];\n");
   text->append("  tokenize(text: string, fn: (code: number, value: unknown, text: string, loc: ")
-      .append(loc).append(") => void, mode?: ").append(modes).append("): void;\n");
-  text->append("  static tokenize(text: string, fn?: undefined, mode?: ").append(modes).append("): ").append(tok).append("[];\n");
+      .append(loc).append(") => void, mode?: ").append(modes).append(", extra?: unknown): void;\n");
+  text->append("  static tokenize(text: string, fn?: undefined, mode?: ").append(modes).append(", extra?: unknown): ").append(tok).append("[];\n");
+  text->append("  static tokenize(text: string, fn: (code: number, value: unknown, text: string, loc: ")
+      .append(loc).append(") => void, mode?: ").append(modes).append(", extra?: unknown): void;\n");
   text->append("  /** The location and text of the token being parsed. */\n"
                "  readonly yylloc: ").append(loc).append(" | undefined;\n");
   text->append("  readonly yytext: string | undefined;\n"
@@ -96,6 +98,9 @@ void ReportDeclarations(Grammar* g) {
   const char* prefix = g->tokenPrefix ? g->tokenPrefix : "";
   const Symbol* start = start_symbol(g);
   const std::string value = ts_type(g->tokenType);
+  // The value of an offending or deleted token: with a %lexer block it may
+  // be a character that no pattern matches, whose value is its text.
+  const std::string offending = g->lexer ? value + " | string" : value;
   const std::string result =
       ts_type(start && start->type == NONTERMINAL && start->dataType ? start->dataType
                                                                       : g->defaultType);
@@ -151,12 +156,12 @@ void ReportDeclarations(Grammar* g) {
               "    kind: 'insert' | 'delete';\n"
               "    token: string;\n"
               "    code: number;\n");
-  text.append("    value: ").append(value).append(" | undefined;\n");
+  text.append("    value: ").append(offending).append(" | undefined;\n");
   text.append("    location: { start: Position; end: Position } | undefined;\n"
               "    expected: string[];\n"
               "  }\n"
               "}\n");
-  append_error_type(&text, name, value);
+  append_error_type(&text, name, offending);
   if (g->lexer) {
     text.append("declare namespace ").append(name).append(" {\n");
     text.append("  /** A token's or a symbol's span; end is the place just after it. */\n"

@@ -76,7 +76,8 @@ const char* const kParserOwnMembers[] = {
     "repair", "repairs", "lastRepair", "yyrepairOn", "yyrepairSteps", "yyrepairFn",
     "yyheld", "yyqueue", "yyqueueAt", "yyrepairReport",
     // syntax errors
-    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor", "yythrown",
+    "errorMessage", "yySyntaxErrorObject", "yyerrstate", "yyerrmajor", "yythrown", "yyerrreport",
+    "yyerrmessage",
     // the text methods (of the prototype and the constructor)
     "parseText", "write", "end", "begin", "tokenize", "lexError"};
 

@@ -327,47 +327,35 @@ TEST(TextOut, PadsAsPrintfDoes) {
   }
 }
 
+// The outputs are named from the parser file, which is named from the
+// grammar file unless -o names it.
 TEST(OutputFiles, Names) {
   struct Case {
     const char* file;
-    const char* suffix;
-    const char* expect;
-  } cases[] = {{"gram.y", ".js", "gram.js"},
-               {"gram.y", ".out", "gram.out"},
-               {"gram", ".js", "gram.js"},
-               // A dot in a directory is no extension: the file stays in
-               // its folder.
-               {"my.dir/gram", ".js", "my.dir/gram.js"},
-               {"my.dir/gram.y", ".out", "my.dir/gram.out"},
-               {"../up.v2/gram", ".js", "../up.v2/gram.js"},
-               {"a.b.y", ".js", "a.b.js"}};
-  for (const Case& c : cases) {
-    Grammar g;
-    g.filename = c.file;
-    char* name = file_makename(&g, c.suffix);
-    EXPECT_STREQ(c.expect, name);
-    free(name);
-  }
-}
-
-TEST(OutputFiles, NamesComeFromTheParserFile) {
-  struct Case {
     const char* parser;  // option -o, or "" for none
     const char* suffix;
     const char* expect;
-  } cases[] = {{"", ".js", "my.dir/gram.js"},
-               {"", ".js.map", "my.dir/gram.js.map"},
-               {"", ".out", "my.dir/gram.out"},
-               {"out/p.mjs", ".js", "out/p.mjs"},
-               {"out/p.mjs", ".js.map", "out/p.mjs.map"},
-               {"out/p.mjs", ".d.ts", "out/p.d.ts"},
-               {"a.b/parser", ".out", "a.b/parser.out"},
-               {"a.b/parser", ".js", "a.b/parser"}};
+  } cases[] = {{"gram.y", "", ".js", "gram.js"},
+               {"gram.y", "", ".out", "gram.out"},
+               {"gram.y", "", ".js.map", "gram.js.map"},
+               {"gram", "", ".js", "gram.js"},
+               // A dot in a directory is no extension: the file stays in
+               // its folder.
+               {"my.dir/gram", "", ".js", "my.dir/gram.js"},
+               {"my.dir/gram.y", "", ".out", "my.dir/gram.out"},
+               {"../up.v2/gram", "", ".js", "../up.v2/gram.js"},
+               {"a.b.y", "", ".js", "a.b.js"},
+               // -o: the others beside it, named from it.
+               {"gram.y", "out/p.mjs", ".js", "out/p.mjs"},
+               {"gram.y", "out/p.mjs", ".js.map", "out/p.mjs.map"},
+               {"gram.y", "out/p.mjs", ".d.ts", "out/p.d.ts"},
+               {"gram.y", "a.b/parser", ".out", "a.b/parser.out"},
+               {"gram.y", "a.b/parser", ".js", "a.b/parser"}};
   for (const Case& c : cases) {
     Grammar g;
-    g.filename = "my.dir/gram.y";
+    g.filename = c.file;
     g.outputs.parserName = c.parser;
-    EXPECT_EQ(c.expect, OutputFiles_name(&g, c.suffix)) << c.parser << " " << c.suffix;
+    EXPECT_EQ(c.expect, OutputFiles_name(&g, c.suffix)) << c.file << " " << c.parser << " " << c.suffix;
   }
 }
 

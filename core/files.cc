@@ -158,6 +158,9 @@ FILE* file_open(Grammar* g, const char* suffix, const char* mode) {
               other.name.c_str());
     return nullptr;
   }
+  // An append to a file that this run could not make: its failure has been
+  // reported once already.
+  if (mode[0] == 'a') return nullptr;
   const bool inPlace = exists && !S_ISREG(st.st_mode);
   FILE* fp = inPlace ? fopen(out.target.c_str(), mode) : open_temporary(out.target, &out.temp);
   if (!fp) {

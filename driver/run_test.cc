@@ -100,6 +100,26 @@ TEST(Run, FailedWriteOfAnOutputFileFailsTheRun) {
   }
 }
 
+TEST(Run, TheLexerSectionFollowsTheStatesInTheReport) {
+  // The report of a grammar with a %lexer block is written in two parts;
+  // the second must add to the first, not replace it, and a report that
+  // cannot be made is reported once.
+  const char* grammar = "s ::= A B.\n%lexer {\n  A 'a'\n  B 'b'\n}\n";
+  std::string dir = MakeTempDir();
+  WriteFile(dir + "/gram.y", grammar);
+  auto r = RunVesk({"gram.y"}, dir);
+  EXPECT_EQ(0, r.status) << r.err;
+  const std::string report = ReadFile(dir + "/gram.out");
+  const size_t state = report.find("State 0:\n");
+  const size_t lexer = report.find("Lexer rules:\n");
+  EXPECT_NE(std::string::npos, state) << report;
+  EXPECT_NE(std::string::npos, lexer) << report;
+  EXPECT_LT(state, lexer) << report;
+  auto missing = RunVesk({"-o", "no/such/dir/p.js", "gram.y"}, dir);
+  EXPECT_EQ(1, missing.status);
+  EXPECT_EQ("Can't open file \"no/such/dir/p.out\".\nCan't open file \"no/such/dir/p.js\".\n", missing.err);
+}
+
 // The entries of directory `dir`, sorted.
 std::vector<std::string> Entries(const std::string& dir) {
   std::vector<std::string> names;

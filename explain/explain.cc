@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <set>
 
 #include "core/text_out.h"
@@ -30,15 +33,20 @@ struct Pair {
   bool asError = false;  // %nonassoc made the token an error here: neither action is kept
 };
 
+// The items of state q with t (or a class holding it) after the dot, in
+// item order: looked up by symbol, so a state's many conflicts cost what
+// their items do, not the state's size each.
 std::vector<int> ShiftItems(const Automaton& a, int q, int t) {
   std::vector<int> out;
-  const XState& xs = a.states[q];
-  for (int i = 0; i < int(xs.items.size()); i++) {
-    Rule* rp = a.rules[xs.items[i].rule];
-    if (xs.items[i].dot < rp->nrhs && a.symbols[rp->rhs[xs.items[i].dot]->index]->type != NONTERMINAL &&
-        Automaton_matches(a, rp->rhs[xs.items[i].dot]->index, t))
-      out.push_back(i);
-  }
+  const auto& after = a.states[q].after;
+  auto add = [&](int sym) {
+    for (auto at = std::lower_bound(after.begin(), after.end(), std::make_pair(sym, INT_MIN));
+         at != after.end() && at->first == sym; ++at)
+      out.push_back(at->second);
+  };
+  add(t);
+  for (int c : a.classesOf[t]) add(c);
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -46,17 +54,26 @@ int ReduceItem(const Automaton& a, int q, const Rule* rp) {
   return Automaton_find(a, q, rp->iRule, rp->nrhs);
 }
 
-// The rule the state reduces by on t after resolution: an explicit reduce,
-// or the default it was folded into.
-const Rule* KeptReduce(const State* stp, int t, int nSymbol) {
-  for (const Action* ap = stp->ap; ap; ap = ap->next)
-    if (ap->type == REDUCE && ap->sp->index == t) return ap->x.rp;
-  for (const Action* ap = stp->ap; ap; ap = ap->next)
-    if (ap->type == REDUCE && ap->sp->index == nSymbol) return ap->x.rp;
-  return stp->pDfltReduce;
-}
+// The rule a state reduces by on a token after resolution: its explicit
+// reduce, or the default it was folded into. Made once per state.
+struct KeptReduces {
+  std::unordered_map<int, const Rule*> onToken;  // the first REDUCE on each token
+  const Rule* byDefault = nullptr;
 
-// What conflicts of one cause share: settled or not, the state, the items.
+  KeptReduces(const State* stp, int nSymbol) {
+    for (const Action* ap = stp->ap; ap; ap = ap->next)
+      if (ap->type == REDUCE) {
+        if (ap->sp->index == nSymbol && !byDefault) byDefault = ap->x.rp;
+        onToken.emplace(ap->sp->index, ap->x.rp);
+      }
+    if (!byDefault) byDefault = stp->pDfltReduce;
+  }
+  const Rule* on(int t) const {
+    auto at = onToken.find(t);
+    return at != onToken.end() ? at->second : byDefault;
+  }
+};
+
 std::vector<int> PairGroup(const Pair& p) {
   std::vector<int> key{p.resolved, p.asError, p.state, int(p.keep.size())};
   key.insert(key.end(), p.keep.begin(), p.keep.end());
@@ -68,6 +85,11 @@ std::vector<Pair> FindPairs(Grammar* g, const Automaton& a, bool withResolved) {
   std::vector<Pair> pairs, settled;
   for (int q = 0; q < g->nState; q++) {
     const State* stp = g->sorted[q];
+    std::optional<KeptReduces> keptIn;  // made at the state's first conflict
+    auto keptOn = [&](int t) {
+      if (!keptIn) keptIn.emplace(stp, g->nSymbol);
+      return keptIn->on(t);
+    };
     for (const Action* ap = stp->ap; ap; ap = ap->next) {
       ActionType ty = ap->type;
       bool resolved = ty == SH_RESOLVED || ty == RD_RESOLVED || ty == ERROR;
@@ -81,7 +103,7 @@ std::vector<Pair> FindPairs(Grammar* g, const Automaton& a, bool withResolved) {
         // A %nonassoc tie: the shift became an error and the reduce on the
         // same token stays beside it, shadowed; the parser takes neither.
         // (With compression the reduce may stand as the state's default.)
-        const Rule* red = KeptReduce(stp, p.token, g->nSymbol);
+        const Rule* red = keptOn(p.token);
         if (!red) continue;
         p.keep = shifts;
         p.keepShift = true;
@@ -101,15 +123,15 @@ std::vector<Pair> FindPairs(Grammar* g, const Automaton& a, bool withResolved) {
         p.keepShift = true;
         p.drop = {ReduceItem(a, q, ap->x.rp)};
       } else if (ty == SH_RESOLVED) {
-        const Rule* kept = KeptReduce(stp, p.token, g->nSymbol);
-        if (!kept) continue;
-        p.keep = {ReduceItem(a, q, kept)};
+        const Rule* keptRule = keptOn(p.token);
+        if (!keptRule) continue;
+        p.keep = {ReduceItem(a, q, keptRule)};
         p.drop = shifts;
         p.dropShift = true;
       } else {  // RRCONFLICT, or a reduce dropped for another reduce
-        const Rule* kept = KeptReduce(stp, p.token, g->nSymbol);
-        if (!kept || kept == ap->x.rp) continue;
-        p.keep = {ReduceItem(a, q, kept)};
+        const Rule* keptRule = keptOn(p.token);
+        if (!keptRule || keptRule == ap->x.rp) continue;
+        p.keep = {ReduceItem(a, q, keptRule)};
         p.drop = {ReduceItem(a, q, ap->x.rp)};
       }
       auto bad = [](int i) { return i < 0; };

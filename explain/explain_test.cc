@@ -7,6 +7,7 @@
 
 #include "analysis/analysis.h"
 #include "explain/automaton.h"
+#include "explain/simulate.h"
 #include "explain/test_oracles.h"
 #include "tests/fixture/grammar_fixture.h"
 #include "tests/fixture/need_tool.h"
@@ -95,7 +96,7 @@ int startSymbol(const Oracle& o) {
 std::vector<int> beforeDot(const DerivationTree& t) {
   std::vector<int> l = Oracle::leaves(t), out;
   for (int s : l) {
-    if (s == DOT) break;
+    if (s == DOT_LEAF) break;
     out.push_back(s);
   }
   return out;
@@ -172,7 +173,7 @@ void CheckProperties(Grammar* g, const Oracle& o, const Explanation& e) {
     std::vector<int> lx = Oracle::leaves(x), ly = Oracle::leaves(y);
     if (lx.size() != ly.size()) return false;
     for (size_t i = 0; i < lx.size(); i++)
-      if (lx[i] != ly[i] && !(lx[i] != DOT && ly[i] != DOT && o.first.at(lx[i]).size() >= 1 &&
+      if (lx[i] != ly[i] && !(lx[i] != DOT_LEAF && ly[i] != DOT_LEAF && o.first.at(lx[i]).size() >= 1 &&
                               o.rulesOf.count(lx[i]) == 0 && o.rulesOf.count(ly[i]) == 0 &&
                               std::any_of(o.first.at(lx[i]).begin(), o.first.at(lx[i]).end(),
                                           [&](int tok) { return o.first.at(ly[i]).count(tok) > 0; })))
@@ -521,6 +522,23 @@ TEST(Explain, AsciiWhereAskedOrTheLocaleIsNotUtf8) {
     return n;
   };
   EXPECT_EQ(count(ascii, "*"), count(utf8, "*") + count(utf8, "\u2022"));
+}
+
+// A parser that reduces forever without input (a cycle of shift-reduce
+// gotos) ends the simulation at its budget, rejected, instead of hanging.
+TEST(Explain, SimulationEndsOnAParserThatLoops) {
+  ::testing::internal::CaptureStderr();
+  Grammar* g = AnalyseGrammar("%left Z.\ns ::= n2 Z.\nn2 ::= n2. [Z]\nn2 ::= X.\n");
+  ::testing::internal::GetCapturedStderr();
+  int x = -1, z = -1;
+  for (int i = 0; i < g->nTerminal; i++) {
+    if (std::string(g->symbols[i]->name) == "X") x = i;
+    if (std::string(g->symbols[i]->name) == "Z") z = i;
+  }
+  SimResult r = Simulate(g, {x, z});
+  EXPECT_FALSE(r.accepted);
+  EXPECT_LT(r.reductions.size(), 5000u);
+  EXPECT_GT(r.reductions.size(), 100u);  // it did go round
 }
 
 // 6. The same text on every run.

@@ -583,7 +583,7 @@ bool Unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int
   std::unordered_set<uint64_t> seen;
   std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> open;
   auto push = [&](UNode n) {
-    ++*work;  // each pair of forms made costs as much as a node popped
+    *work += 1 + long(n.side[0].size() + n.side[1].size()) / 8;  // a pair of forms costs by its length
     bool done;
     if (!Normalize(a, n.side, &n.tSeen, tRequired, t, nullptr, &done)) return -1;
     if (!done) {
@@ -728,7 +728,7 @@ bool BuildAmbiguity(const Automaton& a, ProductSearch& ps, int id, const std::ve
       // for: that symbol's leaf becomes the hole.
       for (DerivationNode& node : amb->outer.nodes) {
         auto d = std::find_if(node.kids.begin(), node.kids.end(),
-                              [&](int k) { return amb->outer.nodes[k].sym == DOT; });
+                              [&](int k) { return amb->outer.nodes[k].sym == DOT_LEAF; });
         if (d == node.kids.end()) continue;
         amb->hole = *(d + 1);
         node.kids.erase(d);

@@ -35,8 +35,10 @@ SimResult Simulate(const Grammar* g, const std::vector<int>& tokens) {
       r.consumed++;
     }
     rp = ap->x.rp;
-    // Reduce, and go on reducing while the goto is a shift-reduce.
+    // Reduce, and go on reducing while the goto is a shift-reduce (the
+    // budget counts these too: a cycle of them never ends).
     for (;;) {
+      if (budget-- <= 0) return r;
       r.reductions.push_back(rp->iRule);
       r.consumedAt.push_back(r.consumed);
       if (int(stack.size()) <= rp->nrhs) return r;

@@ -144,7 +144,7 @@ struct Oracle {
     if (rp->lhs->index != n.sym) return "node symbol is not the rule's lhs";
     std::vector<int> kids;
     for (int k : n.kids)
-      if (t.nodes[k].sym != DOT) kids.push_back(t.nodes[k].sym);
+      if (t.nodes[k].sym != DOT_LEAF) kids.push_back(t.nodes[k].sym);
     if (int(kids.size()) != rp->nrhs) return "children are not the rule's rhs";
     for (int i = 0; i < rp->nrhs; i++)
       if (kids[i] != rp->rhs[i]->index) return "children are not the rule's rhs";
@@ -155,7 +155,7 @@ struct Oracle {
     return "";
   }
 
-  /// The non-empty leaves from left to right (the dot as DOT).
+  /// The non-empty leaves from left to right (the dot as DOT_LEAF).
   static std::vector<int> leaves(const DerivationTree& t, int node = -1) {
     std::vector<int> out;
     const DerivationNode& n = t.nodes[node < 0 ? t.root : node];

@@ -132,7 +132,7 @@ std::vector<int> Tree_addChain(const Automaton& a, DerivationTree* tree, int at,
     for (int i = 0; i <= rp->nrhs; i++) {
       if (i == frames[f].dot) {
         if (inner) {
-          int d = NewNode(tree, DOT);
+          int d = NewNode(tree, DOT_LEAF);
           tree->nodes[node].kids.push_back(d);
         } else if (i < rp->nrhs) {
           child = NewNode(tree, rp->rhs[i]->index);
@@ -181,7 +181,7 @@ std::vector<int> Tree_frontier(const DerivationTree& tree, int from) {
 namespace {
 void TreeText(const Automaton& a, const DerivationTree& tree, int n, bool ascii, std::string* out) {
   const DerivationNode& node = tree.nodes[n];
-  if (node.sym == DOT) {
+  if (node.sym == DOT_LEAF) {
     *out += ascii ? "*" : "\u2022";
     return;
   }
@@ -219,7 +219,7 @@ std::string Tree_frontierText(const Automaton& a, const DerivationTree& tree, in
     const DerivationNode& node = tree.nodes[n];
     if (node.vanish) continue;
     if (!out.empty()) out += " ";
-    out += node.sym == DOT ? (ascii ? "*" : "\u2022") : Automaton_name(a, node.sym);
+    out += node.sym == DOT_LEAF ? (ascii ? "*" : "\u2022") : Automaton_name(a, node.sym);
   }
   return out;
 }
@@ -240,7 +240,7 @@ std::vector<int> Tree_tokens(const Automaton& a, const DerivationTree& tree, int
   while (!stack.empty()) {
     Visit& v = stack.back();
     const DerivationNode& node = tree.nodes[v.node];
-    if (node.sym == DOT) {
+    if (node.sym == DOT_LEAF) {
       *dotAt = int(tokens.size());
       afterDot = true;
       stack.pop_back();
@@ -326,11 +326,11 @@ DerivationTree Tree_fromParse(const Automaton& a, const std::vector<int>& tokens
   bool dotPlaced = false;
   auto shiftTo = [&](size_t upTo) {
     for (; shifted < upTo; shifted++) {
-      if (int(shifted) == dotAt && !dotPlaced) stack.push_back(NewNode(&tree, DOT)), dotPlaced = true;
+      if (int(shifted) == dotAt && !dotPlaced) stack.push_back(NewNode(&tree, DOT_LEAF)), dotPlaced = true;
       stack.push_back(NewNode(&tree, tokens[shifted]));
     }
     if (int(shifted) == dotAt && !dotPlaced && shifted == tokens.size())
-      stack.push_back(NewNode(&tree, DOT)), dotPlaced = true;
+      stack.push_back(NewNode(&tree, DOT_LEAF)), dotPlaced = true;
   };
   for (size_t k = 0; k < reductions.size(); k++) {
     shiftTo(size_t(consumedAt[k]));
@@ -338,7 +338,7 @@ DerivationTree Tree_fromParse(const Automaton& a, const std::vector<int>& tokens
     // The dot on top stays outside the node: it goes into the first node
     // that has symbols on both sides of it.
     int dotOnTop = -1;
-    if (!stack.empty() && tree.nodes[stack.back()].sym == DOT && rp->nrhs > 0) {
+    if (!stack.empty() && tree.nodes[stack.back()].sym == DOT_LEAF && rp->nrhs > 0) {
       dotOnTop = stack.back();
       stack.pop_back();
     }
@@ -348,13 +348,13 @@ DerivationTree Tree_fromParse(const Automaton& a, const std::vector<int>& tokens
       int n = stack.back();
       stack.pop_back();
       kids.push_back(n);
-      if (tree.nodes[n].sym != DOT) need--;
+      if (tree.nodes[n].sym != DOT_LEAF) need--;
     }
     std::reverse(kids.begin(), kids.end());
     int node = NewNode(&tree, rp->lhs->index);
     tree.nodes[node].rule = rp->iRule;
     for (int i = 0, at = 0; i < rp->nrhs; i++, at++) {
-      while (tree.nodes[kids[at]].sym == DOT) tree.nodes[node].kids.push_back(kids[at++]);
+      while (tree.nodes[kids[at]].sym == DOT_LEAF) tree.nodes[node].kids.push_back(kids[at++]);
       int kid = kids[at];
       int want = rp->rhs[i]->index;
       DerivationNode& kn = tree.nodes[kid];
@@ -386,10 +386,10 @@ DerivationTree Tree_fromParse(const Automaton& a, const std::vector<int>& tokens
   shiftTo(tokens.size());
   if (stack.size() == 2) {
     // The dot before or after everything: into the root.
-    if (tree.nodes[stack[1]].sym == DOT) {
+    if (tree.nodes[stack[1]].sym == DOT_LEAF) {
       tree.nodes[stack[0]].kids.push_back(stack[1]);
       stack.pop_back();
-    } else if (tree.nodes[stack[0]].sym == DOT) {
+    } else if (tree.nodes[stack[0]].sym == DOT_LEAF) {
       std::vector<int>& kids = tree.nodes[stack[1]].kids;
       kids.insert(kids.begin(), stack[0]);
       stack.erase(stack.begin());
@@ -407,9 +407,9 @@ bool Tree_same(const DerivationTree& t1, int n1, const DerivationTree& t2, int n
   if (x.sym != y.sym || x.rule != y.rule || x.vanish != y.vanish) return false;
   std::vector<int> kx, ky;
   for (int k : x.kids)
-    if (t1.nodes[k].sym != DOT) kx.push_back(k);
+    if (t1.nodes[k].sym != DOT_LEAF) kx.push_back(k);
   for (int k : y.kids)
-    if (t2.nodes[k].sym != DOT) ky.push_back(k);
+    if (t2.nodes[k].sym != DOT_LEAF) ky.push_back(k);
   if (kx.size() != ky.size()) return false;
   for (size_t i = 0; i < kx.size(); i++)
     if (!Tree_same(t1, kx[i], t2, ky[i])) return false;
@@ -418,7 +418,7 @@ bool Tree_same(const DerivationTree& t1, int n1, const DerivationTree& t2, int n
 
 namespace {
 bool HoldsDot(const DerivationTree& t, int n) {
-  if (t.nodes[n].sym == DOT) return true;
+  if (t.nodes[n].sym == DOT_LEAF) return true;
   for (int k : t.nodes[n].kids)
     if (HoldsDot(t, k)) return true;
   return false;
@@ -433,9 +433,9 @@ void Tree_part(const DerivationTree& t1, const DerivationTree& t2, int* n1, int*
     if (x.rule != y.rule || x.rule < 0) return;
     std::vector<int> kx, ky;
     for (int k : x.kids)
-      if (t1.nodes[k].sym != DOT) kx.push_back(k);
+      if (t1.nodes[k].sym != DOT_LEAF) kx.push_back(k);
     for (int k : y.kids)
-      if (t2.nodes[k].sym != DOT) ky.push_back(k);
+      if (t2.nodes[k].sym != DOT_LEAF) ky.push_back(k);
     int differ = -1;
     for (size_t i = 0; i < kx.size(); i++)
       if (!Tree_same(t1, kx[i], t2, ky[i])) {

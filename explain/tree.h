@@ -10,10 +10,10 @@
 namespace vesk {
 
 /// The dot of a tree: a leaf that stands for the conflict point.
-constexpr int DOT = -1;
+constexpr int DOT_LEAF = -1;
 
 struct DerivationNode {
-  int sym = DOT;
+  int sym = DOT_LEAF;
   int rule = -1;        // iRule of an inner node; -1 for a leaf
   bool vanish = false;  // a nonterminal leaf shown deriving the empty string
   int token = -1;       // a terminal leaf: the token it stands for, when its class was matched with another
@@ -39,7 +39,7 @@ std::vector<int> Tree_addChain(const Automaton& a, DerivationTree* tree, int at,
 /// Expands leaf `leaf` by `rule` (its right-hand side as new leaves, which
 /// are returned in order).
 std::vector<int> Tree_expand(DerivationTree* tree, int leaf, const Automaton& a, int rule);
-/// The leaves from left to right (DOT included).
+/// The leaves from left to right (DOT_LEAF included).
 std::vector<int> Tree_frontier(const DerivationTree& tree, int from = -1);
 /// "lhs[child child ...]" with "•" at the dot (or "*" when `ascii`).
 std::string Tree_text(const Automaton& a, const DerivationTree& tree, int from = -1, bool ascii = false);

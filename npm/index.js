@@ -92,6 +92,13 @@ function generate(grammar, opts = {}) {
   args.push(fileName);
   inputs[fileName] = text;
   const r = runInMemory(args, inputs);
+  // Every name the run gives back is relative to its folder and inside it:
+  // an output that -o named elsewhere is refused, not handed back.
+  for (const name of Object.keys(r.files)) {
+    if (name.startsWith('/') || path.posix.normalize(name).startsWith('../')) {
+      throw new Error(`vesk: generate(): every output must be inside the run's folder; '${name}' is outside it (see -o)`);
+    }
+  }
   const stderr = r.stderr.toString('utf8');
   const files = decode(r.files, opts.binary);
   // The parser file and the report, named as the program names them: the

@@ -233,6 +233,11 @@ function Parse() {
   this.yyheldminor = undefined;  /* and its value: reset() destroys it */
   this.yyerrstate = -1;    /* the state where the last syntax error was found */
   this.yyerrmajor = 0;     /* the code of the token it was found on */
+  this.yyerrreport = 0;    /* 1 while %syntax_error reports it, and after it
+                           ** threw: the stack is then still the one the error
+                           ** was found on */
+  this.yyerrmessage = null;  /* the message of the SyntaxError last thrown, which
+                             ** errorMessage() gives after the input is dropped */
   this.yythrown = null;    /* the SyntaxError being thrown (yySyntaxErrorObject) */
   this.yylloc = undefined; /* the location of the token being parsed */
   this.yytext = undefined; /* its text, when the built-in lexer read it */
@@ -524,11 +529,16 @@ function yyFollowChains(yystates, yytop, yymajor) {
 ** symbol was shifted; the token is then tried again. */
 Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
   this.yyerrstate = this.yystates[this.yyidx];
+  this.yyerrmessage = null;
   this.yyerrmajor = yymajor;
   if (this.yytracer !== null) {
     this.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + this.yystates[this.yyidx]);
   }
-  if (this.yyerrcnt <= 0) yyUserCall(this, this.yySyntaxError, yymajor, yyminor, yymajor, yyminor);
+  if (this.yyerrcnt <= 0) {
+    this.yyerrreport = 1;
+    yyUserCall(this, this.yySyntaxError, yymajor, yyminor, yymajor, yyminor);
+    this.yyerrreport = 0;
+  }
   if (YYERRORSYMBOL < 0 || this.yyerrcnt === 3) {
     /* Without the error symbol, or while no token was shifted since the
     ** last error: drop the token; at the end of the input, fail. */
@@ -662,6 +672,7 @@ Parse.prototype.reset = function () {
   }
   yyRepairDrop(this);
   this.yylexer = null;
+  this.yyerrreport = 0;
   if (this.yyidx < 0) this.yyidx = 0;
   this.yyPopAll(0, undefined);
   this.yyerrcnt = 0;
@@ -690,12 +701,16 @@ Parse.prototype.yyerrok = function () {
 ** parse every token is dropped without one until the end of the input. */
 Parse.prototype.expected = function () {
   if (this.yyguard === 2 || this.yyguard === 4) yyRefuse(this, 'expected');
+  return yyExpectedNames(this);
+};
+
+function yyExpectedNames(yyp) {
   const yynames = [];
   for (let yymajor = 0; yymajor < YYNTOKEN; yymajor++) {
-    if (this.yyidx < 0 || yyWouldUse(this.yystates, this.yyidx, yymajor)) yynames.push(yyName(yymajor));
+    if (yyp.yyidx < 0 || yyWouldUse(yyp.yystates, yyp.yyidx, yymajor)) yynames.push(yyName(yymajor));
   }
   return yynames;
-};
+}
 
 /* ---------------------------------------------------------------------
 ** Automatic repair.
@@ -1013,6 +1028,7 @@ function yyRepairReport(yyp, yyheld, yyops, yyfeed) {
   ** one the error was found on). */
   yyp.lastRepair = yyrecords;
   yyp.yyerrstate = yyp.yystates[yyp.yyidx];
+  yyp.yyerrmessage = null;
   yyp.yyerrmajor = yyheld[0].major;
   yyRepairWithToken(yyp, yyheld[0], function () { yyRepairSyntaxError(yyp, yyheld[0].major, yyheld[0].minor); });
   if (yyp.yyrepairFn !== null) for (const r of yyrecords) yyUserCall(yyp, yyp.yyrepairFn, r, undefined, 0, undefined);
@@ -1025,6 +1041,7 @@ const YYREPAIRED = {};
 function yyRepairSyntaxError(yyp, yymajor, yyminor) {
   yyp.yyguard = 3;
   yyp.yyrepairReport = 1;
+  yyp.yyerrreport = 1;
   try {
     yyp.yySyntaxError(yymajor, yyminor);
   } catch (yyerr) {
@@ -1034,6 +1051,7 @@ function yyRepairSyntaxError(yyp, yymajor, yyminor) {
       throw yyerr;
     }
   }
+  yyp.yyerrreport = 0;
   yyp.yyrepairReport = 0;
   yyUpdateGuard(yyp);
 }
@@ -1161,7 +1179,12 @@ function yyFillMessage(yyp, yytext, yyexpected) {
 ** placeholders filled in; in %syntax_error, that of the error being
 ** reported. */
 Parse.prototype.errorMessage = function () {
-  return yyFillMessage(this, yyStateMessage(this.yyerrstate), this.expected());
+  /* After its own SyntaxError the parser has dropped the input: the message
+  ** is the one thrown.  A parser broken by a %syntax_error that threw still
+  ** has the stack the error was found on. */
+  if (this.yyerrmessage !== null) return this.yyerrmessage;
+  const yyexpected = this.yyguard === 4 && this.yyerrreport === 1 ? yyExpectedNames(this) : this.expected();
+  return yyFillMessage(this, yyStateMessage(this.yyerrstate), yyexpected);
 };
 
 function yyStateMessage(yystateno) {
@@ -1178,6 +1201,7 @@ Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
   const yyexpected = this.expected();
   const yyloc = this.yylloc;
   let yymsg = yyFillMessage(this, yyStateMessage(this.yyerrstate), yyexpected);
+  this.yyerrmessage = yymsg;
   if (yyloc !== undefined && yyloc !== null && yyloc.start) yymsg = yyloc.start.line + ':' + yyloc.start.column + ': ' + yymsg;
   const yyerr = new SyntaxError(yymsg);
   yyerr.token = yyName(yymajor);
@@ -1278,6 +1302,7 @@ function YYLexState(yyextra) {
   this.line = 1;
   this.column = 1;
   this.cr = false;         /* the text read so far ends in "\r" */
+  this.brk = -1;           /* see yyLexAdvance */
   this.mode = 0;
   this.extra = yyextra;
   this.result = undefined;
@@ -1304,8 +1329,24 @@ function yyLexLocate(yyl, yybuf, yyfrom, yyto) {
   return { start: yystart, end: { offset: yyl.base + yyto, line: yyl.line, column: yyl.column } };
 }
 
-/* Moves the lexer's line and column past buf[from..to). */
+const YYLEXBREAK = /[\n\r\u2028\u2029]/g;
+
+/* Moves the lexer's line and column past buf[from..to).  yyl.brk is the
+** first line terminator of buf at or after the last from (buf.length when
+** there is none; below from when it must be looked for again): a text
+** before it moves the column only, without a look at its characters. */
 function yyLexAdvance(yyl, yybuf, yyfrom, yyto) {
+  if (yyl.brk < yyfrom) {
+    YYLEXBREAK.lastIndex = yyfrom;
+    yyl.brk = YYLEXBREAK.test(yybuf) ? YYLEXBREAK.lastIndex - 1 : yybuf.length;
+  }
+  if (yyto <= yyl.brk) {
+    if (yyto > yyfrom) {
+      yyl.column += yyto - yyfrom;
+      yyl.cr = false;
+    }
+    return;
+  }
   let yyline = yyl.line;
   let yycol = yyl.column;
   let yycr = yyl.cr;
@@ -1433,6 +1474,13 @@ function yyLexScan(yyp, yyl, yyfinal) {
       const yyctx = yystate >= 0 && yystate < yyLexContext.length ? yyLexContext[yystate] : 0;
       yyrule = yyLexChoice[yyctx * YYLEXAMBIGUOUS - yyaccept - 1];
     }
+    if (yyLexRuleToken[yyrule] < 0 && yyLexRuleCode[yyrule] === 0) {
+      /* Skipped text without value code: nothing reads its text or its
+      ** location. */
+      yyLexAdvance(yyl, yybuf, yypos, yyend);
+      yypos = yyend;
+      continue;
+    }
     const yytext = yybuf.slice(yypos, yyend);
     let yyloc;
     if (YYLEXEAGER || yyl.sink !== null) {
@@ -1498,9 +1546,21 @@ function yyLexEnter(yyp, yywhat) {
   if (yyp.yyguard >= 2) yyRefuse(yyp, yywhat);
 }
 
+/* A text begins a new input: one that tokens given to parse() left
+** unfinished (or that failed and waits for its end) is refused rather than
+** carried on with the text's tokens. */
+function yyLexFresh(yyp, yywhat) {
+  if (yyp.yyidx !== 0 || yyp.yyheld !== null) {
+    throw new Error(yywhat + '(): the parser holds an unfinished input of tokens given to parse(); ' +
+      'end it with parse(0), or call reset() first');
+  }
+}
+
 /* Starts reading text (write, end): drops a text being read. */
 function yyLexBegin(yyp, yyextra) {
   if (!YYLEXER) yyNoLexer();
+  /* Value code reads this.yyextra from the first token on. */
+  yyp.yyextra = yyextra;
   yyp.yylexer = new YYLexState(yyextra);
   return yyp.yylexer;
 }
@@ -1509,11 +1569,13 @@ function yyLexBegin(yyp, yyextra) {
 ** (with the extra value for the action code, this.yyextra). */
 Parse.prototype.write = function (yychunk, yyextra) {
   yyLexEnter(this, 'write');
+  if (this.yylexer === null) yyLexFresh(this, 'write');
   const yyl = this.yylexer === null ? yyLexBegin(this, yyextra) : this.yylexer;
   const yytext = String(yychunk);
   yyl.base += yyl.pos;
   yyl.buf = yyl.pos >= yyl.buf.length ? yytext : yyl.buf.slice(yyl.pos) + yytext;
   yyl.pos = 0;
+  yyl.brk = -1;
   yyLexScan(this, yyl, false);
 };
 
@@ -1533,6 +1595,10 @@ Parse.prototype.end = function () {
 /* Parses a whole text: write, then end. */
 Parse.prototype.parseText = function (yysrc, yyextra) {
   yyLexEnter(this, 'parseText');
+  if (this.yylexer !== null) {
+    throw new Error('parseText(): the parser is reading a text given to write(); end() it, or call reset() first');
+  }
+  yyLexFresh(this, 'parseText');
   yyLexBegin(this, yyextra);
   this.write(yysrc);
   return this.end();
@@ -1550,27 +1616,40 @@ Parse.prototype.begin = function (yymode) {
 ** for each, or, without fn, an array of { token, code, value, text, loc }.
 ** Text that no pattern matches comes as code -1, and the parse state plays
 ** no part in choosing between rules.  The text is read from the mode named
-** yymode (the first one by default). */
-Parse.prototype.tokenize = function (yysrc, yyfn, yymode) {
+** yymode (the first one by default); value code reads yyextra as
+** this.yyextra. */
+Parse.prototype.tokenize = function (yysrc, yyfn, yymode, yyextra) {
   yyLexEnter(this, 'tokenize');
   const yyout = [];
-  const yyl = yyLexBegin(this, undefined);
-  if (yymode !== undefined) this.begin(yymode);
-  yyl.sink = typeof yyfn === 'function' ? function (c, v, t, l) {
-    yyfn(c === YYLEXERROR ? -1 : c, v, t, l);
-  } : function (c, v, t, l) {
-    yyout.push({ token: c === YYLEXERROR ? null : yyName(c), code: c === YYLEXERROR ? -1 : c, value: v, text: t, loc: l });
-  };
-  this.write(yysrc);
-  this.end();
+  /* The text being parsed, if any, is put aside and given back after. */
+  const yysaved = this.yylexer;
+  const yysavedExtra = this.yyextra;
+  const yytext = this.yytext;
+  const yyloc = this.yylloc;
+  try {
+    const yyl = yyLexBegin(this, yyextra);
+    if (yymode !== undefined) this.begin(yymode);
+    yyl.sink = typeof yyfn === 'function' ? function (c, v, t, l) {
+      yyfn(c === YYLEXERROR ? -1 : c, v, t, l);
+    } : function (c, v, t, l) {
+      yyout.push({ token: c === YYLEXERROR ? null : yyName(c), code: c === YYLEXERROR ? -1 : c, value: v, text: t, loc: l });
+    };
+    this.write(yysrc);
+    this.end();
+  } finally {
+    this.yylexer = yysaved;
+    this.yyextra = yysavedExtra;
+    this.yytext = yytext;
+    this.yylloc = yyloc;
+  }
   return typeof yyfn === 'function' ? undefined : yyout;
 };
 /* The code that %syntax_error sees for text that no pattern matches; not
 ** enumerable, so that the enumerable numbers are the token codes. */
 Object.defineProperty(Parse, 'lexError', { value: YYLEXERROR });
 Object.defineProperty(Parse.prototype, 'lexError', { value: YYLEXERROR });
-Parse.tokenize = function (yysrc, yyfn, yymode) {
-  return new Parse().tokenize(yysrc, yyfn, yymode);
+Parse.tokenize = function (yysrc, yyfn, yymode, yyextra) {
+  return new Parse().tokenize(yysrc, yyfn, yymode, yyextra);
 };
 Parse.parseText = function (yysrc, yyextra) {
   return new Parse().parseText(yysrc, yyextra);

@@ -17,7 +17,7 @@ foreach(group golden c99 go postgres/1/3 postgres/2/3 postgres/3/3 synth runtime
     set(selector ${first} ${k}/${n})
   endif()
   add_test(NAME outputs/${name}
-           COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/bench/check-outputs.js
+           COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/outputs/check-outputs.js
                    --manifest ${CMAKE_CURRENT_SOURCE_DIR}/outputs $<TARGET_FILE:vesk> ${selector})
   set_tests_properties(outputs/${name} PROPERTIES TIMEOUT 900)
 endforeach()

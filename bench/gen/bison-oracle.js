@@ -10,7 +10,8 @@
 // The two files hold the same rules in the two formats. A conflict is named
 // by its token, its kind and the right-hand sides of its reduce items (the
 // state numbers of the two programs differ), so conflicts that share all
-// three are compared by count.
+// three are compared by count (Bison's capped by Vesk's number of blocks,
+// as Bison reports a conflict once per shift item).
 'use strict';
 const path = require('path');
 const { spawnSync } = require('child_process');
@@ -106,8 +107,11 @@ function compare(vesk, grammar, bisonGrammar, timeout) {
   for (const e of vs.values()) veskAmbiguous += e.ambiguous;
   for (const [key, e] of bs) {
     bisonUnifies += e.unifying;
+    // Bison reports a conflict once per shift item: its count is capped by
+    // the number of Vesk's blocks with the key.
     const mine = vs.get(key);
-    if (e.unifying > (mine ? mine.ambiguous : 0)) missed.push({ key, bison: e.unifying, vesk: mine ? mine.ambiguous : 0,
+    const want = Math.min(e.unifying, mine ? mine.total : 1);
+    if (want > (mine ? mine.ambiguous : 0)) missed.push({ key, bison: e.unifying, vesk: mine ? mine.ambiguous : 0,
       head: mine ? mine.lines[0] : '(no block matched)' });
   }
   const limits = (b.stderr.match(/time limit exceeded/g) || []).length;

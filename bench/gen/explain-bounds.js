@@ -13,6 +13,9 @@
 //   operators  e ::= e OPi e for 300 operators without precedence: 90,000
 //              shift/reduce conflicts
 //   nested     many small ambiguities in sequence (lists of optional parts)
+//   NAME-mutated-SEED  a grammar of tests/grammars with rules copied with a
+//              symbol dropped or doubled (seeded: the same every run), the
+//              shape of the mutated real grammars that once took -e minutes
 // For each: the time and peak memory of `vesk -q` and `vesk -q -e`, the
 // summary line of -e, and the size of its text. The run is the same on
 // every machine in what it prints besides the measures (budgets are steps).
@@ -48,6 +51,30 @@ function nested(n) {
   return r.join('\n') + '\n';
 }
 
+// A real grammar mutated the same way on every run (a seeded generator):
+// some rules copied with one symbol dropped, some symbols doubled, which
+// makes conflicts of every kind in a grammar of real shape.
+function mutated(file, seed, share) {
+  let x = seed;
+  const rand = () => {
+    x = (x * 1103515245 + 12345) % 2147483648;
+    return x / 2147483648;
+  };
+  const lines = fs.readFileSync(file, 'utf8').split('\n');
+  const out = [];
+  for (const line of lines) {
+    out.push(line);
+    const m = /^(\w+)\s*::=\s*([^.{]*)\.\s*$/.exec(line);
+    if (!m || rand() >= share) continue;
+    const rhs = m[2].trim().split(/\s+/).filter(Boolean);
+    if (rhs.length === 0) continue;
+    const at = Math.floor(rand() * rhs.length);
+    const copy = rand() < 0.5 ? rhs.filter((_, i) => i !== at) : [...rhs.slice(0, at + 1), ...rhs.slice(at)];
+    out.push(`${m[1]} ::= ${copy.join(' ')}.`);
+  }
+  return out.join('\n');
+}
+
 function measure(vesk, args, cwd) {
   const t0 = process.hrtime.bigint();
   const r = spawnSync('/usr/bin/time', ['-f', '%M', vesk, ...args],
@@ -74,6 +101,9 @@ function main(argv) {
     operators: () => operators(Math.round(300 * Math.sqrt(scale))),
     nested: () => nested(Math.round(2000 * scale)),
   };
+  const real = path.resolve(__dirname, '..', '..', 'tests', 'grammars');
+  for (const [name, seed, share] of [['c99', 1, 0.1], ['c99', 2, 0.3], ['go', 3, 0.1], ['postgres', 4, 0.03]])
+    grammars[`${name}-mutated-${seed}`] = () => mutated(path.join(real, `${name}.y`), seed, share);
   for (const [name, make] of Object.entries(grammars)) {
     if (only && !only.split(',').includes(name)) continue;
     fs.writeFileSync(path.join(out, `${name}.y`), make());

@@ -151,6 +151,9 @@ test('generate() takes the grammar as text or bytes and says what it expects of 
     [[CALC, { fileName: '/vesk/x.y' }], Error, /fileName must name a file inside the run's folder.*'\/vesk\/x\.y' is outside it/],
     [[CALC, { fileName: '../../etc/passwd.y' }], Error, /'\.\.\/\.\.\/etc\/passwd\.y' is outside it/],
     [[CALC, { fileName: 'a/../../calc.y' }], Error, /is outside it/],
+    // and so is an output that -o names outside it.
+    [[CALC, { fileName: 'calc.y', options: ['-o', '../up.js'] }], Error, /every output must be inside the run's folder; '\.\.\/up\.(js|out)' is outside it/],
+    [[CALC, { fileName: 'calc.y', options: ['-o/tmp/abs.js'] }], Error, /'\/tmp\/abs\.(js|out)' is outside it/],
   ];
   for (const [args, type, message] of refused) {
     assert.throws(() => vesk.generate(...args), (e) => e instanceof type && message.test(e.message), JSON.stringify(args[1]));

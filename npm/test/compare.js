@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 'use strict';
-// Runs every case of bench/check-outputs.js (the golden cases, and the
+// Runs every case of tests/outputs/check-outputs.js (the golden cases, and the
 // benchmark and example grammars with several option sets) and the command
 // line's own exits three ways: the native program, the installed package's
 // command and the package's generate(); all three must agree byte for byte
@@ -17,7 +17,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { cases, listFiles } = require('../../bench/check-outputs.js');
+const { cases, listFiles } = require('../../tests/outputs/check-outputs.js');
 
 const ROOT = path.join(__dirname, '..', '..');
 

@@ -186,8 +186,9 @@ test('a parser with a %lexer block declares its text API, locations and modes', 
 p.write('1 +'); p.write(' 2'); const e: number | undefined = p.end();
 const loc: Calc.Location | undefined = p.yylloc;
 const line: number | undefined = loc?.start.line;
-const toks: Calc.Token[] = Calc.tokenize('1+2', undefined, 'other');
+const toks: Calc.Token[] = Calc.tokenize('1+2', undefined, 'other', { scale: 1 });
 p.tokenize('1', (code: number, value: unknown, text: string, at: Calc.Location) => { void [code, value, text, at]; });
+Calc.tokenize('1', (code, value, text, at) => { void [code + 1, value, text.length, at.start.column]; });
 p.begin('other');
 p.parse(Calc.NUM, 1, undefined, { start: { offset: 0, line: 1, column: 1 }, end: { offset: 1, line: 1, column: 2 } });
 const bad: boolean = Calc.lexError === p.lexError;
@@ -195,13 +196,18 @@ export { r, e, line, toks, bad };
 `,
     'bad_mode.ts': head + "p.begin('nomode');\nexport {};\n",
     'bad_text.ts': head + 'p.parseText(42);\nexport {};\n',
+    // A character that no pattern matches comes with its text as the value.
+    'lexed_value.ts': head + 'declare const e: Calc.SyntaxError;\ndeclare const r: Calc.RepairRecord;\n' +
+      'const ok: number | string | undefined = e.value ?? r.value;\nconst bad: number | undefined = e.value;\n' +
+      'export { ok, bad };\n',
   };
   const { errors, output } = tsc(g.dir, files, ['--module', 'commonjs']);
-  assert.deepEqual(errors, { 'ok.ts': [], 'bad_mode.ts': ['TS2345'], 'bad_text.ts': ['TS2345'] }, output);
+  const expected = { 'ok.ts': [], 'bad_mode.ts': ['TS2345'], 'bad_text.ts': ['TS2345'], 'lexed_value.ts': ['TS2322'] };
+  assert.deepEqual(errors, expected, output);
   // The ES module's declarations: the same program through its default import.
   const m = generate(fs.readFileSync(path.join(g.dir, 'gram.y'), 'utf8'), { flags: ['-t', '-m'], template: 'esm' });
   const esm = Object.fromEntries(Object.entries(files).map(([f, text]) =>
     [f, text.replace("import Calc = require('./gram.js');", "import Calc from './gram.js';")]));
   const r = tsc(m.dir, esm, ['--module', 'es2022', '--moduleResolution', 'bundler']);
-  assert.deepEqual(r.errors, { 'ok.ts': [], 'bad_mode.ts': ['TS2345'], 'bad_text.ts': ['TS2345'] }, r.output);
+  assert.deepEqual(r.errors, expected, r.output);
 });

@@ -41,9 +41,11 @@ test('without %syntax_error the first syntax error throws a SyntaxError naming t
     ['RP', 'unexpected RP, expected NUM or LP', 'RP', 'RP', ['NUM', 'LP']],
   ];
   for (const [input, message, token, value, expected] of cases) {
-    const e = outcome(new Sum(), input);
+    const thrower = new Sum();
+    const e = outcome(thrower, input);
     assert.ok(e instanceof SyntaxError, `${input}: ${JSON.stringify(e)}`);
     assert.equal(e.message, message, input);
+    assert.equal(thrower.errorMessage(), message, `${input}: errorMessage() afterwards`);
     assert.equal(e.token, token, input);
     assert.equal(e.value, value, input);
     assert.deepEqual(e.expected, expected, input);
@@ -294,5 +296,21 @@ expr(A) ::= NUM(N). { A = N; }
       assert.deepEqual(e.location.start, start, text);
       return true;
     });
+  }
+});
+
+test('errorMessage() still gives the message after a %syntax_error that threw, repaired or not', () => {
+  const cases = [
+    // the grammar's repair, the input, the message
+    ['', 'NUM=2 NUM=3', 'unexpected NUM, expected end of input, PLUS or TIMES'],
+    ['%repair {}', 'NUM=2 NUM=3 PLUS NUM=4', 'unexpected NUM, expected end of input, PLUS or TIMES'],
+    ['%repair {}', 'LP NUM=1 TIMES', 'unexpected end of input, expected NUM or LP'],
+  ];
+  for (const [repair, input, message] of cases) {
+    const P = build(`%syntax_error { throw new Error('reported: ' + this.errorMessage()); }\n${repair}\n${SUM}`);
+    const p = new P();
+    assert.throws(() => feed(p, input), { message: `reported: ${message}` }, `${repair} ${input}`);
+    assert.equal(p.errorMessage(), message, `${repair} ${input}: afterwards`);
+    assert.throws(() => p.expected(), /must be reset/, `${repair} ${input}: still broken`);
   }
 });

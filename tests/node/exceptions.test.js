@@ -345,3 +345,42 @@ e(A) ::= NUM(N). { A = N; }
   p.reset();
   assert.equal(p.parseText('4 + 5'), 9);
 });
+
+test('an exception from the lexer\'s own code breaks the parser: the next text is not read as the rest of this one', () => {
+  const P = build(String.raw`
+%token_destructor { this.destroyed.push($$); }
+%default_destructor { this.destroyed.push('e' + $$); }
+%lexer {
+  external { if (text.startsWith('!', at)) throw new Error('external'); return undefined; }
+  skip "\s+"
+  NUM "[0-9]+" { if (text === '666') throw new Error('value code'); return Number(text); }
+  PLUS '+'
+}
+%left PLUS.
+s(S) ::= e(E). { S = E; }
+e(A) ::= e(B) PLUS e(C). { A = B + C; }
+e(A) ::= NUM(N). { A = N; }
+`, { tag: 'lexthrow' });
+  const cases = [
+    // how the text is fed, the text, the message, what reset() destroys
+    ['parseText', '1 + 666 + 2', 'value code', ['+', 'e1']],
+    ['parseText', '1 + !', 'external', ['+', 'e1']],
+    ['write', '1 + 66|6 + 2', 'value code', ['+', 'e1']],
+    ['parseText', '666', 'value code', []],
+  ];
+  for (const [how, text, message, destroyed] of cases) {
+    const p = new P();
+    p.destroyed = [];
+    const feed = () => {
+      if (how === 'parseText') return p.parseText(text);
+      for (const chunk of text.split('|')) p.write(chunk);
+      return p.end();
+    };
+    assert.throws(feed, { message }, `${how} ${text}`);
+    assert.throws(() => p.parseText('1 + 1'), /must be reset/, `${how} ${text}: refused before reset`);
+    p.reset();
+    assert.deepEqual(p.destroyed, destroyed, `${how} ${text}: reset destroys the pending values once`);
+    assert.equal(p.parseText('1 + 1'), 2, `${how} ${text}: a fresh parse after reset`);
+  }
+  assert.throws(() => P.tokenize('1 666'), { message: 'value code' }, 'tokenize passes it on');
+});

@@ -353,3 +353,116 @@ expr(A) ::= NUM(N). { A = N; }
   }
   assert.ok(errors > 100, `only ${errors} inputs had errors`);
 });
+
+test('a character no pattern matches is named as one: the default SyntaxError, repair records, tokenName', () => {
+  const grammar = (extra) => String.raw`
+%name Lexed
+${extra}
+%lexer {
+  skip "\s+"
+  NUM "[0-9]+" { return Number(text); }
+  PLUS '+'  LP '('  RP ')'
+}
+%left PLUS.
+s(S) ::= e(E). { S = E; }
+e(A) ::= e(B) PLUS e(C). { A = B + C; }
+e(A) ::= NUM(N). { A = N; }
+e(A) ::= LP e(B) RP. { A = B; }
+`;
+  const Strict = build(grammar(''), { tag: 'lexname' });
+  assert.equal(Strict.tokenName(Strict.lexError), 'character');
+  const cases = [
+    // text, message, token, value
+    ['1 + $', '1:5: unexpected character "$", expected NUM or LP', 'character', '$'],
+    ['(1\n\t\u{1F600})', '2:2: unexpected character "\u{1F600}", expected PLUS or RP', 'character', '\u{1F600}'],
+    ['1 2', '1:3: unexpected NUM "2", expected end of input or PLUS', 'NUM', 2],
+  ];
+  for (const [text, message, token, value] of cases) {
+    assert.throws(() => new Strict().parseText(text), (e) => {
+      assert.equal(e.message, message, text);
+      assert.equal(e.token, token, text);
+      assert.equal(e.value, value, text);
+      return true;
+    });
+  }
+  const Mended = build(grammar('%repair {}'), { tag: 'lexname-repair' });
+  const p = new Mended();
+  assert.equal(p.parseText('1 + @ 2'), 3);
+  assert.deepEqual(p.repairs.map((r) => [r.kind, r.token, r.code, r.value, r.location.start.column]),
+    [['delete', 'character', Mended.lexError, '@', 5]]);
+});
+
+// Sums of numbers read by the built-in lexer, with the given value code for
+// a number.
+function sums(valueCode) {
+  return String.raw`
+%lexer {
+  skip "\s+"
+  NUM "[0-9]+" { ${valueCode} }
+  PLUS '+'
+}
+%left PLUS.
+s(S) ::= e(E). { S = E; }
+e(A) ::= e(B) PLUS e(C). { A = B + C; }
+e(A) ::= NUM(N). { A = N; }
+`;
+}
+
+test('tokenize() on a parser in the middle of a stream leaves the stream as it was', () => {
+  const P = build(sums('return Number(text);'), { tag: 'tokenize-mid' });
+  const p = new P();
+  p.write('1 +');
+  const text = p.yytext;
+  assert.deepEqual(p.tokenize('30 + 4').map((t) => [t.token, t.value, t.loc.start.column]),
+    [['NUM', 30, 1], ['PLUS', '+', 4], ['NUM', 4, 6]]);
+  assert.equal(p.yytext, text, 'the current token is the stream\'s again');
+  p.write(' 2');
+  assert.equal(p.end(), 3);
+});
+
+test('value code reads the extra argument of parseText and of the first write from the first token on', () => {
+  const P = build(sums('return this.yyextra.scale * Number(text);'), { tag: 'lex-extra' });
+  const p = new P();
+  const cases = [
+    // how, the text (chunks split at |), the extra, the value
+    ['parseText', '1 + 2', { scale: 10 }, 30],
+    ['parseText', '3', { scale: 100 }, 300],
+    ['write', '4 |+ 5', { scale: 2 }, 18],
+  ];
+  for (const [how, text, extra, value] of cases) {
+    let got;
+    if (how === 'parseText') {
+      got = p.parseText(text, extra);
+    } else {
+      text.split('|').forEach((chunk, i) => (i === 0 ? p.write(chunk, extra) : p.write(chunk)));
+      got = p.end();
+    }
+    assert.equal(got, value, `${how} ${text}`);
+  }
+});
+
+// A text begins a new input: tokens given to parse() and not ended are never
+// carried on with the text's tokens (1 + then "2" would give 3), and a text
+// being written is not restarted by parseText.
+test('a text is refused while an input of tokens or a written text is unfinished', () => {
+  const P = build(sums('return Number(text);'), { tag: 'lex-fresh' });
+  const p = new P();
+  p.parse(P.NUM, 5);
+  p.parse(P.PLUS);
+  assert.throws(() => p.parseText('2'), /parseText\(\): the parser holds an unfinished input of tokens given to parse\(\)/);
+  assert.throws(() => p.write('2'), /write\(\): the parser holds an unfinished input/);
+  p.parse(P.NUM, 1);
+  assert.equal(p.parse(0), 6, 'the refused calls changed nothing');
+  p.write('1 +');
+  assert.throws(() => p.parseText('2'), /parseText\(\): the parser is reading a text given to write\(\)/);
+  p.write(' 2');
+  assert.equal(p.end(), 3);
+  assert.equal(p.parseText('4 + 4'), 8, 'usable again');
+});
+
+test('tokenize() hands value code its extra argument, on a parser and on the constructor', () => {
+  const P = build(sums('return this.yyextra.scale * Number(text);'), { tag: 'lex-tokenize-extra' });
+  const values = (toks) => toks.filter((t) => t.token === 'NUM').map((t) => t.value);
+  assert.deepEqual(values(new P().tokenize('1 + 2', undefined, undefined, { scale: 10 })), [10, 20]);
+  assert.deepEqual(values(P.tokenize('3', undefined, undefined, { scale: 2 })), [6]);
+});

@@ -7,16 +7,16 @@
 // several option sets), and keeps every file the run leaves (.js, .out, ...)
 // with its standard output, standard error and exit status.
 //
-//   node bench/check-outputs.js REF_VESK NEW_VESK    run both now and compare
-//   node bench/check-outputs.js --record DIR VESK    keep one binary's outputs in DIR
-//   node bench/check-outputs.js --compare DIR VESK   compare a binary against DIR
+//   node tests/outputs/check-outputs.js REF_VESK NEW_VESK    run both now and compare
+//   node tests/outputs/check-outputs.js --record DIR VESK    keep one binary's outputs in DIR
+//   node tests/outputs/check-outputs.js --compare DIR VESK   compare a binary against DIR
 //
 // The baseline kept in the repository (tests/outputs, see its README) holds
 // SHA-256 sums instead of the files:
 //
-//   node bench/check-outputs.js --manifest DIR VESK [GROUP [K/N]]  compare against DIR/manifest.txt
-//   node bench/check-outputs.js --manifest-update DIR VESK     add the cases whose inputs are new or changed
-//   node bench/check-outputs.js --manifest-record DIR VESK     record DIR afresh, with a new template copy
+//   node tests/outputs/check-outputs.js --manifest DIR VESK [GROUP [K/N]]  compare against DIR/manifest.txt
+//   node tests/outputs/check-outputs.js --manifest-update DIR VESK     add the cases whose inputs are new or changed
+//   node tests/outputs/check-outputs.js --manifest-record DIR VESK     record DIR afresh, with a new template copy
 //
 // GROUP limits the run to one group of cases: golden, c99, go, postgres,
 // synth, runtime or example (the first word of a case's name); K/N to the
@@ -36,8 +36,8 @@ const path = require('path');
 const crypto = require('crypto');
 const { spawnSync } = require('child_process');
 
-const BENCH = __dirname;
-const ROOT = path.join(BENCH, '..');
+const ROOT = path.join(__dirname, '..', '..');
+const BENCH = path.join(ROOT, 'bench');
 // The real grammars, kept with the tests so that a clean clone has them.
 const REAL = path.join(ROOT, 'tests', 'grammars');
 const REAL_NAMES = ['c99', 'go', 'postgres'];
@@ -255,7 +255,7 @@ function readManifest(file) {
 function writeManifest(file, entries) {
   const names = [...entries.keys()].sort();
   const text = names.map((n) => entries.get(n).map((l) => `${n}\t${l}\n`).join('')).join('');
-  fs.writeFileSync(file, '# Written by bench/check-outputs.js --manifest-record or --manifest-update (see README.md).\n' + text);
+  fs.writeFileSync(file, '# Written by tests/outputs/check-outputs.js --manifest-record or --manifest-update (see README.md).\n' + text);
 }
 
 // Splits the cases into those that differ from the baseline on the same
@@ -290,7 +290,7 @@ const groupOf = (name) => name.split(/[ /-]/)[0];
 // is. The runs read the copy without it, so the line is neither an input
 // nor a part of any output.
 const FROZEN_LINE = '// FROZEN copy of templates/veskpar.js, as the baseline was recorded: never edit it ' +
-  '(bench/check-outputs.js drops this line; see README.md).';
+  '(tests/outputs/check-outputs.js drops this line; see README.md).';
 
 // The baseline's template as the runs read it: the copy less its first
 // line, in a file of its own under `tmp`.
