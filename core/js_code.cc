@@ -79,11 +79,30 @@ const char* TemplateText(JsScan* s, const char* p) {
   return p;
 }
 
-// A regular expression whose "/" is at `p`: the byte after its closing "/",
-// or nullptr when a line end or the text's end comes first.
-const char* RegexEnd(const char* p) {
+}  // namespace
+
+// note [failed regular expressions]
+// A "/" that starts no regular expression (its line ends first) is read
+// again as a division, and the next "/" on the line may try again: on a
+// line like "/[/[/[..." every try would run to the line's end, a time that
+// grows with the square of the line. The scan's only state is whether it
+// is inside a class, and the same state at the same byte leads to the same
+// end; so each try marks the (byte, state) pairs it passes, and a try that
+// comes to a pair a failed one passed has failed too. A try that succeeds
+// marks only bytes before its end, which no later try reads. Each pair is
+// passed once per line, so a line costs time in proportion to its length.
+const char* JsRegexEnd(JsScan* s, const char* p) {
+  const char* q = p + 1;
+  if (!s->failFrom || q < s->failFrom || q >= s->failFrom + s->failMarks.size()) {
+    s->failFrom = q;
+    s->failMarks.assign(strcspn(q, "\n\r"), 0);
+  }
   bool inClass = false;
-  for (p++; *p && *p != '\n' && *p != '\r'; p++) {
+  for (p = q; *p && *p != '\n' && *p != '\r'; p++) {
+    char& mark = s->failMarks[p - s->failFrom];
+    const char state = inClass ? 2 : 1;
+    if (mark & state) return nullptr;
+    mark |= state;
     if (*p == '\\') {
       if (p[1] == 0 || p[1] == '\n' || p[1] == '\r') return nullptr;
       p++;
@@ -97,6 +116,8 @@ const char* RegexEnd(const char* p) {
   }
   return nullptr;
 }
+
+namespace {
 
 // Whether a "{" here opens an object literal rather than a block.
 bool OpensObject(const JsScan* s) {
@@ -151,7 +172,7 @@ const char* JsScan_next(JsScan* s, const char* p, JsPieceKind* kind) {
     return TemplateText(s, p + 1);
   }
   if (c == '/' && s->regexOk) {
-    if (const char* end = RegexEnd(p)) {
+    if (const char* end = JsRegexEnd(s, p)) {
       *kind = JS_TEXT;
       s->regexOk = false;
       s->prev = '/';

@@ -86,9 +86,14 @@ int run_steps(Grammar* g) {
     ReprintLexer(g);                                 // and the %lexer block
   } else if (opts.listErrors || opts.updateErrors) {
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
-    ErrorStates found = FindErrorStates(g);          // where the parser finds errors
-    if (opts.listErrors) fputs(ListErrorStates(g, found).c_str(), stdout);  // --list-errors
-    if (opts.updateErrors) UpdateMessagesFile(g, found);                     // --update-errors
+    // After an error (other than a conflict's) the tables are not the
+    // grammar's: no listing, the messages file is left as it is, and the
+    // search, which such tables can send to its budget, is spared.
+    if (g->errorCnt == g->designErrorCnt) {
+      ErrorStates found = FindErrorStates(g);        // where the parser finds errors
+      if (opts.listErrors) fputs(ListErrorStates(g, found).c_str(), stdout);  // --list-errors
+      if (opts.updateErrors) UpdateMessagesFile(g, found);                     // --update-errors
+    }
   } else {
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort}, LexerRows(g));
     FindLexerContexts(g);                            // overlaps, contexts

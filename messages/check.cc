@@ -38,9 +38,9 @@ std::string stale_reason(const Grammar* g, const StoredInput& in, const InputVer
   return r + "its last token is taken";
 }
 
-InputVerdict verdict_of(const Grammar* g, const StoredInput& in) {
+InputVerdict verdict_of(const Grammar* g, const ActionIndex& ix, const StoredInput& in) {
   if (!in.unknown.empty() || in.tokens.empty()) return {};
-  return RunInput(g, in.tokens);
+  return RunInput(g, ix, in.tokens);
 }
 
 // The line of the %error_messages declaration in the grammar, or 0.
@@ -141,6 +141,7 @@ std::string ListErrorStates(const Grammar* g, const ErrorStates& found) {
 std::string UpdateMessages(const Grammar* g, const ErrorStates& found, const std::string& text) {
   std::vector<std::pair<int, std::string>> faults;
   std::vector<StoredEntry> stored = ReadMessagesText(g, text, &faults);
+  const ActionIndex ix = IndexActions(g);
   std::vector<OutEntry> out;
   std::map<int, size_t> owner;  // state -> index in out
   for (const StoredEntry& se : stored) {
@@ -157,7 +158,7 @@ std::string UpdateMessages(const Grammar* g, const ErrorStates& found, const std
     std::vector<std::string> reasons;
     std::vector<std::pair<int, std::vector<int>>> mine;
     for (const StoredInput& in : se.inputs) {
-      InputVerdict v = verdict_of(g, in);
+      InputVerdict v = verdict_of(g, ix, in);
       std::string reason;
       if (!v.errorAtEnd) {
         reason = stale_reason(g, in, v);
@@ -220,6 +221,7 @@ CompiledMessages CompileMessages(Grammar* g, const ErrorStates& found) {
   const char* file = path.c_str();
   std::vector<std::pair<int, std::string>> faults;
   std::vector<StoredEntry> stored = ReadMessagesText(g, text, &faults);
+  const ActionIndex ix = IndexActions(g);
   for (const auto& f : faults) {
     Diag_errorIn(g, file, f.first, "A message line comes before any \"input:\" line.");
   }
@@ -241,7 +243,7 @@ CompiledMessages CompileMessages(Grammar* g, const ErrorStates& found) {
     for (size_t i = 0; i < c.texts.size(); i++)
       if (c.texts[i] == message) index = int(i);
     for (const StoredInput& in : se.inputs) {
-      InputVerdict v = verdict_of(g, in);
+      InputVerdict v = verdict_of(g, ix, in);
       if (!v.errorAtEnd) {
         Diag_errorIn(g, file, in.line, "The input \"%s\" is stale: %s.", in.text.c_str(), stale_reason(g, in, v).c_str());
         stale = true;

@@ -9,6 +9,47 @@
 
 namespace vesk {
 
+// note [action index]
+// The search looks up an action for every token it feeds and every reduce
+// it makes, millions of times on a large grammar, and a state's actions are
+// a list with the default reduce at its end: walked each time, they made
+// the search the run's main cost. The index holds FinalAction's answer for
+// every state and symbol: a state's list is walked once for its explicit
+// actions (the first one the parser can take for each symbol, as
+// FinalAction_on reads them), and each terminal without one is resolved
+// through its fallbacks, the wildcard and the default reduce as
+// FinalAction_forToken does.
+ActionIndex IndexActions(const Grammar* g) {
+  ActionIndex ix;
+  ix.width = g->nSymbol;
+  ix.on.assign(size_t(g->nxState) * size_t(ix.width), nullptr);
+  std::vector<const Action*> own(g->nSymbol + 1);
+  for (int s = 0; s < g->nxState; s++) {
+    std::fill(own.begin(), own.end(), nullptr);
+    for (const Action* ap = g->sorted[s]->ap; ap; ap = ap->next) {
+      const int sym = ap->sp->index;
+      const ActionType t = ap->type;
+      const bool takes = t == SHIFT || t == SHIFTREDUCE || t == REDUCE || t == ACCEPT || t == ERROR;
+      if (sym <= g->nSymbol && takes && !own[sym]) own[sym] = ap;
+    }
+    const Action** row = &ix.on[size_t(s) * size_t(ix.width)];
+    for (int sym = 0; sym < g->nSymbol; sym++) {
+      const Action* ap = own[sym];
+      if (!ap && sym < g->nTerminal) {
+        const Symbol* sp = g->symbols[sym];
+        for (int n = 0; g->hasFallback && !ap && n < g->nTerminal && sp->fallback && sp->fallback != sp; n++) {
+          sp = sp->fallback;
+          ap = own[sp->index];
+        }
+        if (!ap && g->wildcard && sym != 0) ap = own[g->wildcard->index];
+        if (!ap) ap = own[g->nSymbol];
+      }
+      row[sym] = ap && ap->type != ERROR ? ap : nullptr;
+    }
+  }
+  return ix;
+}
+
 namespace {
 
 enum StepKind { TAKEN, ACCEPTED, FAILED, OVERFLOWED };
@@ -24,11 +65,11 @@ struct Step {
 // it is when the error is found. A grammar can make the parser reduce empty
 // rules without end: a chain that grows the stack as far as the parser's
 // expected() lets it is an overflow, as there.
-Step feed(const Grammar* g, std::vector<int>* stack, int tok) {
+Step feed(const Grammar* g, const ActionIndex& ix, std::vector<int>* stack, int tok) {
   const size_t limit = stack->size() + 64 * size_t(g->nxState) + 1024;
   for (;;) {
     if (stack->size() > limit) return {OVERFLOWED, -1};
-    const Action* ap = FinalAction(g, g->sorted[stack->back()], tok);
+    const Action* ap = ActionIndex_of(ix, stack->back(), tok);
     if (!ap) return {FAILED, stack->back()};
     if (ap->type == ACCEPT) return {ACCEPTED, -1};
     if (ap->type == SHIFT) {
@@ -41,7 +82,7 @@ Step feed(const Grammar* g, std::vector<int>* stack, int tok) {
     for (;;) {
       if (int(stack->size()) <= rp->nrhs) return {FAILED, stack->front()};  // cannot happen in sound tables
       stack->resize(stack->size() - rp->nrhs);
-      const Action* go = FinalAction(g, g->sorted[stack->back()], rp->lhs->index);
+      const Action* go = ActionIndex_of(ix, stack->back(), rp->lhs->index);
       if (!go) return {FAILED, stack->back()};
       if (go->type == ACCEPT) return {ACCEPTED, -1};
       if (go->type == SHIFT) {
@@ -56,25 +97,25 @@ Step feed(const Grammar* g, std::vector<int>* stack, int tok) {
 }
 
 // Whether the parser, given the stack, would take `tok` without an error.
-bool takes(const Grammar* g, const std::vector<int>& stack, int tok) {
+bool takes(const Grammar* g, const ActionIndex& ix, const std::vector<int>& stack, int tok) {
   std::vector<int> copy = stack;
-  return feed(g, &copy, tok).kind != FAILED;
+  return feed(g, ix, &copy, tok).kind != FAILED;
 }
 
 bool is_input_terminal(const Grammar* g, int t) { return g->symbols[t] != g->errSym; }
 
-std::vector<int> expected_at(const Grammar* g, const std::vector<int>& stack) {
+std::vector<int> expected_at(const Grammar* g, const ActionIndex& ix, const std::vector<int>& stack) {
   std::vector<int> out;
   for (int x = 0; x < g->nTerminal; x++) {
-    if (is_input_terminal(g, x) && takes(g, stack, x)) out.push_back(x);
+    if (is_input_terminal(g, x) && takes(g, ix, stack, x)) out.push_back(x);
   }
   return out;
 }
 
 // A state where some terminal finds an error once the state is on top.
-bool can_fail(const Grammar* g, int state) {
+bool can_fail(const Grammar* g, const ActionIndex& ix, int state) {
   for (int t = 0; t < g->nTerminal; t++) {
-    if (is_input_terminal(g, t) && !FinalAction(g, g->sorted[state], t)) return true;
+    if (is_input_terminal(g, t) && !ActionIndex_of(ix, state, t)) return true;
   }
   return false;
 }
@@ -93,10 +134,10 @@ bool can_fail(const Grammar* g, int state) {
 // tokens fed (a state that only a goto enters may never see a bad token).
 // Inputs with the error token are left out: the parser reports no error
 // while it recovers.
-ErrorStates search_stacks(const Grammar* g, long budget) {
+ErrorStates search_stacks(const Grammar* g, const ActionIndex& ix, long budget) {
   ErrorStates out;
   int candidates = 0;
-  for (int s = 0; s < g->nxState; s++) candidates += can_fail(g, s) ? 1 : 0;
+  for (int s = 0; s < g->nxState; s++) candidates += can_fail(g, ix, s) ? 1 : 0;
   struct Node {
     std::vector<int> stack;
     int parent = -1;
@@ -119,13 +160,13 @@ ErrorStates search_stacks(const Grammar* g, long budget) {
         return out;
       }
       std::vector<int> stack = nodes[n].stack;
-      Step st = feed(g, &stack, t);
+      Step st = feed(g, ix, &stack, t);
       if (st.kind == FAILED && !found[st.state]) {
         found[st.state] = 1;
         ErrorState e;
         e.state = st.state;
         e.input = input_of(int(n), t);
-        e.expected = expected_at(g, stack);  // as the parser is when it finds the error
+        e.expected = expected_at(g, ix, stack);  // as the parser is when it finds the error
         e.items = StateItems(g, st.state);
         out.states.push_back(std::move(e));
       } else if (st.kind == TAKEN && t != 0 && seen.insert(stack).second) {
@@ -229,26 +270,27 @@ std::vector<std::vector<int>> state_paths(const Grammar* g, const Yields& y) {
 // finds its error when that state has none yet. Those inputs are short, not
 // always shortest.
 ErrorStates FindErrorStates(const Grammar* g, long budget) {
-  ErrorStates out = search_stacks(g, budget);
+  const ActionIndex ix = IndexActions(g);
+  ErrorStates out = search_stacks(g, ix, budget);
   if (!out.budgetHit) return out;
   std::vector<char> found(g->nxState, 0);
   for (const ErrorState& e : out.states) found[e.state] = 1;
   const std::vector<std::vector<int>> paths = state_paths(g, shortest_yields(g));
   for (int s = 1; s < g->nxState; s++) {
-    if (found[s] || !can_fail(g, s) || paths[s].empty()) continue;
+    if (found[s] || !can_fail(g, ix, s) || paths[s].empty()) continue;
     std::vector<int> stack{0};
     bool taken = true;
-    for (int t : paths[s]) taken = taken && feed(g, &stack, t).kind == TAKEN;
+    for (int t : paths[s]) taken = taken && feed(g, ix, &stack, t).kind == TAKEN;
     if (!taken) continue;
     for (int t = 0; t < g->nTerminal; t++) {
       if (!is_input_terminal(g, t)) continue;
       std::vector<int> copy = stack;
-      Step st = feed(g, &copy, t);
+      Step st = feed(g, ix, &copy, t);
       if (st.kind != FAILED || found[st.state]) continue;
       found[st.state] = 1;
       std::vector<int> input = paths[s];
       input.push_back(t);
-      out.states.push_back({st.state, input, expected_at(g, copy), StateItems(g, st.state)});
+      out.states.push_back({st.state, input, expected_at(g, ix, copy), StateItems(g, st.state)});
     }
   }
   return out;
@@ -264,16 +306,16 @@ std::vector<std::string> StateItems(const Grammar* g, int state) {
   return items;
 }
 
-InputVerdict RunInput(const Grammar* g, const std::vector<int>& input) {
+InputVerdict RunInput(const Grammar* g, const ActionIndex& ix, const std::vector<int>& input) {
   InputVerdict v;
   std::vector<int> stack{0};
   for (size_t i = 0; i < input.size(); i++) {
-    Step st = feed(g, &stack, input[i]);
+    Step st = feed(g, ix, &stack, input[i]);
     if (st.kind == FAILED) {
       if (i + 1 == input.size()) {
         v.errorAtEnd = true;
         v.state = st.state;
-        v.expected = expected_at(g, stack);
+        v.expected = expected_at(g, ix, stack);
       } else {
         v.errorAt = int(i);
       }

@@ -34,6 +34,17 @@ struct ErrorStates {
 /// there (note [error state search]).
 ErrorStates FindErrorStates(const Grammar* g, long budget = 200000);
 
+/// FinalAction of the analysed grammar for every state and symbol, each
+/// looked up at once (note [action index] in error_states.cc).
+struct ActionIndex {
+  int width = 0;                  // the symbols of a row: g->nSymbol
+  std::vector<const Action*> on;  // [state * width + symbol], null for an error
+};
+ActionIndex IndexActions(const Grammar* g);
+inline const Action* ActionIndex_of(const ActionIndex& ix, int state, int sym) {
+  return ix.on[size_t(state) * size_t(ix.width) + size_t(sym)];
+}
+
 /// How one input goes through the final actions of `g`.
 struct InputVerdict {
   bool errorAtEnd = false;  // every token but the last is taken; the last meets an error
@@ -43,7 +54,7 @@ struct InputVerdict {
   bool overflowed = false;  // empty rules reduced without end filled the stack
   std::vector<int> expected;  // errorAtEnd: what the parser would have taken instead
 };
-InputVerdict RunInput(const Grammar* g, const std::vector<int>& input);
+InputVerdict RunInput(const Grammar* g, const ActionIndex& ix, const std::vector<int>& input);
 
 /// The basis items of a state as the report writes them (while the states
 /// hold their configurations).

@@ -16,8 +16,18 @@
 //
 // note [options in the input]
 // An input whose first line is "//!" followed by letters runs with those
-// letters as options: b c g l p q r s (e.g. "//!cg"). The line is a comment to
-// the grammar reader, so every input is still a plain grammar file.
+// letters as options: b c g l M p q r s t (e.g. "//!cg"), and u for
+// --update-errors. The line is a comment to the grammar reader, so every
+// input is still a plain grammar file. -e is left out until the
+// explanations have a bound: forty operators without precedence (1,600
+// conflicts) keep them busy 13 s here, past libFuzzer's slow-unit limit.
+//
+// note [a messages file in the input]
+// The messages file that %error_messages names is a second file, which no
+// grammar text can give: an input may carry one after a line "//!messages".
+// The text before that line is the grammar, the text after it the file
+// g.messages beside it (%error_messages "g.messages" names it). The file is
+// removed before each run, so that no input reads what another one left.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,7 +53,7 @@ namespace {
 // which has a guard of its own.
 constexpr size_t kRegionLimit = size_t(2) << 30;
 
-std::string workDir, grammarPath, parserPath, errPath, templatePath;
+std::string workDir, grammarPath, parserPath, messagesPath, errPath, templatePath;
 int savedErr = -1;  // the fuzzer's standard error while a run writes to errPath
 
 std::string read_file(const std::string& path) {
@@ -66,6 +76,14 @@ std::string read_file(const std::string& path) {
   abort();
 }
 
+void write_file(const std::string& path, const std::string& text) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f || fwrite(text.data(), 1, text.size(), f) != text.size() || fclose(f) != 0) {
+    perror("vesk_fuzz: writing the input's files");
+    abort();
+  }
+}
+
 [[noreturn]] void over_region() { finding("the model's memory region grew beyond its limit"); }
 
 // The options selected by the input (note [options in the input]).
@@ -73,8 +91,8 @@ std::vector<std::string> input_options(const std::string& text) {
   std::vector<std::string> opts;
   if (text.compare(0, 3, "//!") != 0) return opts;
   for (size_t i = 3; i < text.size() && text[i] != '\n'; i++) {
-    if (text[i] == 0 || !strchr("bcglpqrs", text[i])) continue;
-    std::string o = std::string("-") + text[i];
+    if (text[i] == 0 || !strchr("bcglMpqrstu", text[i])) continue;
+    std::string o = text[i] == 'u' ? std::string("--update-errors") : std::string("-") + text[i];
     bool seen = false;
     for (auto& x : opts) seen |= x == o;
     if (!seen) opts.push_back(o);
@@ -155,13 +173,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   workDir = tmpl;
   grammarPath = workDir + "/g.y";
   parserPath = workDir + "/g.js";
+  messagesPath = workDir + "/g.messages";
   errPath = workDir + "/stderr";
   const char* t = getenv("VESK_FUZZ_TEMPLATE");
   templatePath = t && *t ? t : VESK_TEMPLATE;
   vesk::region_set_limit(kRegionLimit, over_region);
   atexit([] {
     if (getenv("VESK_FUZZ_KEEP")) return;
-    for (const char* f : {"g.y", "g.js", "g.out", "stderr"}) unlink((workDir + "/" + f).c_str());
+    for (const char* f : {"g.y", "g.js", "g.out", "g.js.map", "g.d.ts", "g.messages", "stderr"})
+      unlink((workDir + "/" + f).c_str());
     rmdir(workDir.c_str());
   });
   return 0;
@@ -169,19 +189,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  FILE* f = fopen(grammarPath.c_str(), "wb");
-  if (!f || fwrite(data, 1, size, f) != size || fclose(f) != 0) {
-    perror("vesk_fuzz: writing the grammar");
-    abort();
-  }
+  // The grammar, and the messages file after its marker (note [a messages
+  // file in the input]).
+  static const std::string marker = "\n//!messages\n";
+  const size_t cut = text.find(marker);
+  unlink(messagesPath.c_str());
+  if (cut != std::string::npos) write_file(messagesPath, text.substr(cut + marker.size()));
+  write_file(grammarPath, cut == std::string::npos ? text : text.substr(0, cut + 1));
   unlink(parserPath.c_str());
   if (getenv("VESK_FUZZ_SELFTEST")) planted_fault(text);
 
   std::vector<std::string> args = {"vesk"};
-  bool reprint = false;
+  bool noParser = false;  // -g and --update-errors write none
   for (auto& o : input_options(text)) {
     args.push_back(o);
-    reprint |= o == "-g";
+    noParser |= o == "-g" || o == "--update-errors";
   }
   args.push_back("-T" + templatePath);
   args.push_back(grammarPath);
@@ -192,9 +214,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     snprintf(why, sizeof why, "exit status %d out of range", status);
     finding(why);
   }
-  // A clean run must have written the parser (with -g none is due), and a
-  // failed one none (a run with conflicts only keeps its files).
-  if (status == 0 && !reprint && access(parserPath.c_str(), R_OK) != 0)
+  // A clean run must have written the parser (with -g or --update-errors
+  // none is due), and a failed one none (a run with conflicts only keeps its
+  // files).
+  if (status == 0 && !noParser && access(parserPath.c_str(), R_OK) != 0)
     finding("status 0 without a parser file");
   return 0;
 }

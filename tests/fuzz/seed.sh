@@ -33,6 +33,18 @@ done
 # Every option once, on the target's own seeds (small, and they use every
 # kind of declaration).
 for g in "$here"/seeds/*.y; do
-  for o in b c g l p q r s cr gs bpq; do add "$g" "$o"; n=$((n + 1)); done
+  for o in b c g l p q r s t M u cr gs bpq; do add "$g" "$o"; n=$((n + 1)); done
+done
+# The grammars with a messages file, the file carried in the input (note [a
+# messages file in the input] in fuzz_vesk.cc): as they are, without default
+# reductions (states without a message) and updated.
+tmp=$(mktemp)
+trap 'rm -f "$tmp"' EXIT
+for g in "${grammars[@]}"; do
+  m=$(sed -n 's/^%error_messages "\(.*\)".*/\1/p' "$g" | head -1)
+  [ -n "$m" ] && [ -f "$(dirname "$g")/$m" ] || continue
+  { sed 's/^%error_messages ".*"/%error_messages "g.messages"/' "$g"
+    printf '//!messages\n'; cat "$(dirname "$g")/$m"; } > "$tmp"
+  for o in "" c u; do add "$tmp" "$o"; n=$((n + 1)); done
 done
 echo "seed.sh: $n seeds in $out"

@@ -1,0 +1,2 @@
+%error_messages "gram.messages"
+s ::= A b.
