@@ -134,6 +134,9 @@ bool can_fail(const Grammar* g, const ActionIndex& ix, int state) {
 // tokens fed (a state that only a goto enters may never see a bad token).
 // Inputs with the error token are left out: the parser reports no error
 // while it recovers.
+// The stack entries the search keeps at most (about 64 MB with the set).
+constexpr long kMaxKeptEntries = 8000000;
+
 ErrorStates search_stacks(const Grammar* g, const ActionIndex& ix, long budget) {
   ErrorStates out;
   int candidates = 0;
@@ -152,6 +155,10 @@ ErrorStates search_stacks(const Grammar* g, const ActionIndex& ix, long budget) 
     return std::vector<int>(in.rbegin(), in.rend());
   };
   long fed = 0;
+  // The stacks kept (each twice: as a node and in `seen`) count against the
+  // budget too: a grammar whose empty rules grow the stack at every token
+  // would otherwise fill memory long before the tokens run out.
+  long kept = 1;
   for (size_t n = 0; n < nodes.size() && int(out.states.size()) < candidates; n++) {
     for (int t = 0; t < g->nTerminal; t++) {
       if (!is_input_terminal(g, t)) continue;
@@ -170,6 +177,11 @@ ErrorStates search_stacks(const Grammar* g, const ActionIndex& ix, long budget) 
         e.items = StateItems(g, st.state);
         out.states.push_back(std::move(e));
       } else if (st.kind == TAKEN && t != 0 && seen.insert(stack).second) {
+        kept += static_cast<long>(stack.size());
+        if (kept > kMaxKeptEntries) {
+          out.budgetHit = true;
+          return out;
+        }
         nodes.push_back({std::move(stack), int(n), t});
       }
     }
