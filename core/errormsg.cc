@@ -5,11 +5,29 @@
 
 #include "core/support.h"
 
+// note [integer formats]
+// No diagnostic formats a floating-point number. The WebAssembly build's C
+// library has an integer-only vfprintf, vfiprintf: with it the module
+// leaves out the floating-point formatter and its long-double arithmetic.
+#ifdef __EMSCRIPTEN__
+extern "C" int vfiprintf(FILE* fp, const char* format, va_list ap);
+#endif
+
 namespace vesk {
+
+namespace {
+void print_formatted(const char* format, va_list ap) {
+#ifdef __EMSCRIPTEN__
+  vfiprintf(stderr, format, ap);
+#else
+  vfprintf(stderr, format, ap);
+#endif
+}
+}  // namespace
 
 void ErrorMsgV(const char* filename, int line, const char* format, va_list ap) {
   fprintf(stderr, "%s:%d: ", filename, line);
-  vfprintf(stderr, format, ap);
+  print_formatted(format, ap);
   fprintf(stderr, "\n");
 }
 
@@ -54,7 +72,7 @@ void NoteMsgV(const char* filename, int line, const char* format, va_list ap) {
   } else {
     fprintf(stderr, "%s:%d: note: ", filename, line);
   }
-  vfprintf(stderr, format, ap);
+  print_formatted(format, ap);
   fprintf(stderr, "\n");
 }
 
@@ -75,7 +93,7 @@ void Diag_note(Grammar* g, int line, const char* format, ...) {
 void Diag_message(Grammar* g, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  vfprintf(stderr, format, ap);
+  print_formatted(format, ap);
   va_end(ap);
   g->errorCnt++;
 }

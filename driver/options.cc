@@ -8,6 +8,7 @@
 
 #include "core/char_class.h"
 #include "core/support.h"
+#include "driver/decimal.h"
 
 // note [argument forms]
 // An argument that begins with "-" or "+" is a cluster of flags: from the
@@ -215,7 +216,7 @@ int handleSwitch(int i, FILE* err) {
         errline(i, static_cast<int>(end - a), err);
         return 1;
       }
-      const double d = strtod(value, nullptr);
+      const double d = ParseDecimal(value);
       if (row->kind == REAL_VALUE) {
         if (row->arg.realVar) *row->arg.realVar = d;
       } else if (row->arg.realCall) {

@@ -16,6 +16,19 @@
 #include "messages/messages.h"
 #include "reader/reader.h"
 
+// note [the lean build]
+// The npm package's default WebAssembly module is built with VESK_LEAN:
+// without the conflict explanations (-e), the built-in lexer (%lexer) and
+// the error messages (%error_messages, --list-errors, --update-errors),
+// which together are over half of its code. A run that needs one of them
+// calls vesk_hand_over() (given by the package's JavaScript) before it has
+// written anything and ends; the package then runs the full module afresh
+// on the same arguments and files, so the outcome is the full program's.
+// The native program is always the full one.
+#ifdef VESK_LEAN
+extern "C" void vesk_hand_over(void);
+#endif
+
 namespace vesk {
 
 namespace {
@@ -44,12 +57,19 @@ void PrintStatistics(Grammar* g) {
 }
 
 namespace {
+#ifdef VESK_LEAN
+int hand_over() {
+  vesk_hand_over();
+  return 1;
+}
+#else
 void AppendLexerReport(Grammar* g) {
   if (FILE* fp = file_open(g, ".out", "ab")) {
     ReportLexer(g, fp);
     file_close(g, fp);
   }
 }
+#endif
 }  // namespace
 
 void PrepareGrammar(Grammar* g) {
@@ -59,7 +79,9 @@ void PrepareGrammar(Grammar* g) {
   Strsafe_init();
   Symbol_init();
   State_init();
+#ifndef VESK_LEAN
   Lexer_reset();
+#endif
   Symbol_new("$");
   g->errSym = Symbol_new("error");
   g->errSym->useCnt = 0;
@@ -72,7 +94,11 @@ int run_steps(Grammar* g) {
   const Options& opts = g->opts;
   PrepareGrammar(g);                                 // fresh tables, "$", "error"
   Parse(g);                                          // read the grammar
+#ifdef VESK_LEAN
+  if (g->lexerText || g->messagesFile) return hand_over();  // note [the lean build]
+#else
   ReadLexer(g);                                      // %lexer: its rules and DFA
+#endif
   if (g->errorCnt > 0) return status_of_count(g->errorCnt);
   if (g->nRule == 0) {
     Diag_message(g, "Empty grammar.\n");
@@ -83,8 +109,12 @@ int run_steps(Grammar* g) {
 
   if (opts.rpflag) {
     Reprint(g);                                      // -g: no analysis
+#ifndef VESK_LEAN
     ReprintLexer(g);                                 // and the %lexer block
+#endif
   } else if (opts.listErrors || opts.updateErrors) {
+#ifndef VESK_LEAN
+
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
     // After an error (other than a conflict's) the tables are not the
     // grammar's: no listing, the messages file is left as it is, and the
@@ -94,7 +124,11 @@ int run_steps(Grammar* g) {
       if (opts.listErrors) fputs(ListErrorStates(g, found).c_str(), stdout);  // --list-errors
       if (opts.updateErrors) UpdateMessagesFile(g, found);                     // --update-errors
     }
+#endif
   } else {
+#ifdef VESK_LEAN
+    RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
+#else
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort}, LexerRows(g));
     FindLexerContexts(g);                            // overlaps, contexts
     if (opts.explainflag) ExplainConflicts(g, stderr);  // -e
@@ -108,8 +142,11 @@ int run_steps(Grammar* g) {
       g->errorTexts = &messages.texts;               // compiled into gram.js
       g->errorTextOf = &messages.ofState;
     }
+#endif
     if (!opts.quiet) ReportOutput(g);                // gram.out
+#ifndef VESK_LEAN
     if (!opts.quiet && g->lexer) AppendLexerReport(g);  // its lexer section
+#endif
     ReleaseConfigurations(g);                        // read no more
     check_js_declarations(g);                        // names the parser file takes
     ParserFiles files;
@@ -150,6 +187,9 @@ int vesk_main(int argc, char** argv) {
   Options opts;
   std::vector<Option> options = option_table(&opts);
   if (argv && argv[0] && OptInit(argv, options.data(), stderr) > 0) return 1;
+#ifdef VESK_LEAN
+  if (opts.explainflag || opts.listErrors || opts.updateErrors) return hand_over();  // note [the lean build]
+#endif
   if (opts.help) {
     printf("%s", usage);
     printf("Writes the parser grammar.js and the report grammar.out. Options:\n");

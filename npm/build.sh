@@ -23,9 +23,11 @@ rm -rf "$here/dist"
 mkdir -p "$here/dist"
 cp "$build/vesk.js" "$here/dist/vesk-wasm.js"
 cp "$build/vesk.wasm" "$here/dist/vesk.wasm"
+cp "$build/vesk_full.js" "$here/dist/vesk-full-wasm.js"
+cp "$build/vesk_full.wasm" "$here/dist/vesk-full.wasm"
 cp "$build/veskpar.js" "$build/veskpar-esm.js" "$here/dist/"
 cp "$root/docs/guide.md" "$here/guide.md"
-echo "build.sh: npm/dist/ holds vesk.wasm ($(wc -c <"$here/dist/vesk.wasm") bytes) and the templates"
+echo "build.sh: npm/dist/ holds vesk.wasm ($(wc -c <"$here/dist/vesk.wasm") bytes), vesk-full.wasm ($(wc -c <"$here/dist/vesk-full.wasm") bytes) and the templates"
 
 if [ "${1:-}" = "--pack" ]; then
   (cd "$here" && npm pack --silent)

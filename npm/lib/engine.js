@@ -4,19 +4,29 @@
 
 const fs = require('fs');
 const path = require('path');
-const createVesk = require('../dist/vesk-wasm.js');
 
 const DIST = path.join(__dirname, '..', 'dist');
 const TEMPLATES = ['veskpar.js', 'veskpar-esm.js'];
 
-let compiled = null;
+// The two builds of the program, each a module and its glue: the lean one
+// that every run starts with, and the full one, to which the lean one hands
+// a run that needs the conflict explanations (-e), the built-in lexer
+// (%lexer) or the error messages (%error_messages, --list-errors,
+// --update-errors). The lean one hands over before it has written any file;
+// what it printed is dropped, and the full one runs afresh.
+const BUILDS = {
+  lean: { wasm: 'vesk.wasm', glue: '../dist/vesk-wasm.js' },
+  full: { wasm: 'vesk-full.wasm', glue: '../dist/vesk-full-wasm.js' },
+};
+
 let templateTexts = null;
 
-// The module is compiled once per process; every run instantiates it anew,
-// so each run starts from the program's initial state.
-function compiledModule() {
-  if (!compiled) compiled = new WebAssembly.Module(fs.readFileSync(path.join(DIST, 'vesk.wasm')));
-  return compiled;
+// Each module is compiled once per process, when a run first needs it;
+// every run instantiates it anew, so each run starts from the program's
+// initial state.
+function compiledModule(build) {
+  if (!build.compiled) build.compiled = new WebAssembly.Module(fs.readFileSync(path.join(DIST, build.wasm)));
+  return build.compiled;
 }
 
 function templates() {
@@ -52,6 +62,18 @@ class Bytes {
 // the program wrote it (else both streams are returned whole).
 // Returns { status, stdout, stderr, FS }.
 function runOnce(args, { prepare, sink, templateDir }) {
+  // The lean build's output reaches the sink only once it is known to be
+  // the run's, in the order written.
+  const held = sink ? [] : null;
+  const lean = runBuild(BUILDS.lean, args, { prepare, sink: held && ((fd, bytes) => held.push([fd, bytes])), templateDir });
+  if (lean.handedOver) return runBuild(BUILDS.full, args, { prepare, sink, templateDir });
+  if (held) for (const [fd, bytes] of held) sink(fd, bytes);
+  return lean;
+}
+
+// One run of one build; handedOver says the lean build handed it over.
+function runBuild(build, args, { prepare, sink, templateDir }) {
+  const createVesk = require(build.glue);
   const streams = { 1: new Bytes(), 2: new Bytes() };
   let last = 0;
   const flush = (fd) => {
@@ -79,7 +101,7 @@ function runOnce(args, { prepare, sink, templateDir }) {
       status = code;
     },
     instantiateWasm(imports, receive) {
-      const instance = new WebAssembly.Instance(compiledModule(), imports);
+      const instance = new WebAssembly.Instance(compiledModule(build), imports);
       receive(instance);
       return instance.exports;
     },
@@ -111,6 +133,7 @@ function runOnce(args, { prepare, sink, templateDir }) {
     status = 1;
   }
   if (status === null) status = 1;
+  if (M.handedOver) return { handedOver: true };
   flush(1);
   flush(2);
   return { status, stdout: streams[1].take(), stderr: streams[2].take(), FS };
