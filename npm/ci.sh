@@ -61,8 +61,8 @@ rm -rf "$project/src"
 echo "== npm: the package against the native program"
 node npm/test/compare.js "$native" "$project"
 
-echo "== npm: API, plugins and declarations"
-VESK_PROJECT="$project" node --test npm/test/api.test.js npm/test/plugins.test.js npm/test/types.test.js
+echo "== npm: API, the two builds, plugins and declarations"
+VESK_PROJECT="$project" node --test npm/test/api.test.js npm/test/lean.test.js npm/test/plugins.test.js npm/test/types.test.js
 
 echo "== npm: package linters"
 (cd npm/test && ./node_modules/.bin/publint "$project/node_modules/vesk" && ./node_modules/.bin/attw "$tarball")

@@ -61,7 +61,9 @@ class Bytes {
 // given, receives the output of each stream as it is written, in the order
 // the program wrote it (else both streams are returned whole).
 // Returns { status, stdout, stderr, FS }.
-function runOnce(args, { prepare, sink, templateDir }) {
+// `only` ('lean' or 'full') runs that build alone, for the tests.
+function runOnce(args, { prepare, sink, templateDir, only }) {
+  if (only) return runBuild(BUILDS[only], args, { prepare, sink, templateDir });
   // The lean build's output reaches the sink only once it is known to be
   // the run's, in the order written.
   const held = sink ? [] : null;
@@ -286,9 +288,10 @@ function listFiles(FS, dir, out = new Map()) {
 // Runs the program on files in memory: `inputs` maps names (relative to the
 // run's directory, or absolute) to contents. Returns the status, both
 // streams and every file the run wrote or changed, named as the inputs are.
-function runInMemory(args, inputs) {
+function runInMemory(args, inputs, only) {
   let before = null;
   const r = runOnce(args, {
+    only,
     templateDir: MEM_TEMPLATES,
     prepare: (FS) => {
       hostDevices(FS);
@@ -300,6 +303,7 @@ function runInMemory(args, inputs) {
       before = listFiles(FS, '/');
     },
   });
+  if (r.handedOver) return { handedOver: true };
   const files = {};
   for (const [full, bytes] of listFiles(r.FS, '/')) {
     const old = before.get(full);

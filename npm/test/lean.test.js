@@ -1,0 +1,66 @@
+'use strict';
+// The package's two builds of the program: the lean one, which every run
+// starts with, must hand over to the full one exactly the runs that need
+// what it leaves out (the explanations, the built-in lexer, the error
+// messages), and give every other run the full one's result, byte for byte.
+//   VESK_PROJECT=<project with the package installed> node --test lean.test.js
+
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const path = require('path');
+
+const PROJECT = process.env.VESK_PROJECT;
+if (!PROJECT) throw new Error('set VESK_PROJECT to a project where the package is installed');
+const { runInMemory } = require(path.join(PROJECT, 'node_modules', 'vesk', 'lib', 'engine.js'));
+
+const ROOT = path.join(__dirname, '..', '..');
+const read = (...p) => fs.readFileSync(path.join(...p), 'utf8');
+const CALC = read(__dirname, 'app', 'calc.y');
+const BAD = read(__dirname, 'bad', 'calc.y');
+const CONFLICT = read(__dirname, 'conflict', 'calc.y');
+const LEXER = read(ROOT, 'examples', 'calc', 'parser.y');
+const MESSAGES = `${CALC}\n%error_messages "calc.messages"\n`;
+
+const handedOver = [
+  ['-e', { 'g.y': CONFLICT }, ['-e', 'g.y']],
+  ['-e in a cluster', { 'g.y': CONFLICT }, ['-qe', 'g.y']],
+  ['-e on a grammar without conflicts', { 'g.y': CALC }, ['-e', '-q', 'g.y']],
+  ['-e with -x', { 'g.y': CALC }, ['-x', '-e']],
+  ['--list-errors', { 'g.y': CALC }, ['--list-errors', 'g.y']],
+  ['--update-errors', { 'g.y': MESSAGES, 'calc.messages': '' }, ['--update-errors', 'g.y']],
+  ['%lexer', { 'g.y': LEXER }, ['g.y']],
+  ['%lexer with -g', { 'g.y': LEXER }, ['-g', 'g.y']],
+  ['%lexer in a grammar with errors', { 'g.y': `${LEXER}\nexpr ::= .\n%bogus\n` }, ['-q', 'g.y']],
+  ['%error_messages', { 'g.y': MESSAGES, 'calc.messages': '' }, ['g.y']],
+];
+
+const kept = [
+  ['a plain run', { 'g.y': CALC }, ['g.y']],
+  ['-q -s', { 'g.y': CALC }, ['-q', '-s', 'g.y']],
+  ['-m -t -M -l', { 'g.y': CALC }, ['-m', '-t', '-M', '-l', 'g.y']],
+  ['-g', { 'g.y': CALC }, ['-g', 'g.y']],
+  ['-x', {}, ['-x']],
+  ['--help', {}, ['--help']],
+  ['a bad option beside -e', { 'g.y': CALC }, ['-e', '-z', 'g.y']],
+  ['a grammar with errors', { 'g.y': BAD }, ['g.y']],
+  ['a conflict without -e', { 'g.y': CONFLICT }, ['-p', 'g.y']],
+  ['no grammar file', {}, ['missing.y']],
+];
+
+test('the lean build hands over each run that needs the full one', () => {
+  for (const [what, inputs, args] of handedOver) {
+    assert.deepStrictEqual(runInMemory(args, inputs, 'lean'), { handedOver: true }, what);
+    const full = runInMemory(args, inputs, 'full');
+    assert.ok(!full.handedOver, `${what}: the full build never hands over`);
+    assert.deepStrictEqual(runInMemory(args, inputs), full, `${what}: the package gives the full build's result`);
+  }
+});
+
+test('the lean build gives every other run the full one\'s result', () => {
+  for (const [what, inputs, args] of kept) {
+    const lean = runInMemory(args, inputs, 'lean');
+    assert.ok(!lean.handedOver, `${what}: not handed over`);
+    assert.deepStrictEqual(lean, runInMemory(args, inputs, 'full'), what);
+  }
+});
