@@ -41,7 +41,7 @@ void region_set_limit(size_t bytes, void (*exceeded)());
 
 /// The offset of `p`, which must be null or inside the region (checked in
 /// builds with assertions, the sanitizer build among them).
-inline uint32_t region_offset(const void* p) {
+[[gnu::always_inline]] inline uint32_t region_offset(const void* p) {
   if (!p) return 0;
   uintptr_t d = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(region_base);
 #ifndef NDEBUG
@@ -54,14 +54,14 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}
-  Ref(T* p) : off_(region_offset(p)) {}
+  [[gnu::always_inline]] Ref(std::nullptr_t) {}
+  [[gnu::always_inline]] Ref(T* p) : off_(region_offset(p)) {}
 
-  operator T*() const {
+  [[gnu::always_inline]] operator T*() const {
     return off_ ? reinterpret_cast<T*>(region_base + (uintptr_t(off_) << 2)) : nullptr;
   }
-  T* operator->() const { return *this; }
-  T& operator*() const { return *static_cast<T*>(*this); }
+  [[gnu::always_inline]] T* operator->() const { return *this; }
+  [[gnu::always_inline]] T& operator*() const { return *static_cast<T*>(*this); }
 
  private:
   uint32_t off_ = 0;

@@ -2,8 +2,9 @@
 'use strict';
 // The npm package's speed and size against the native program, measured in
 // one run: the whole command (Node's start included) on the ANSI C and the
-// PostgreSQL grammars, the API's repeated call in one process, and the sizes
-// of the tarball and of the WebAssembly program.
+// PostgreSQL grammars (and on the ANSI C one with -e, which the lean module
+// hands over to the full one), the API's repeated call in one process, and
+// the sizes of the tarball and of the two WebAssembly modules.
 //
 //   node bench/npm/run.js [--runs N] [--vesk NATIVE] [--package DIR]
 //
@@ -18,6 +19,7 @@ const { spawnSync } = require('child_process');
 
 const ROOT = path.join(__dirname, '..', '..');
 const SHARED = path.join(ROOT, '..', 'shared', 'grammars');
+const OWN = path.join(ROOT, 'tests', 'grammars');
 
 function option(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -52,51 +54,75 @@ function timeRun(cmd, args, grammar) {
   return ms;
 }
 
-// The API's call, repeated in one process after a few warm-up calls.
-function timeApi(grammar) {
+// The API's call, repeated in one process after a few warm-up calls, each
+// call followed by a run of the native program on the same grammar (in a
+// fresh directory, as timeRun does), so that both see the same state of
+// the machine; returns both medians.
+function timeApi(grammar, options = []) {
   const script = `
+    const fs = require('fs'), os = require('os'), path = require('path');
+    const { spawnSync } = require('child_process');
     const { generate } = require(${JSON.stringify(pkg)});
-    const text = require('fs').readFileSync(${JSON.stringify(grammar)});
-    for (let i = 0; i < 3; i++) generate(text, { fileName: 'g.y' });
-    const times = [];
+    const text = fs.readFileSync(${JSON.stringify(grammar)});
+    const options = ${JSON.stringify(options)};
+    const nativeRun = () => {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-bench-npm-'));
+      fs.writeFileSync(path.join(dir, 'g.y'), text);
+      const t = process.hrtime.bigint();
+      spawnSync(${JSON.stringify(native)}, [...options, 'g.y'], { cwd: dir, stdio: 'ignore' });
+      const ms = Number(process.hrtime.bigint() - t) / 1e6;
+      fs.rmSync(dir, { recursive: true, force: true });
+      return ms;
+    };
+    for (let i = 0; i < 3; i++) generate(text, { fileName: 'g.y', options }), nativeRun();
+    const api = [], nat = [];
     for (let i = 0; i < ${runs}; i++) {
       const t = process.hrtime.bigint();
-      generate(text, { fileName: 'g.y' });
-      times.push(Number(process.hrtime.bigint() - t) / 1e6);
+      generate(text, { fileName: 'g.y', options });
+      api.push(Number(process.hrtime.bigint() - t) / 1e6);
+      nat.push(nativeRun());
     }
-    console.log(JSON.stringify(times));`;
+    console.log(JSON.stringify({ api, nat }));`;
   const r = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8' });
   if (r.status !== 0) throw new Error(r.stderr);
-  return median(JSON.parse(r.stdout));
+  const { api, nat } = JSON.parse(r.stdout);
+  return { api: median(api), beside: median(nat) };
 }
 
+// Each row: a name, the grammar, the options. The lean module runs the
+// first two; -e is handed over to the full one (npm/lib/engine.js).
+const grammar = (name) => [path.join(SHARED, name), path.join(OWN, name)].find((f) => fs.existsSync(f));
 const grammars = [
-  ['c99', path.join(SHARED, 'c99.y')],
-  ['postgres', path.join(SHARED, 'postgres.y')],
-].filter(([, f]) => fs.existsSync(f));
+  ['c99', grammar('c99.y'), []],
+  ['postgres', grammar('postgres.y'), []],
+  ['c99 -e', grammar('c99.y'), ['-e']],
+].filter(([, f]) => f);
 
 console.log(`npm package against ${native}, median of ${runs} runs (Node ${process.version})\n`);
-console.log('| grammar | native | vesk command (node) | ratio | API call | ratio |');
-console.log('|---|---|---|---|---|---|');
+console.log('| grammar | native | vesk command (node) | ratio | API call | native beside it | ratio |');
+console.log('|---|---|---|---|---|---|---|');
 const figures = {};
-for (const [name, file] of grammars) {
+for (const [name, file, options] of grammars) {
   const a = [];
   const b = [];
-  timeRun(native, [], file);
-  timeRun(process.execPath, [cli], file);
+  timeRun(native, options, file);
+  timeRun(process.execPath, [cli, ...options], file);
   for (let i = 0; i < runs; i++) {
-    a.push(timeRun(native, [], file));
-    b.push(timeRun(process.execPath, [cli], file));
+    a.push(timeRun(native, options, file));
+    b.push(timeRun(process.execPath, [cli, ...options], file));
   }
   const n = median(a);
   const c = median(b);
-  const api = timeApi(file);
-  figures[name] = { n, c, api };
-  console.log(`| ${name} | ${n.toFixed(1)} ms | ${c.toFixed(1)} ms | ${(c / n).toFixed(2)} | ${api.toFixed(1)} ms | ${(api / n).toFixed(2)} |`);
+  const { api, beside } = timeApi(file, options);
+  figures[name] = { n, c, api, beside };
+  console.log(
+    `| ${name} | ${n.toFixed(1)} ms | ${c.toFixed(1)} ms | ${(c / n).toFixed(2)} | ${api.toFixed(1)} ms | ${beside.toFixed(1)} ms | ${(api / beside).toFixed(2)} |`,
+  );
 }
 
 const wasm = fs.readFileSync(path.join(pkg, 'dist', 'vesk.wasm'));
 const glue = fs.readFileSync(path.join(pkg, 'dist', 'vesk-wasm.js'));
+const full = fs.readFileSync(path.join(pkg, 'dist', 'vesk-full.wasm'));
 const gz = (b) => zlib.gzipSync(b, { level: 9 }).length;
 const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 let tarball = '';
@@ -105,13 +131,16 @@ if (pack.status === 0) {
   const info = JSON.parse(pack.stdout)[0];
   tarball = `tarball ${kb(info.size)} (${kb(info.unpackedSize)} unpacked, ${info.entryCount} files); `;
 }
-console.log(`\n${tarball}vesk.wasm ${kb(wasm.length)} (${kb(gz(wasm))} gzipped); its glue ${kb(glue.length)} (${kb(gz(glue))} gzipped)`);
+console.log(
+  `\n${tarball}vesk.wasm ${wasm.length} bytes, ${kb(wasm.length)} (${kb(gz(wasm))} gzipped); its glue ${kb(glue.length)} (${kb(gz(glue))} gzipped); ` +
+    `vesk-full.wasm ${full.length} bytes, ${kb(full.length)} (${kb(gz(full))} gzipped), with a glue of its own`,
+);
 
-const targets = [];
+const targets = [['vesk.wasm under 150,000 bytes', wasm.length < 150000]];
 if (figures.postgres) targets.push(['command on postgres within 3 x native', figures.postgres.c <= 3 * figures.postgres.n]);
 if (figures.c99) {
   targets.push(['command on c99 under 150 ms', figures.c99.c < 150]);
-  targets.push(['API call on c99 within 2 x native', figures.c99.api <= 2 * figures.c99.n]);
+  targets.push(['API call on c99 within 2 x native', figures.c99.api <= 2 * figures.c99.beside]);
 }
 for (const [what, met] of targets) console.log(`${met ? 'met' : 'NOT met'}: ${what}`);
 console.log(`${targets.filter(([, m]) => m).length} of ${targets.length} targets met`);
