@@ -20,11 +20,14 @@
 // The npm package's default WebAssembly module is built with VESK_LEAN:
 // without the conflict explanations (-e), the built-in lexer (%lexer) and
 // the error messages (%error_messages, --list-errors, --update-errors),
-// which together are over half of its code. A run that needs one of them
-// calls vesk_hand_over() (given by the package's JavaScript) before it has
-// written anything and ends; the package then runs the full module afresh
-// on the same arguments and files, so the outcome is the full program's.
-// The native program is always the full one.
+// which together are over half of its code, and compiled for size, which
+// makes its analysis about two times slower. A run that needs what it
+// leaves out, or whose grammar has more than kLeanRules rules (where the
+// full module, compiled for speed, gains more than handing over costs:
+// about 2 ms to compile it), calls vesk_hand_over() (given by the package's
+// JavaScript) before it has written anything and ends; the package then
+// runs the full module afresh on the same arguments and files, so the
+// outcome is the full program's. The native program is always the full one.
 #ifdef VESK_LEAN
 extern "C" void vesk_hand_over(void);
 #endif
@@ -58,6 +61,8 @@ void PrintStatistics(Grammar* g) {
 
 namespace {
 #ifdef VESK_LEAN
+constexpr int kLeanRules = 100;
+
 int hand_over() {
   vesk_hand_over();
   return 1;
@@ -95,7 +100,7 @@ int run_steps(Grammar* g) {
   PrepareGrammar(g);                                 // fresh tables, "$", "error"
   Parse(g);                                          // read the grammar
 #ifdef VESK_LEAN
-  if (g->lexerText || g->messagesFile) return hand_over();  // note [the lean build]
+  if (g->lexerText || g->messagesFile || g->nRule > kLeanRules) return hand_over();  // note [the lean build]
 #else
   ReadLexer(g);                                      // %lexer: its rules and DFA
 #endif

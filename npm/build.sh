@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the npm package's WebAssembly program with Debian's emscripten into
-# build-wasm/ and copies it with the driver templates into npm/dist/; then
+# Builds the npm package's two WebAssembly modules with Debian's emscripten
+# into build-wasm/ (or $VESK_WASM_BUILD) and copies them with the driver
+# templates into npm/dist/; then
 # `npm pack` in npm/ makes the tarball. Usage: bash npm/build.sh [--pack]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -15,17 +16,22 @@ if [ -z "${NODE_PATH:-}" ] && command -v dpkg >/dev/null 2>&1; then
   [ -n "$acorn" ] && export NODE_PATH="$(dirname "$(dirname "$acorn")")"
 fi
 
+# The two modules (CMakeLists.txt, VESK_WASM_MODULE), each in a build of
+# its own: build/lean and build/full.
 # No -flto: this emscripten miscompiles the generator with it.
-emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"${VESK_JOBS:-4}" >/dev/null
+for module in lean full; do
+  emcmake cmake -S "$root" -B "$build/$module" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DVESK_WASM_MODULE="$module" >/dev/null
+  cmake --build "$build/$module" -j"${VESK_JOBS:-4}" >/dev/null
+done
 
 rm -rf "$here/dist"
 mkdir -p "$here/dist"
-cp "$build/vesk.js" "$here/dist/vesk-wasm.js"
-cp "$build/vesk.wasm" "$here/dist/vesk.wasm"
-cp "$build/vesk_full.js" "$here/dist/vesk-full-wasm.js"
-cp "$build/vesk_full.wasm" "$here/dist/vesk-full.wasm"
-cp "$build/veskpar.js" "$build/veskpar-esm.js" "$here/dist/"
+cp "$build/lean/vesk.js" "$here/dist/vesk-wasm.js"
+cp "$build/lean/vesk.wasm" "$here/dist/vesk.wasm"
+cp "$build/full/vesk.js" "$here/dist/vesk-full-wasm.js"
+cp "$build/full/vesk.wasm" "$here/dist/vesk-full.wasm"
+cp "$build/lean/veskpar.js" "$build/lean/veskpar-esm.js" "$here/dist/"
 cp "$root/docs/guide.md" "$here/guide.md"
 echo "build.sh: npm/dist/ holds vesk.wasm ($(wc -c <"$here/dist/vesk.wasm") bytes), vesk-full.wasm ($(wc -c <"$here/dist/vesk-full.wasm") bytes) and the templates"
 

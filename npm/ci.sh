@@ -26,7 +26,7 @@ echo "== npm: WebAssembly build and tarball"
 rm -f npm/vesk-*.tgz
 VESK_JOBS="$(nproc)" bash npm/build.sh --pack
 tarball="$(ls "$root"/npm/vesk-*.tgz)"
-node "${VESK_WASM_BUILD:-$root/build-wasm}/vesk_region_check.js"
+node "${VESK_WASM_BUILD:-$root/build-wasm}/lean/vesk_region_check.js"
 
 echo "== npm: the tests' own tools"
 (cd npm/test && npm ci --no-audit --no-fund --silent)

@@ -2,7 +2,8 @@
 // The package's two builds of the program: the lean one, which every run
 // starts with, must hand over to the full one exactly the runs that need
 // what it leaves out (the explanations, the built-in lexer, the error
-// messages), and give every other run the full one's result, byte for byte.
+// messages) or that the full one runs faster (grammars of over 100 rules),
+// and give every other run the full one's result, byte for byte.
 //   VESK_PROJECT=<project with the package installed> node --test lean.test.js
 
 const test = require('node:test');
@@ -21,6 +22,9 @@ const BAD = read(__dirname, 'bad', 'calc.y');
 const CONFLICT = read(__dirname, 'conflict', 'calc.y');
 const LEXER = read(ROOT, 'examples', 'calc', 'parser.y');
 const MESSAGES = `${CALC}\n%error_messages "calc.messages"\n`;
+const C99 = read(ROOT, 'tests', 'grammars', 'c99.y');
+// A grammar of n rules, one alternative per token.
+const rules = (n) => Array.from({ length: n }, (_, i) => `s ::= T${i}.`).join('\n') + '\n';
 
 const handedOver = [
   ['-e', { 'g.y': CONFLICT }, ['-e', 'g.y']],
@@ -33,6 +37,9 @@ const handedOver = [
   ['%lexer with -g', { 'g.y': LEXER }, ['-g', 'g.y']],
   ['%lexer in a grammar with errors', { 'g.y': `${LEXER}\nexpr ::= .\n%bogus\n` }, ['-q', 'g.y']],
   ['%error_messages', { 'g.y': MESSAGES, 'calc.messages': '' }, ['g.y']],
+  // Grammars of over 100 rules run faster in the full build.
+  ['101 rules', { 'g.y': rules(101) }, ['g.y']],
+  ['the ANSI C grammar', { 'g.y': C99 }, ['-q', 'g.y']],
 ];
 
 const kept = [
@@ -46,6 +53,7 @@ const kept = [
   ['a grammar with errors', { 'g.y': BAD }, ['g.y']],
   ['a conflict without -e', { 'g.y': CONFLICT }, ['-p', 'g.y']],
   ['no grammar file', {}, ['missing.y']],
+  ['100 rules', { 'g.y': rules(100) }, ['-s', 'g.y']],
 ];
 
 test('the lean build hands over each run that needs the full one', () => {
