@@ -54,39 +54,23 @@ function timeRun(cmd, args, grammar) {
   return ms;
 }
 
-// The API's call, repeated in one process after a few warm-up calls, each
-// call followed by a run of the native program on the same grammar (in a
-// fresh directory, as timeRun does), so that both see the same state of
-// the machine; returns both medians.
+// The API's call, repeated in one process after a few warm-up calls.
 function timeApi(grammar, options = []) {
   const script = `
-    const fs = require('fs'), os = require('os'), path = require('path');
-    const { spawnSync } = require('child_process');
     const { generate } = require(${JSON.stringify(pkg)});
-    const text = fs.readFileSync(${JSON.stringify(grammar)});
+    const text = require('fs').readFileSync(${JSON.stringify(grammar)});
     const options = ${JSON.stringify(options)};
-    const nativeRun = () => {
-      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-bench-npm-'));
-      fs.writeFileSync(path.join(dir, 'g.y'), text);
-      const t = process.hrtime.bigint();
-      spawnSync(${JSON.stringify(native)}, [...options, 'g.y'], { cwd: dir, stdio: 'ignore' });
-      const ms = Number(process.hrtime.bigint() - t) / 1e6;
-      fs.rmSync(dir, { recursive: true, force: true });
-      return ms;
-    };
-    for (let i = 0; i < 3; i++) generate(text, { fileName: 'g.y', options }), nativeRun();
-    const api = [], nat = [];
+    for (let i = 0; i < 3; i++) generate(text, { fileName: 'g.y', options });
+    const times = [];
     for (let i = 0; i < ${runs}; i++) {
       const t = process.hrtime.bigint();
       generate(text, { fileName: 'g.y', options });
-      api.push(Number(process.hrtime.bigint() - t) / 1e6);
-      nat.push(nativeRun());
+      times.push(Number(process.hrtime.bigint() - t) / 1e6);
     }
-    console.log(JSON.stringify({ api, nat }));`;
+    console.log(JSON.stringify(times));`;
   const r = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8' });
   if (r.status !== 0) throw new Error(r.stderr);
-  const { api, nat } = JSON.parse(r.stdout);
-  return { api: median(api), beside: median(nat) };
+  return median(JSON.parse(r.stdout));
 }
 
 // Each row: a name, the grammar, the options. The lean module runs the
@@ -99,8 +83,8 @@ const grammars = [
 ].filter(([, f]) => f);
 
 console.log(`npm package against ${native}, median of ${runs} runs (Node ${process.version})\n`);
-console.log('| grammar | native | vesk command (node) | ratio | API call | native beside it | ratio |');
-console.log('|---|---|---|---|---|---|---|');
+console.log('| grammar | native | vesk command (node) | ratio | API call | ratio |');
+console.log('|---|---|---|---|---|---|');
 const figures = {};
 for (const [name, file, options] of grammars) {
   const a = [];
@@ -113,11 +97,9 @@ for (const [name, file, options] of grammars) {
   }
   const n = median(a);
   const c = median(b);
-  const { api, beside } = timeApi(file, options);
-  figures[name] = { n, c, api, beside };
-  console.log(
-    `| ${name} | ${n.toFixed(1)} ms | ${c.toFixed(1)} ms | ${(c / n).toFixed(2)} | ${api.toFixed(1)} ms | ${beside.toFixed(1)} ms | ${(api / beside).toFixed(2)} |`,
-  );
+  const api = timeApi(file, options);
+  figures[name] = { n, c, api };
+  console.log(`| ${name} | ${n.toFixed(1)} ms | ${c.toFixed(1)} ms | ${(c / n).toFixed(2)} | ${api.toFixed(1)} ms | ${(api / n).toFixed(2)} |`);
 }
 
 const wasm = fs.readFileSync(path.join(pkg, 'dist', 'vesk.wasm'));
@@ -140,7 +122,7 @@ const targets = [['vesk.wasm under 150,000 bytes', wasm.length < 150000]];
 if (figures.postgres) targets.push(['command on postgres within 3 x native', figures.postgres.c <= 3 * figures.postgres.n]);
 if (figures.c99) {
   targets.push(['command on c99 under 150 ms', figures.c99.c < 150]);
-  targets.push(['API call on c99 within 2 x native', figures.c99.api <= 2 * figures.c99.beside]);
+  targets.push(['API call on c99 within 2 x native', figures.c99.api <= 2 * figures.c99.n]);
 }
 for (const [what, met] of targets) console.log(`${met ? 'met' : 'NOT met'}: ${what}`);
 console.log(`${targets.filter(([, m]) => m).length} of ${targets.length} targets met`);

@@ -61,9 +61,10 @@ class Bytes {
 // given, receives the output of each stream as it is written, in the order
 // the program wrote it (else both streams are returned whole).
 // Returns { status, stdout, stderr, FS }.
-// `only` ('lean' or 'full') runs that build alone, for the tests.
-function runOnce(args, { prepare, sink, templateDir, only }) {
-  if (only) return runBuild(BUILDS[only], args, { prepare, sink, templateDir });
+// `start: 'full'` skips the lean build, for a run that it would hand over
+// anyway; `only` ('lean' or 'full') runs that build alone, for the tests.
+function runOnce(args, { prepare, sink, templateDir, start, only }) {
+  if (only || start === 'full') return runBuild(BUILDS[only || start], args, { prepare, sink, templateDir });
   // The lean build's output reaches the sink only once it is known to be
   // the run's, in the order written.
   const held = sink ? [] : null;
@@ -286,12 +287,13 @@ function listFiles(FS, dir, out = new Map()) {
 }
 
 // Runs the program on files in memory: `inputs` maps names (relative to the
-// run's directory, or absolute) to contents. Returns the status, both
-// streams and every file the run wrote or changed, named as the inputs are.
-function runInMemory(args, inputs, only) {
+// run's directory, or absolute) to contents; `how` as runOnce takes it
+// ({ start, only }). Returns the status, both streams and every file the
+// run wrote or changed, named as the inputs are.
+function runInMemory(args, inputs, how = {}) {
   let before = null;
   const r = runOnce(args, {
-    only,
+    ...how,
     templateDir: MEM_TEMPLATES,
     prepare: (FS) => {
       hostDevices(FS);

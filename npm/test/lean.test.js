@@ -58,8 +58,8 @@ const kept = [
 
 test('the lean build hands over each run that needs the full one', () => {
   for (const [what, inputs, args] of handedOver) {
-    assert.deepStrictEqual(runInMemory(args, inputs, 'lean'), { handedOver: true }, what);
-    const full = runInMemory(args, inputs, 'full');
+    assert.deepStrictEqual(runInMemory(args, inputs, { only: 'lean' }), { handedOver: true }, what);
+    const full = runInMemory(args, inputs, { only: 'full' });
     assert.ok(!full.handedOver, `${what}: the full build never hands over`);
     assert.deepStrictEqual(runInMemory(args, inputs), full, `${what}: the package gives the full build's result`);
   }
@@ -67,8 +67,23 @@ test('the lean build hands over each run that needs the full one', () => {
 
 test('the lean build gives every other run the full one\'s result', () => {
   for (const [what, inputs, args] of kept) {
-    const lean = runInMemory(args, inputs, 'lean');
+    const lean = runInMemory(args, inputs, { only: 'lean' });
     assert.ok(!lean.handedOver, `${what}: not handed over`);
-    assert.deepStrictEqual(lean, runInMemory(args, inputs, 'full'), what);
+    assert.deepStrictEqual(lean, runInMemory(args, inputs, { only: 'full' }), what);
+  }
+});
+
+test('generate() gives the lean build\'s result where its guess starts a grammar in the full build', () => {
+  const { generate } = require(path.join(PROJECT, 'node_modules', 'vesk'));
+  // Both stay in the lean build when it is asked first: the comment names
+  // no declaration, and the grammar has 6 rules.
+  for (const text of [`${CALC}// ${'x'.repeat(9000)}\n`, `${CALC}// not a %lexer block, nor %error_messages\n`]) {
+    const lean = runInMemory(['g.y'], { 'g.y': text }, { only: 'lean' });
+    assert.ok(!lean.handedOver);
+    const r = generate(text, { fileName: 'g.y' });
+    assert.strictEqual(r.status, lean.status);
+    assert.strictEqual(r.stderr, lean.stderr.toString());
+    assert.strictEqual(r.parser, lean.files['g.js'].toString());
+    assert.strictEqual(r.report, lean.files['g.out'].toString());
   }
 });
