@@ -119,7 +119,6 @@ int run_steps(Grammar* g) {
 #endif
   } else if (opts.listErrors || opts.updateErrors) {
 #ifndef VESK_LEAN
-
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort});
     // After an error (other than a conflict's) the tables are not the
     // grammar's: no listing, the messages file is left as it is, and the
