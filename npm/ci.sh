@@ -26,7 +26,8 @@ echo "== npm: WebAssembly build and tarball"
 rm -f npm/vesk-*.tgz
 VESK_JOBS="$(nproc)" bash npm/build.sh --pack
 tarball="$(ls "$root"/npm/vesk-*.tgz)"
-node "${VESK_WASM_BUILD:-$root/build-wasm}/lean/vesk_region_check.js"
+# The region on each module's allocator: emmalloc (lean), dlmalloc (full).
+for module in lean full; do node "${VESK_WASM_BUILD:-$root/build-wasm}/$module/vesk_region_check.js"; done
 
 echo "== npm: the tests' own tools"
 (cd npm/test && npm ci --no-audit --no-fund --silent)
