@@ -6,6 +6,14 @@
 // figure is the median over the processes.  Uses the parsers that run.js
 // (or build.js) left in bench/out/.
 //
+// Each parser is driven by a loop function of its own, as in a program that
+// uses one of them (and as in run.js, one tool per process).  One loop
+// shared by both would make its parse call see two parser classes: V8 then
+// shares that call site's inlining budget between the two drivers, which
+// slows the larger one the more (in one process, the same parser against
+// a copy of itself ran 26 ms through loops of its own and 37 ms through a
+// shared one; the reference driver 25 and 28.5 ms).
+//
 //   node bench/runtime/versus-reference.js [--procs N] [--runs N] [--workloads arith,json]
 'use strict';
 
@@ -14,6 +22,15 @@ const { spawnSync } = require('child_process');
 
 const OUT = path.join(__dirname, '..', 'out');
 const PAIRS = { arith: ['vesk-arith.js', 'ref-arith.js'], json: ['vesk-json.js', 'ref-json.js'] };
+
+// A fresh function for each call: its own feedback, so its call of parse sees
+// one parser class only.
+function loopOf(parser, codes, values, count) {
+  return new Function('parser', 'codes', 'values', 'count', `return () => {
+    for (let i = 0; i < count; i++) parser.parse(codes[i], values[i]);
+    return parser.parse(0);
+  };`)(parser, codes, values, count);
+}
 
 function child(workload, runs) {
   const { loaders } = require('./workloads.js');
@@ -25,10 +42,7 @@ function child(workload, runs) {
     const parser = new Parser();
     const codes = Uint8Array.from(w.kinds, (k) => Parser[names[k]]);
     const { values, count } = w;
-    return () => {
-      for (let i = 0; i < count; i++) parser.parse(codes[i], values[i]);
-      return parser.parse(0);
-    };
+    return loopOf(parser, codes, values, count);
   });
   const best = fns.map(() => Infinity);
   for (let i = 0; i < runs; i++) {
