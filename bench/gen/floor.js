@@ -7,6 +7,9 @@
 //
 //   node bench/gen/floor.js [--vesk BIN] [--rounds N] [--runs N] [--grammars c99,go]
 //
+// Needs byacc, hyperfine and GNU time (bash bench/setup.sh); valgrind for
+// the instructions, which are left out without it.
+//
 // Times: hyperfine (-N), `--rounds` rounds (6) of `--runs` runs (20) of every
 // command, the commands in one invocation per round, so the tools alternate
 // round by round; the figure is the median of all runs. Page faults: the
@@ -100,6 +103,9 @@ function instructions(cmd, dir) {
 
 function main() {
   const o = parseArgs(process.argv.slice(2));
+  if (!fs.existsSync(o.vesk)) {
+    throw new Error(`no vesk at ${o.vesk}: build it (cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release) or give --vesk`);
+  }
   const valgrind = spawnSync('valgrind', ['--version']).status === 0;
   const out = path.join(BENCH, 'out', 'floor');
   console.log(`Run of a small grammar, taken apart: ${os.cpus()[0].model}, ${os.cpus().length} cores, load ${os.loadavg()[0].toFixed(1)}; ` +
