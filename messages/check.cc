@@ -1,10 +1,12 @@
 // The messages file against the error states: the listing, the coverage
 // check that compiles it for the parser, and the update after a grammar
 // change.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 
+#include "core/check.h"
 #include "core/support.h"
 #include "messages/messages.h"
 #include "messages/messages_file.h"
@@ -50,15 +52,37 @@ int declaration_line(const Grammar* g) {
   return 0;
 }
 
-bool read_file(const std::string& path, std::string* text) {
-  FILE* fp = fopen(path.c_str(), "rb");
-  if (!fp) return false;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, fp)) > 0) text->append(buf, n);
-  const bool ok = !ferror(fp);
-  fclose(fp);
-  return ok;
+// Reads the messages file at `path`; reports why it cannot be read, at the
+// %error_messages declaration, and returns false then. A file that does not
+// exist is an error only when `mustExist`; it reads as empty otherwise.
+bool read_messages(Grammar* g, const std::string& path, std::string* text, bool mustExist) {
+  const int line = declaration_line(g);
+  const MessagesRead r = ReadMessagesFile(path, text);
+  switch (r) {
+    case MessagesRead::Ok:
+      return true;
+    case MessagesRead::Missing:
+      if (!mustExist) return true;
+      Diag_error(g, line, "Can't open the messages file \"%s\".", path.c_str());
+      Diag_note(g, line, "vesk --update-errors %s writes it with an entry for each error state.", g->filename);
+      return false;
+    case MessagesRead::Failed: {
+      const int reason = errno;
+      Diag_error(g, line, "Can't open the messages file \"%s\".", path.c_str());
+      Diag_note(g, line, "%s.", strerror(reason));
+      return false;
+    }
+    case MessagesRead::NotRegular:
+      Diag_error(g, line, "The messages file \"%s\" is not a regular file.", path.c_str());
+      Diag_note(g, line,
+                "%%error_messages names a file of messages; a directory, a device or a pipe is not read.");
+      return false;
+    case MessagesRead::TooLarge:
+      Diag_error(g, line, "The messages file \"%s\" is too large: it has more than %ld bytes.", path.c_str(),
+                 kMaxMessagesBytes);
+      return false;
+  }
+  UNREACHABLE();
 }
 
 // "# state N", its items and what it expects.
@@ -212,12 +236,7 @@ CompiledMessages CompileMessages(Grammar* g, const ErrorStates& found) {
   const std::string path = MessagesPath(g);
   const int declLine = declaration_line(g);
   std::string text;
-  if (!read_file(path, &text)) {
-    Diag_error(g, declLine, "Can't open the messages file \"%s\".", path.c_str());
-    Diag_note(g, declLine, "vesk --update-errors %s writes it with an entry for each error state.",
-             g->filename);
-    return c;
-  }
+  if (!read_messages(g, path, &text, true)) return c;
   const char* file = path.c_str();
   std::vector<std::pair<int, std::string>> faults;
   std::vector<StoredEntry> stored = ReadMessagesText(g, text, &faults);
@@ -288,7 +307,7 @@ void UpdateMessagesFile(Grammar* g, const ErrorStates& found) {
   }
   const std::string path = MessagesPath(g);
   std::string text;
-  read_file(path, &text);  // a file not yet written starts empty
+  if (!read_messages(g, path, &text, false)) return;  // a file not yet written starts empty
   const std::string updated = UpdateMessages(g, found, text);
   FILE* fp = fopen(path.c_str(), "wb");
   bool ok = fp && fwrite(updated.data(), 1, updated.size(), fp) == updated.size();

@@ -2,12 +2,15 @@
 // that compiles one (each fault its own located message) and the update
 // after a grammar change.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "messages/messages_file.h"
 #include "tests/fixture/grammar_fixture.h"
 
 namespace vesk {
@@ -205,6 +208,51 @@ TEST(Messages, ListingIsAFileThatCompiles) {
   auto plain = RunVesk({"--update-errors", "plain.y"}, dir);
   EXPECT_EQ(1, plain.status);
   EXPECT_NE(std::string::npos, plain.err.find("plain.y:0: The grammar names no messages file")) << plain.err;
+}
+
+// The messages file is read whole, so what never ends (a device, a pipe
+// with no writer) and what would fill memory is refused before it is read,
+// by the check of every run and by the update, which then writes nothing.
+TEST(Messages, OnlyARegularFileOfBoundedSizeIsRead) {
+  struct Case {
+    const char* what;
+    std::string name;  // the %error_messages text; "" for gram.messages made by `make`
+    void (*make)(const std::string& path);
+    const char* error;
+  };
+  const char* notRegular = R"(gram\.y:1: The messages file "[^"]*" is not a regular file\.)";
+  const Case cases[] = {
+      {"a device that never ends", "/dev/zero", nullptr, notRegular},
+      {"a pipe with no writer", "", [](const std::string& p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0600)); }, notRegular},
+      {"a directory", "", [](const std::string& p) { ASSERT_EQ(0, mkdir(p.c_str(), 0700)); }, notRegular},
+      {"a file one byte past the bound", "",
+       [](const std::string& p) {
+         WriteFile(p, "");
+         ASSERT_EQ(0, truncate(p.c_str(), kMaxMessagesBytes + 1));  // sparse: no disk used
+       },
+       R"(gram\.y:1: The messages file "gram\.messages" is too large: it has more than 100000000 bytes\.)"},
+  };
+  for (const Case& c : cases) {
+    for (const char* option : {"-q", "--update-errors"}) {
+      const std::string dir = MakeTempDir();
+      const std::string name = c.name.empty() ? "gram.messages" : c.name;
+      WriteFile(dir + "/gram.y", "%error_messages \"" + name + "\"\n" + std::string(kSum).substr(strlen(
+                                     "%error_messages \"gram.messages\"\n")));
+      if (c.make) c.make(dir + "/gram.messages");
+      struct stat before;
+      ASSERT_EQ(0, stat(c.name.empty() ? (dir + "/gram.messages").c_str() : name.c_str(), &before));
+      auto r = RunVesk({option, "gram.y"}, dir);
+      EXPECT_EQ(1, r.status) << c.what << " " << option << "\n" << r.err;
+      const std::vector<std::string> lines = lines_of(r.err);
+      ASSERT_FALSE(lines.empty()) << c.what << " " << option;
+      EXPECT_TRUE(std::regex_match(lines[0], std::regex(c.error))) << c.what << " " << option << "\n" << r.err;
+      struct stat after;
+      ASSERT_EQ(0, stat(c.name.empty() ? (dir + "/gram.messages").c_str() : name.c_str(), &after));
+      EXPECT_EQ(before.st_mode, after.st_mode) << c.what << " " << option;
+      EXPECT_EQ(before.st_size, after.st_size) << c.what << " " << option << ": nothing is written";
+      EXPECT_EQ("", ReadFile(dir + "/gram.js")) << c.what << " " << option;
+    }
+  }
 }
 
 }  // namespace
