@@ -75,7 +75,7 @@ bool read_messages(Grammar* g, const std::string& path, std::string* text, bool 
     case MessagesRead::NotRegular:
       Diag_error(g, line, "The messages file \"%s\" is not a regular file.", path.c_str());
       Diag_note(g, line,
-                "%%error_messages names a file of messages; a directory, a device or a pipe is not read.");
+                "%%error_messages names a file of messages; a directory, a device or a pipe is never read.");
       return false;
     case MessagesRead::TooLarge:
       Diag_error(g, line, "The messages file \"%s\" is too large: it has more than %ld bytes.", path.c_str(),
