@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/text_out.h"
+#include "analysis/analysis.h"
 #include "explain/explain.h"
 #include "messages/messages.h"
 
@@ -19,18 +20,38 @@ namespace vesk {
 // FinalAction_on reads them), and each terminal without one is resolved
 // through its fallbacks, the wildcard and the default reduce as
 // FinalAction_forToken does.
+//
+// note [messages without compression]
+// The messages file holds the inputs and messages of the parser with
+// default reductions. Built with -c, the tables have none, and the parser
+// finds an error in each state as soon as the token has no action there,
+// where the compressed parser would first reduce by the state's default
+// rule and find the error in another state, which one depending on the
+// stack below. So no message of the file belongs to such a state, and
+// reading the file against the tables of -c would key its inputs to
+// states that other inputs share. Under -c the index therefore gives each
+// state the default reduce that compression would choose for it
+// (DefaultRule_of): the search, the check, the update and the listing all
+// see the compressed parser's error states, the file's inputs key to them
+// as in a build without -c, and the file fits both builds. The other
+// states where the -c parser finds errors show the default message.
 ActionIndex IndexActions(const Grammar* g) {
   ActionIndex ix;
   ix.width = g->nSymbol;
   ix.on.assign(size_t(g->nxState) * size_t(ix.width), nullptr);
   std::vector<const Action*> own(g->nSymbol + 1);
+  std::vector<int> reduceCount;
   for (int s = 0; s < g->nxState; s++) {
     std::fill(own.begin(), own.end(), nullptr);
+    const Rule* dflt = g->opts.noCompress ? DefaultRule_of(g, g->sorted[s], &reduceCount) : nullptr;
     for (const Action* ap = g->sorted[s]->ap; ap; ap = ap->next) {
       const int sym = ap->sp->index;
       const ActionType t = ap->type;
       const bool takes = t == SHIFT || t == SHIFTREDUCE || t == REDUCE || t == ACCEPT || t == ERROR;
       if (sym <= g->nSymbol && takes && !own[sym]) own[sym] = ap;
+      // -c: a reduce by the default rule stands for it (note [messages
+      // without compression]).
+      if (dflt && t == REDUCE && ap->x.rp == dflt && !own[g->nSymbol]) own[g->nSymbol] = ap;
     }
     const Action** row = &ix.on[size_t(s) * size_t(ix.width)];
     for (int sym = 0; sym < g->nSymbol; sym++) {

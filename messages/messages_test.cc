@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -208,6 +209,36 @@ TEST(Messages, ListingIsAFileThatCompiles) {
   auto plain = RunVesk({"--update-errors", "plain.y"}, dir);
   EXPECT_EQ(1, plain.status);
   EXPECT_NE(std::string::npos, plain.err.find("plain.y:0: The grammar names no messages file")) << plain.err;
+}
+
+// The file is written for the parser with default reductions; built
+// with -c, the parser has none, and the check, the listing and the update
+// key the inputs as that parser does, so one file serves both builds.
+TEST(Messages, WithoutCompressionTheSameFileFits) {
+  auto plain = run_with(kSum, kSumMessages);
+  ASSERT_EQ(0, plain.status) << plain.err;
+  auto c = run_with(kSum, kSumMessages, {"-c", "-q", "gram.y"});
+  EXPECT_EQ(0, c.status) << c.err;
+  EXPECT_EQ("", c.err);
+  auto inputs = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines_of(text))
+      if (l.rfind("input: ", 0) == 0) out.push_back(l);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/gram.y", kSum);
+  auto list = RunVesk({"--list-errors", "gram.y"}, dir);
+  auto listC = RunVesk({"-c", "--list-errors", "gram.y"}, dir);
+  ASSERT_EQ(0, listC.status) << listC.err;
+  EXPECT_EQ(inputs(list.out), inputs(listC.out));
+  // An update under -c changes nothing of a file that fits.
+  WriteFile(dir + "/gram.messages", kSumMessages);
+  auto update = RunVesk({"-c", "--update-errors", "gram.y"}, dir);
+  EXPECT_EQ(0, update.status) << update.err;
+  EXPECT_EQ(inputs(kSumMessages), inputs(ReadFile(dir + "/gram.messages")));
+  EXPECT_EQ(std::string::npos, ReadFile(dir + "/gram.messages").find("# stale"));
 }
 
 // The messages file is read whole, so what never ends (a device, a pipe
