@@ -1316,6 +1316,7 @@ function YYLexState(yyextra) {
   this.resumeAt = 0;
   this.resumeAccept = 0;
   this.resumeEnd = 0;
+  this.chunk = '';         /* the last chunk, the end of buf */
   this.startOffset = 0;
   this.startLine = 1;
   this.startColumn = 1;
@@ -1388,8 +1389,8 @@ function yyLexPendingLoc(yyp) {
 ** Unless yyfinal, a token that reaches the end of the text could go on in
 ** the next chunk: it is left for then. */
 function yyLexScan(yyp, yyl, yyfinal) {
-  const yybuf = yyl.buf;
-  const n = yybuf.length;
+  let yybuf = yyl.buf;
+  let n = yybuf.length;
   let yypos = yyl.pos;
   for (;;) {
     /* A token that the last chunk left unfinished goes on where its scan
@@ -1414,6 +1415,18 @@ function yyLexScan(yyp, yyl, yyfinal) {
     let yyaccept = yyresume !== 0 ? yyl.resumeAccept : 0;
     let yyend = yyresume !== 0 ? yypos + yyl.resumeEnd : yypos;
     let yywait = false;
+    /* A resumed token is read on in the last chunk itself, i and yyend
+    ** counted from its start meanwhile: buf, the token's earlier chunks
+    ** joined to it, is not made one string (a copy of the whole token) per
+    ** chunk, only once the token is complete. */
+    let yyat = 0;
+    if (yyresume !== 0 && i >= n - yyl.chunk.length) {
+      yybuf = yyl.chunk;
+      yyat = n - yybuf.length;
+      n = yybuf.length;
+      i -= yyat;
+      yyend -= yyat;
+    }
     while (i < n) {
       let c = yybuf.charCodeAt(i);
       if (c < 128) {
@@ -1442,6 +1455,12 @@ function yyLexScan(yyp, yyl, yyfinal) {
         yyaccept = a;
         yyend = i;
       }
+    }
+    if (yyat !== 0) {
+      yybuf = yyl.buf;
+      n = yybuf.length;
+      i += yyat;
+      yyend += yyat;
     }
     if (!yyfinal && (yywait || yys !== 0)) {
       /* The token may go on in the next chunk: keep where the scan is, so
@@ -1573,7 +1592,10 @@ Parse.prototype.write = function (yychunk, yyextra) {
   const yyl = this.yylexer === null ? yyLexBegin(this, yyextra) : this.yylexer;
   const yytext = String(yychunk);
   yyl.base += yyl.pos;
-  yyl.buf = yyl.pos >= yyl.buf.length ? yytext : yyl.buf.slice(yyl.pos) + yytext;
+  /* A token that the last chunk left unfinished may start buf: buf is kept
+  ** as it is then, joined to the chunk without a copy. */
+  yyl.buf = yyl.pos >= yyl.buf.length ? yytext : (yyl.pos === 0 ? yyl.buf : yyl.buf.slice(yyl.pos)) + yytext;
+  yyl.chunk = yytext;
   yyl.pos = 0;
   yyl.brk = -1;
   yyLexScan(this, yyl, false);
