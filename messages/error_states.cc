@@ -148,9 +148,12 @@ bool can_fail(const Grammar* g, const ActionIndex& ix, int state) {
 // actions themselves (the lookup the explanations check their verdicts
 // with) over whole stacks, breadth first: the stacks after each input of
 // length n are made from those after length n - 1, each new stack kept
-// once, each terminal tried on each in code order. The first input that
-// finds an error in a state is a shortest one, and the first in that order
-// among the shortest, so the listing is the same on every run. It stops
+// once, each terminal tried on each in code order; with the built-in
+// lexer, the terminals it makes come first, so that an input names a
+// token the lexer cannot make (a %wildcard) only where no other will do.
+// The first input that finds an error in a state is a shortest one, and
+// the first in that order among the shortest, so the listing is the same
+// on every run. It stops
 // once every state that can fail has been found, or at its budget of
 // tokens fed (a state that only a goto enters may never see a bad token).
 // Inputs with the error token are left out: the parser reports no error
@@ -158,7 +161,19 @@ bool can_fail(const Grammar* g, const ActionIndex& ix, int state) {
 // The stack entries the search keeps at most (about 64 MB with the set).
 constexpr long kMaxKeptEntries = 8000000;
 
-ErrorStates search_stacks(const Grammar* g, const ActionIndex& ix, long budget) {
+// The terminals in the order the searches try them: the error token left
+// out, those in `typed` first (when it is given), each part in code order.
+std::vector<int> token_order(const Grammar* g, const std::vector<char>& typed) {
+  std::vector<int> order;
+  for (int pass = 0; pass < 2; pass++)
+    for (int t = 0; t < g->nTerminal; t++) {
+      const bool first = typed.empty() || (size_t(t) < typed.size() && typed[t]);
+      if (is_input_terminal(g, t) && first == (pass == 0)) order.push_back(t);
+    }
+  return order;
+}
+
+ErrorStates search_stacks(const Grammar* g, const ActionIndex& ix, const std::vector<int>& order, long budget) {
   ErrorStates out;
   int candidates = 0;
   for (int s = 0; s < g->nxState; s++) candidates += can_fail(g, ix, s) ? 1 : 0;
@@ -181,8 +196,7 @@ ErrorStates search_stacks(const Grammar* g, const ActionIndex& ix, long budget) 
   // would otherwise fill memory long before the tokens run out.
   long kept = 1;
   for (size_t n = 0; n < nodes.size() && int(out.states.size()) < candidates; n++) {
-    for (int t = 0; t < g->nTerminal; t++) {
-      if (!is_input_terminal(g, t)) continue;
+    for (int t : order) {
       if (fed++ >= budget) {
         out.budgetHit = true;
         return out;
@@ -302,9 +316,10 @@ std::vector<std::vector<int>> state_paths(const Grammar* g, const Yields& y) {
 // lead it elsewhere), so each input is run, and kept for the state where it
 // finds its error when that state has none yet. Those inputs are short, not
 // always shortest.
-ErrorStates FindErrorStates(const Grammar* g, long budget) {
+ErrorStates FindErrorStates(const Grammar* g, const std::vector<char>& typed, long budget) {
   const ActionIndex ix = IndexActions(g);
-  ErrorStates out = search_stacks(g, ix, budget);
+  const std::vector<int> order = token_order(g, typed);
+  ErrorStates out = search_stacks(g, ix, order, budget);
   if (!out.budgetHit) return out;
   std::vector<char> found(g->nxState, 0);
   for (const ErrorState& e : out.states) found[e.state] = 1;
@@ -315,8 +330,7 @@ ErrorStates FindErrorStates(const Grammar* g, long budget) {
     bool taken = true;
     for (int t : paths[s]) taken = taken && feed(g, ix, &stack, t).kind == TAKEN;
     if (!taken) continue;
-    for (int t = 0; t < g->nTerminal; t++) {
-      if (!is_input_terminal(g, t)) continue;
+    for (int t : order) {
       std::vector<int> copy = stack;
       Step st = feed(g, ix, &copy, t);
       if (st.kind != FAILED || found[st.state]) continue;
