@@ -176,7 +176,7 @@ bool is_free_parser_name(const char* s) {
 }
 
 std::string stack_size_fault(const char* text, const char* include) {
-  enum { NONE, OPERAND, DOT } prev = NONE;  // what the last token was
+  enum { OTHER, OPERAND, DOT } prev = OTHER;  // what the last token was
   std::string prevText;
   for (const char* p = text; *p;) {
     const char c = *p;
@@ -203,7 +203,7 @@ std::string stack_size_fault(const char* text, const char* include) {
       while (id_part(*p)) p++;
       const std::string word(start, p);
       if (prev != DOT && !is_js_variable_name(word.c_str())) {
-        prev = NONE;  // a keyword: typeof, void, new ... take an operand
+        prev = OTHER;  // a keyword: typeof, void, new ... take an operand
         continue;
       }
       if (prev != DOT && !listed(kNumberGlobals, word.c_str()) && !has_word(include, word))
@@ -211,7 +211,7 @@ std::string stack_size_fault(const char* text, const char* include) {
     } else {
       p++;
       // A closing bracket ends an operand, as "(1)" or "a[0]" does.
-      prev = c == '.' ? DOT : (c == ')' || c == ']') ? OPERAND : NONE;
+      prev = c == '.' ? DOT : (c == ')' || c == ']') ? OPERAND : OTHER;
       prevText.assign(1, c);
       continue;
     }
