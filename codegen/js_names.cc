@@ -60,10 +60,11 @@ bool is_blank(const char* s) {
 // loading, or give no number: a number that strict mode cannot read ("00",
 // "08", "1k"); two operands side by side ("100 200"); a name that is
 // neither a global of JavaScript that gives or makes numbers nor a word of
-// the %include code, which runs before the assignment and may define it.
-// Strings and template literals are skipped whole, and a name after a "."
-// is a property; anything else (operators, calls, conditionals) is left to
-// JavaScript.
+// the %include code, which runs before the assignment and may define it;
+// a text that is one string whose Number() is NaN (the limit would be
+// none). Other strings and template literals are skipped whole, and a
+// name after a "." is a property; anything else (operators, calls,
+// conditionals) is left to JavaScript.
 const char* const kNumberGlobals[] = {"Infinity", "Math", "Number", "globalThis", "parseFloat",
                                       "parseInt", "process"};
 
@@ -73,6 +74,21 @@ bool is_js_number(const std::string& t) {
       "(?:[eE][+-]?[0-9](?:_?[0-9])*)?"
       "|(?:0|[1-9](?:_?[0-9])*)n"
       "|0[xX][0-9a-fA-F](?:_?[0-9a-fA-F])*n?|0[oO][0-7](?:_?[0-7])*n?|0[bB][01](?:_?[01])*n?");
+  return std::regex_match(t, number);
+}
+
+const char* skip_space(const char* p) {
+  while (IsSpace(*p)) p++;
+  return p;
+}
+
+// True when Number() of a string with the text `t` is a number (not NaN):
+// white space around a decimal number, Infinity, a 0x, 0o or 0b integer,
+// or nothing.
+bool is_number_string(const std::string& t) {
+  static const std::regex number(
+      "\\s*(?:[+-]?(?:Infinity|[0-9]+\\.?[0-9]*(?:[eE][+-]?[0-9]+)?|\\.[0-9]+(?:[eE][+-]?[0-9]+)?)"
+      "|0[xX][0-9a-fA-F]+|0[oO][0-7]+|0[bB][01]+)?\\s*");
   return std::regex_match(t, number);
 }
 
@@ -186,9 +202,14 @@ std::string stack_size_fault(const char* text, const char* include) {
     }
     const char* start = p;
     if (c == '"' || c == '\'' || c == '`') {
+      bool escaped = false;
       for (p++; *p && *p != c; p++)
-        if (*p == '\\' && p[1]) p++;
+        if (*p == '\\' && p[1]) p++, escaped = true;
+      const std::string inside(start + 1, p);
       if (*p) p++;
+      // The whole text one string: the stack limit is its Number().
+      if (start == skip_space(text) && !*skip_space(p) && !escaped && c != '`' && !is_number_string(inside))
+        return "the string " + std::string(start, p) + " is no number";
     } else if (IsDigit(c) || (c == '.' && IsDigit(p[1]))) {
       const bool radix = c == '0' && strchr("xXoObB", p[1]) && p[1];
       for (p++; *p; p++) {

@@ -83,6 +83,8 @@ TEST(JsNames, StackSizeFaultsNameTheirPart) {
       {"1e+3 + 0x1e+1", nullptr, ""},
       {"(100) 200", nullptr, "\")\" and \"200\" stand side by side with no operator between them"},
       {"'a' 1", nullptr, "\"'a'\" and \"1\" stand side by side with no operator between them"},
+      {" \"1e3 \" ", nullptr, ""},
+      {"'ten'", nullptr, "the string 'ten' is no number"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.fault, stack_size_fault(c.text, c.include)) << c.text;
   Grammar g;

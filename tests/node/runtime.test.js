@@ -383,7 +383,7 @@ test('vesk takes the stack sizes that JavaScript reads as numbers', () => {
   const cases = [
     ['0'], ['7'], ['{0x7}'], ['{7_0}'], ['{7e0}'], ['{.7e1}'], ['{14/2}'], ['{ Math.min(7, 9) }'],
     ['"7"'], ['{DEPTH}', 'const DEPTH = 7;'], ['{typeof DEPTH === "number" ? DEPTH : 3}', 'const DEPTH = 7;'],
-    ['{Number.MAX_SAFE_INTEGER}'],
+    ['{Number.MAX_SAFE_INTEGER}'], ['{" 0x7 "}'], ['{""}'], ['{"abc"}'],
     ['00'], ['{08}'], ['{7k}'], ['{7 0}'], ['unlimited'], ['{undefined}'], ['{DEPTH}'], ['{0x}'],
     ['{DEPTH 1}', 'const DEPTH = 7;'], ['{Math.min(7, 9) 2}'],
     ['0\n%stack_size 0', '', '00'],
