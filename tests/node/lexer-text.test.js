@@ -285,6 +285,23 @@ item ::= DOT. { this.yyextra.push('DOT:1'); }
     assert.ok(longSlices <= 12, `chunks of ${size}: ${longSlices} slices of the joined text`);
     assert.ok(longReads <= 8 * (size + 8), `chunks of ${size}: ${longReads} reads of the joined text`);
   }
+  // Chunks of random sizes, empty ones among them, on a text of short and
+  // long tokens, astral characters in a string: the same tokens.
+  let seed = 7;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const mixed = `1.5 "" 22. "${'y'.repeat(300)}" 3 "\u{1F600}\u{1F600}" 4`;
+  const mixedWhole = P.tokenize(mixed).map((t) => `${t.token}:${t.text.length}`);
+  for (let round = 0; round < 50; round++) {
+    const p = new P();
+    const got = [];
+    for (let i = 0; i < mixed.length;) {
+      const size = Math.floor(next() * 6);
+      p.write(mixed.slice(i, i + size), got);
+      i += size;
+    }
+    p.end();
+    assert.deepEqual(got, mixedWhole, `round ${round}`);
+  }
 });
 
 test('-g prints the %lexer block again after the rules', () => {
