@@ -1467,6 +1467,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
       yyl.resumeAccept = yyaccept;
       yyl.resumeEnd = yyend + yyh;
       yyl.pos = 0;
+      yyl.brk = -1;
       return yyLexScan(yyp, yyl, yyfinal);
     }
     if (yyaccept === 0) {
