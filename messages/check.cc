@@ -8,6 +8,7 @@
 
 #include "core/check.h"
 #include "core/support.h"
+#include "core/tables.h"
 #include "messages/messages.h"
 #include "messages/messages_file.h"
 
@@ -109,7 +110,28 @@ void add_state(OutEntry* e, int state, const std::vector<int>& expected) {
   e->states.push_back({state, expected});
 }
 
-std::string write_entries(const Grammar* g, const std::vector<OutEntry>& entries) {
+// "# no lexer rule makes ANY: ..." after an input that names a terminal the
+// built-in lexer cannot make (`typed`, from the search; empty without
+// %lexer), which can then be fed only as tokens given to parse().
+void put_untyped_comment(std::string* out, const std::vector<char>& typed, const std::string& input) {
+  if (typed.empty()) return;
+  std::string names;
+  size_t at = 0;
+  while (at < input.size()) {
+    size_t end = input.find(' ', at);
+    if (end == std::string::npos) end = input.size();
+    const std::string name = input.substr(at, end - at);
+    const Symbol* sp = Symbol_find(name.c_str());
+    if (sp && size_t(sp->index) < typed.size() && !typed[sp->index] && names.find(" " + name + ",") == std::string::npos)
+      names += " " + name + ",";
+    at = end + 1;
+  }
+  if (names.empty()) return;
+  names.pop_back();
+  out->append("# no lexer rule makes").append(names).append(": this input cannot be typed as text\n");
+}
+
+std::string write_entries(const Grammar* g, const ErrorStates& found, const std::vector<OutEntry>& entries) {
   std::string out;
   if (entries.empty() || entries[0].verbatim.empty()) out.append(kHeader);
   for (size_t i = 0; i < entries.size(); i++) {
@@ -119,7 +141,10 @@ std::string write_entries(const Grammar* g, const std::vector<OutEntry>& entries
       for (const std::string& l : e.verbatim) out.append(l).append("\n");
       continue;
     }
-    for (const std::string& in : e.inputs) out.append("input: ").append(in).append("\n");
+    for (const std::string& in : e.inputs) {
+      out.append("input: ").append(in).append("\n");
+      put_untyped_comment(&out, found.typed, in);
+    }
     for (const std::string& l : e.kept) out.append(l).append("\n");
     for (const auto& s : e.states) put_state_comment(&out, g, s.first, s.second);
     for (const std::string& l : e.message) out.append(l).append("\n");
@@ -148,7 +173,7 @@ std::string MessagesPath(const Grammar* g) {
 std::string ListErrorStates(const Grammar* g, const ErrorStates& found) {
   std::vector<OutEntry> entries;
   for (const ErrorState& s : found.states) entries.push_back(new_entry(g, s));
-  return write_entries(g, entries);
+  return write_entries(g, found, entries);
 }
 
 // note [messages update]
@@ -228,7 +253,7 @@ std::string UpdateMessages(const Grammar* g, const ErrorStates& found, const std
   for (const ErrorState& s : found.states) {
     if (!owner.count(s.state)) out.push_back(new_entry(g, s));
   }
-  return write_entries(g, out);
+  return write_entries(g, found, out);
 }
 
 CompiledMessages CompileMessages(Grammar* g, const ErrorStates& found) {

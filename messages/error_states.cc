@@ -320,6 +320,7 @@ ErrorStates FindErrorStates(const Grammar* g, const std::vector<char>& typed, lo
   const ActionIndex ix = IndexActions(g);
   const std::vector<int> order = token_order(g, typed);
   ErrorStates out = search_stacks(g, ix, order, budget);
+  out.typed = typed;
   if (!out.budgetHit) return out;
   std::vector<char> found(g->nxState, 0);
   for (const ErrorState& e : out.states) found[e.state] = 1;

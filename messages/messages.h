@@ -24,6 +24,7 @@ struct ErrorState {
 struct ErrorStates {
   std::vector<ErrorState> states;
   bool budgetHit = false;
+  std::vector<char> typed;  // the terminals a user can type, as the search was given them
 };
 
 /// Finds the error states of the analysed grammar `g` (after the final

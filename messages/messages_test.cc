@@ -241,6 +241,33 @@ TEST(Messages, WithoutCompressionTheSameFileFits) {
   EXPECT_EQ(std::string::npos, ReadFile(dir + "/gram.messages").find("# stale"));
 }
 
+// With the built-in lexer an input that needs a token no lexer rule makes
+// (KW here, fed only by parse()) is marked; the others are not, and an
+// update of the listing changes nothing.
+TEST(Messages, InputsTheLexerCannotMakeAreMarked) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/gram.y",
+            "%error_messages \"gram.messages\"\n%lexer {\n  skip \"\\s+\"\n  ID \"[a-z]+\"\n}\n"
+            "s ::= ID.\ns ::= KW ID.\n");
+  auto list = RunVesk({"--list-errors", "gram.y"}, dir);
+  ASSERT_EQ(0, list.status) << list.err;
+  const std::vector<std::string> lines = lines_of(list.out);
+  int inputs = 0;
+  for (size_t i = 0; i + 1 < lines.size(); i++) {
+    if (lines[i].rfind("input: ", 0) != 0) continue;
+    inputs++;
+    const bool kw = lines[i].find("KW") != std::string::npos;
+    EXPECT_EQ(kw, lines[i + 1] == "# no lexer rule makes KW: this input cannot be typed as text") << list.out;
+  }
+  EXPECT_EQ(4, inputs) << list.out;  // $, ID ID, KW $, KW ID ID
+  WriteFile(dir + "/gram.messages", list.out);
+  auto r = RunVesk({"-q", "gram.y"}, dir);
+  EXPECT_EQ(0, r.status) << r.err;
+  auto update = RunVesk({"--update-errors", "gram.y"}, dir);
+  EXPECT_EQ(0, update.status) << update.err;
+  EXPECT_EQ(list.out, ReadFile(dir + "/gram.messages"));
+}
+
 // The messages file is read whole, so what never ends (a device, a pipe
 // with no writer) and what would fill memory is refused before it is read,
 // by the check of every run and by the update, which then writes nothing.
