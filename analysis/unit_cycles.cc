@@ -23,9 +23,10 @@ namespace vesk {
 // so first the cycles of the grammar (the edges A -> B of every rule,
 // with x and y vanishing by rules some state reduces by; the strongly
 // connected components by Tarjan's algorithm without recursion, as a
-// chain of 20,000 unit rules must not overflow the stack); then, for each goto on a nonterminal of a component with a
-// cycle, or on a symbol of one of the rules of its cycles (the run that
-// pushes e of l ::= e l never takes a goto on l), and each token, the
+// chain of 20,000 unit rules must not overflow the stack); then, for each
+// goto on a nonterminal of a component with a cycle, or on a nonterminal
+// of one of the rules of its cycles (the run that pushes e of l ::= e l
+// never takes a goto on l), and each token, the
 // parser's own reductions from there, until they read input, pop below
 // the goto's state, repeat a stack (a loop), or grow it past every
 // derivation without input (a loop that pushes). A component is reported
@@ -147,11 +148,10 @@ void FindUnitCycles(Grammar* g) {
   for (int v = 0; v < n; v++)
     for (const Edge& e : edges[v])
       if (comp[e.to] == comp[v]) cyclic[comp[v]] = 1;
-  // The component whose runs start at a goto on each nonterminal: its own,
-  // or, for a symbol that vanishes beside the derived one in a rule of a
-  // cyclic component (the e of l ::= e l), that component. A parser that
-  // reduces e ::= . again after each e goes round without ever taking a
-  // goto on l, only on e.
+  // The components whose runs start at a goto on each nonterminal: its
+  // own, and for a nonterminal of a rule of a cyclic component (the e of
+  // l ::= e l), that component. A parser that reduces e ::= . again after
+  // each e goes round without ever taking a goto on l, only on e.
   std::vector<std::vector<int>> startsOf(n);
   for (int v = 0; v < n; v++)
     if (cyclic[comp[v]]) startsOf[v].push_back(comp[v]);
@@ -159,6 +159,7 @@ void FindUnitCycles(Grammar* g) {
     for (const Edge& e : edges[v]) {
       if (comp[e.to] != comp[v]) continue;
       for (int i = 0; i < e.rule->nrhs; i++) {
+        if (e.rule->rhs[i]->type != NONTERMINAL) continue;
         std::vector<int>& starts = startsOf[e.rule->rhs[i]->index];
         if (std::find(starts.begin(), starts.end(), comp[v]) == starts.end()) starts.push_back(comp[v]);
       }
