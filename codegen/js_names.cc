@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "codegen/codegen.h"
@@ -68,28 +67,110 @@ bool is_blank(const char* s) {
 const char* const kNumberGlobals[] = {"Infinity", "Math", "Number", "globalThis", "parseFloat",
                                       "parseInt", "process"};
 
-bool is_js_number(const std::string& t) {
-  static const std::regex number(
-      "(?:(?:0|[1-9](?:_?[0-9])*)(?:\\.(?:[0-9](?:_?[0-9])*)?)?|\\.[0-9](?:_?[0-9])*)"
-      "(?:[eE][+-]?[0-9](?:_?[0-9])*)?"
-      "|(?:0|[1-9](?:_?[0-9])*)n"
-      "|0[xX][0-9a-fA-F](?:_?[0-9a-fA-F])*n?|0[oO][0-7](?:_?[0-7])*n?|0[bB][01](?:_?[01])*n?");
-  return std::regex_match(t, number);
+// note [number forms]
+// The two forms below are read by hand rather than by std::regex: the
+// regular-expression library is over a hundred kilobytes of the npm
+// package's WebAssembly module. Each reads its form from the left, taking
+// every digit it can, which is the only reading that can reach the end.
+
+// The end of d(_?d)* at p, for the digits d of `digit`, or null when no
+// digit is at p.
+const char* digit_run(const char* p, bool (*digit)(char)) {
+  if (!digit(*p)) return nullptr;
+  for (p++; digit(*p) || (*p == '_' && digit(p[1])); p++) {
+  }
+  return p;
+}
+bool decimal_digit(char c) { return IsDigit(c); }
+bool hex_digit(char c) { return IsXDigit(c); }
+bool octal_digit(char c) { return c >= '0' && c <= '7'; }
+bool binary_digit(char c) { return c == '0' || c == '1'; }
+
+// The end of a decimal integer without leading zeros (0 | [1-9](_?[0-9])*)
+// at p, or null.
+const char* decimal_integer(const char* p) {
+  if (*p == '0') return p + 1;
+  return *p >= '1' && *p <= '9' ? digit_run(p, decimal_digit) : nullptr;
 }
 
+// The digits function of a 0x, 0o or 0b prefix's letter, or null.
+bool (*radix_digits(char c))(char) {
+  if (c == 'x' || c == 'X') return hex_digit;
+  if (c == 'o' || c == 'O') return octal_digit;
+  if (c == 'b' || c == 'B') return binary_digit;
+  return nullptr;
+}
+}  // namespace
+
+bool is_js_number(const std::string& t) {
+  const char* p = t.c_str();
+  const char* end = p + t.size();
+  if (p[0] == '0' && radix_digits(p[1])) {  // 0x1F, 0o17, 0b11, each also with n
+    const char* q = digit_run(p + 2, radix_digits(p[1]));
+    if (q && *q == 'n') q++;
+    return q == end;
+  }
+  const char* q;
+  if (*p == '.') {
+    q = digit_run(p + 1, decimal_digit);
+  } else {
+    q = decimal_integer(p);
+    if (q && *q == 'n') return q + 1 == end;  // a BigInt
+    if (q && *q == '.') {
+      q++;
+      if (const char* f = digit_run(q, decimal_digit)) q = f;
+    }
+  }
+  if (!q) return false;
+  if (*q == 'e' || *q == 'E') {
+    const char* e = q + 1;
+    if (*e == '+' || *e == '-') e++;
+    q = digit_run(e, decimal_digit);
+  }
+  return q == end;
+}
+
+bool is_number_string(const std::string& t) {
+  const char* p = t.c_str();
+  const char* end = p + t.size();
+  auto spaces_to_end = [end](const char* q) {
+    while (q < end && IsSpace(*q)) q++;
+    return q == end;
+  };
+  auto plain_digits = [](const char* q) {
+    while (IsDigit(*q)) q++;
+    return q;
+  };
+  while (p < end && IsSpace(*p)) p++;
+  if (spaces_to_end(p)) return true;  // nothing, or white space only
+  if (p[0] == '0' && radix_digits(p[1])) {
+    bool (*digit)(char) = radix_digits(p[1]);
+    const char* q = p + 2;
+    while (digit(*q)) q++;
+    if (q > p + 2 && spaces_to_end(q)) return true;
+  }
+  if (*p == '+' || *p == '-') p++;
+  if (strncmp(p, "Infinity", 8) == 0) return spaces_to_end(p + 8);
+  const char* q = plain_digits(p);
+  if (q > p) {
+    if (*q == '.') q = plain_digits(q + 1);
+  } else if (*p == '.' && IsDigit(p[1])) {
+    q = plain_digits(p + 1);
+  } else {
+    return false;
+  }
+  if (*q == 'e' || *q == 'E') {
+    const char* e = q + 1;
+    if (*e == '+' || *e == '-') e++;
+    if (IsDigit(*e)) q = plain_digits(e);
+  }
+  return spaces_to_end(q);
+}
+
+namespace {
 const char* skip_space(const char* p) {
   while (IsSpace(*p)) p++;
   return p;
-}
-
-// True when Number() of a string with the text `t` is a number (not NaN):
-// white space around a decimal number, Infinity, a 0x, 0o or 0b integer,
-// or nothing.
-bool is_number_string(const std::string& t) {
-  static const std::regex number(
-      "\\s*(?:[+-]?(?:Infinity|[0-9]+\\.?[0-9]*(?:[eE][+-]?[0-9]+)?|\\.[0-9]+(?:[eE][+-]?[0-9]+)?)"
-      "|0[xX][0-9a-fA-F]+|0[oO][0-7]+|0[bB][01]+)?\\s*");
-  return std::regex_match(t, number);
 }
 
 // True when `word` is a whole identifier of `code`.

@@ -24,6 +24,14 @@ const char* parser_name_fault(const char* s);
 /// can; `include` is the %include code, which may define the names it uses
 /// (note [stack size text] in js_names.cc).
 std::string stack_size_fault(const char* text, const char* include);
+/// Whether `t` is a numeric literal of strict JavaScript, whole: decimal
+/// (with a fraction, an exponent, "_" between digits), 0x, 0o or 0b, or a
+/// BigInt ending in "n"; no legacy octal such as "017".
+bool is_js_number(const std::string& t);
+/// Whether Number() of a string with the text `t` is a number (not NaN):
+/// white space around a decimal number, Infinity (signed), a 0x, 0o or 0b
+/// integer, or nothing.
+bool is_number_string(const std::string& t);
 // check_js_declarations, a step of the run, is declared in codegen/codegen.h.
 
 }  // namespace vesk

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <regex>
 #include <string>
 
 #include "codegen/codegen.h"
@@ -97,6 +99,45 @@ TEST(JsNames, StackSizeFaultsNameTheirPart) {
             "g.y:0: note: the text is the JavaScript expression of the limit, as in %stack_size 500 or "
             "%stack_size {50*2}; 0 lets the stack grow as needed.\n",
             ::testing::internal::GetCapturedStderr());
+}
+
+}  // namespace
+}  // namespace vesk
+
+namespace vesk {
+namespace {
+
+// The two number forms against std::regex, the oracle: the patterns of the
+// forms as ECMAScript regular expressions, matched whole, on random texts
+// made of the characters that matter to them.
+TEST(NumberForms, AgreeWithTheirRegularExpressions) {
+  const std::regex literal(
+      "(?:(?:0|[1-9](?:_?[0-9])*)(?:\\.(?:[0-9](?:_?[0-9])*)?)?|\\.[0-9](?:_?[0-9])*)"
+      "(?:[eE][+-]?[0-9](?:_?[0-9])*)?"
+      "|(?:0|[1-9](?:_?[0-9])*)n"
+      "|0[xX][0-9a-fA-F](?:_?[0-9a-fA-F])*n?|0[oO][0-7](?:_?[0-7])*n?|0[bB][01](?:_?[01])*n?");
+  const std::regex numberString(
+      "\\s*(?:[+-]?(?:Infinity|[0-9]+\\.?[0-9]*(?:[eE][+-]?[0-9]+)?|\\.[0-9]+(?:[eE][+-]?[0-9]+)?)"
+      "|0[xX][0-9a-fA-F]+|0[oO][0-7]+|0[bB][01]+)?\\s*");
+  const std::string fixed[] = {"", "0", "00", "08", "017", "0n", "00n", "1n", "1.5n", ".5", ".", "5.", "5.e3", "1e",
+                               "1e+", "1e+5", "1_000", "1__0", "1_", "_1", "0_1", "0x", "0x1F", "0X1_f", "0x_1",
+                               "0xgn", "0b102", "0o17n", "Infinity", "-Infinity", " +Infinity ", "Infinit", " ",
+                               " \t\n\v\f\r", "+", "-.5", "+5.", "-0x1", "0x1 ", " 0b1", "1e5n", "1E-07"};
+  for (const std::string& t : fixed) {
+    EXPECT_EQ(is_js_number(t), std::regex_match(t, literal)) << '"' << t << '"';
+    EXPECT_EQ(is_number_string(t), std::regex_match(t, numberString)) << '"' << t << '"';
+  }
+  std::mt19937 rng(28);
+  const std::string alphabets[] = {"0123456789._eEn", "0123456789xXoObBabcdefABCDEF_n", "0123456789.eE+- \t",
+                                   "01xXbBoO789aF+-. Infinity"};
+  for (int k = 0; k < 40000; k++) {
+    const std::string& a = alphabets[k % 4];
+    std::string t;
+    for (int n = static_cast<int>(rng() % 9); n > 0; n--) t += a[rng() % a.size()];
+    if (k % 50 == 0) t = (rng() % 2 ? "Infinity" : " -Infinity") + t;
+    ASSERT_EQ(is_js_number(t), std::regex_match(t, literal)) << '"' << t << '"';
+    ASSERT_EQ(is_number_string(t), std::regex_match(t, numberString)) << '"' << t << '"';
+  }
 }
 
 }  // namespace
