@@ -18,9 +18,10 @@
 
 // note [the lean build]
 // The npm package's default WebAssembly module is built with VESK_LEAN:
-// without the conflict explanations (-e), the built-in lexer (%lexer) and
-// the error messages (%error_messages, --list-errors, --update-errors),
-// which together are over half of its code, and compiled for size, which
+// without the conflict explanations (-e), the built-in lexer (%lexer), the
+// error messages (%error_messages, --list-errors, --update-errors) and the
+// TypeScript declarations (-t), which together are over half of its code,
+// and compiled for size, which
 // makes its analysis about two times slower. A run that needs what it
 // leaves out, or whose grammar has more than kLeanRules rules (where the
 // full module, compiled for speed, gains more than handing over costs:
@@ -162,7 +163,9 @@ int run_steps(Grammar* g) {
       ReportTable(g, &files, &tables, &origins);     // gram.js written
       if (opts.sourcemapflag) WriteSourceMap(g, origins, g->outputs.parserName);  // gram.js.map
     }
+#ifndef VESK_LEAN
     if (opts.declarationsflag) ReportDeclarations(g);  // gram.d.ts
+#endif
     OutputFiles_finish(g, g->errorCnt == g->designErrorCnt);  // all the files, or none
   }
   if (opts.statistics) PrintStatistics(g);
@@ -192,7 +195,8 @@ int vesk_main(int argc, char** argv) {
   std::vector<Option> options = option_table(&opts);
   if (argv && argv[0] && OptInit(argv, options.data(), stderr) > 0) return 1;
 #ifdef VESK_LEAN
-  if (opts.explainflag || opts.listErrors || opts.updateErrors) return hand_over();  // note [the lean build]
+  if (opts.explainflag || opts.listErrors || opts.updateErrors || opts.declarationsflag)
+    return hand_over();  // note [the lean build]
 #endif
   if (opts.help) {
     printf("%s", usage);

@@ -71,13 +71,15 @@ function grammarName(value) {
  * as ["-q", "-l"]), files (further inputs by name, e.g. a template), esm (use
  * the ES module template), binary (outputs as Buffers instead of strings).
  */
-// Whether a grammar's run is best started in the full build of the
-// program: a text of over 8 KB has, as a rule, more rules than the lean
-// build keeps (about 54 bytes a rule in the ANSI C grammar), and one that
-// names %lexer or %error_messages most likely declares one. Either build
-// gives the same result (the lean one hands over whatever it cannot do),
-// so a wrong guess costs time only.
-function startsFull(text) {
+// Whether a run is best started in the full build of the program: -e and
+// -t (as the plugins give them) are the full build's, a grammar text of
+// over 8 KB has, as a rule, more rules than the lean build keeps (about 54
+// bytes a rule in the ANSI C grammar), and one that names %lexer or
+// %error_messages most likely declares one. Either build gives the same
+// result (the lean one hands over whatever it cannot do), so a wrong guess
+// costs time only.
+function startsFull(text, args) {
+  if (args.includes('-e') || args.includes('-t')) return true;
   const s = typeof text === 'string' ? text : Buffer.from(text.buffer, text.byteOffset, text.length).toString('latin1');
   return s.length > 8192 || /%lexer|%error_messages/.test(s);
 }
@@ -102,7 +104,7 @@ function generate(grammar, opts = {}) {
   }
   args.push(fileName);
   inputs[fileName] = text;
-  const r = runInMemory(args, inputs, { start: startsFull(text) ? 'full' : 'lean' });
+  const r = runInMemory(args, inputs, { start: startsFull(text, args) ? 'full' : 'lean' });
   // Every name the run gives back is relative to its folder and inside it:
   // an output that -o named elsewhere is refused, not handed back.
   for (const name of Object.keys(r.files)) {
