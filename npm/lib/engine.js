@@ -16,9 +16,11 @@ const TEMPLATES = ['veskpar.js', 'veskpar-esm.js'];
 // rules (note [the lean build] in driver/run.cc). The lean one hands over
 // before it has written any file; what it printed is dropped, and the full
 // one runs afresh.
+// Each glue is required by a literal name, so that tools that follow
+// requires (bundlers, tracers of a package's files) see both.
 const BUILDS = {
-  lean: { wasm: 'vesk.wasm', glue: '../dist/vesk-wasm.js' },
-  full: { wasm: 'vesk-full.wasm', glue: '../dist/vesk-full-wasm.js' },
+  lean: { wasm: 'vesk.wasm', glue: () => require('../dist/vesk-wasm.js') },
+  full: { wasm: 'vesk-full.wasm', glue: () => require('../dist/vesk-full-wasm.js') },
 };
 
 let templateTexts = null;
@@ -78,7 +80,7 @@ function runOnce(args, { prepare, sink, templateDir, start, only }) {
 
 // One run of one build; handedOver says the lean build handed it over.
 function runBuild(build, args, { prepare, sink, templateDir }) {
-  const createVesk = require(build.glue);
+  const createVesk = build.glue();
   const streams = { 1: new Bytes(), 2: new Bytes() };
   let last = 0;
   const flush = (fd) => {
