@@ -250,6 +250,7 @@ struct Options {
   std::string outputName;          // -o: the parser file's name; empty: from the grammar's
   int listErrors = 0;              // --list-errors: the error states as a messages file, on standard output
   int updateErrors = 0;            // --update-errors: the grammar's messages file re-keyed
+  int explainAll = 0;              // --explain-all: as -e, every conflict in full
 };
 
 /// One per run: the grammar as read, the automaton and the run's counts.

@@ -456,6 +456,128 @@ TEST(Explain, RunBudgetBoundsTheWholeAndBlocksStream) {
             "4 causes; the run's budget of steps spent\n");
 }
 
+// Operators without precedence: n * n shift/reduce conflicts, each its own
+// cause (n states, each reducing one operator, conflicting on every one).
+std::string Operators(int n) {
+  std::string text = "s ::= e.\ne ::= NUM.\n";
+  for (int i = 0; i < n; i++) text += "e ::= e OP" + std::to_string(i) + " e.\n";
+  return text;
+}
+
+// The blocks of an explanation text (each opens in column 1, its other
+// lines are indented) and whatever follows them, one entry per line.
+std::vector<std::string> Blocks(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("  ", 0) == 0 && !out.empty())
+      out.back() += line + "\n";
+    else
+      out.push_back(line + "\n");
+  }
+  return out;
+}
+
+// Past the first fullLimit conflicts one line each, past listLimit a count,
+// both said in the summary and a note; what comes before the limit is the
+// text of the unlimited run, block for block.
+TEST(Explain, LimitsListThenCountWhatFollowsTheFullBlocks) {
+  Grammar* g = AnalyseGrammar(Operators(6));  // 36 conflicts
+  ExplainOptions all;
+  all.fullLimit = all.listLimit = 0;
+  std::vector<std::string> whole = Blocks(Text(g, all));
+  ASSERT_EQ(whole.size(), 37u);  // the blocks and the summary
+  EXPECT_EQ(whole[36], "36 conflicts: 36 ambiguous, 0 need more lookahead, 0 LALR merges; 36 causes\n");
+  struct Limits {
+    long full, list;
+  } cases[] = {{5, 20}, {5, 5}, {5, 0}, {1, 36}, {35, 36}, {36, 40}};
+  for (auto [full, list] : cases) {
+    SCOPED_TRACE(std::to_string(full) + " / " + std::to_string(list));
+    ExplainOptions opt;
+    opt.fullLimit = full;
+    opt.listLimit = list;
+    std::vector<std::string> got = Blocks(Text(g, opt));
+    long listed = (list == 0 ? 36 : std::min(list, 36L)) - full;
+    long left = 36 - full;
+    ASSERT_EQ(got.size(), size_t(full + listed + (left > 0 ? 2 : 1)));
+    for (long i = 0; i < full; i++) EXPECT_EQ(got[i], whole[i]);
+    // A listed conflict: its block's opening and the rules of its two item
+    // lines (kept first; one number where one rule shifts and reduces).
+    for (long i = full; i < full + listed; i++) {
+      std::string opening = whole[i].substr(0, whole[i].find(": the grammar is ambiguous"));
+      std::vector<std::string> rules;
+      for (size_t at = 0; rules.size() < 2 && (at = whole[i].find("   rule ", at)) != std::string::npos; at++)
+        rules.push_back(whole[i].substr(at + 8, whole[i].find(',', at) - at - 8));
+      ASSERT_EQ(rules.size(), 2u);
+      std::string named = rules[0] == rules[1] ? "rule " + rules[0] : "rules " + rules[0] + " and " + rules[1];
+      EXPECT_EQ(got[i], opening + ": " + named + ", not explained\n");
+    }
+    if (left == 0) {
+      EXPECT_EQ(got.back(), whole.back());
+      continue;
+    }
+    EXPECT_EQ(got[full + listed], "36 conflicts: " + std::to_string(full) + " ambiguous, 0 need more lookahead, 0 LALR merges; " +
+                                      std::to_string(full) + (full == 1 ? " cause; " : " causes; ") +
+                                      std::to_string(left) + " not explained\n");
+    std::string how = listed == left ? (left == 1 ? "it is listed on one line" : "each is listed on one line")
+                                     : std::to_string(listed) + " of them listed on one line each";
+    EXPECT_EQ(got.back(), "note: " + std::to_string(left) + (left == 1 ? " conflict" : " conflicts") +
+                              " past the first " + std::to_string(full) + (left == 1 ? " is" : " are") +
+                              " not explained (" + how + "); run vesk with --explain-all to explain every one.\n");
+  }
+}
+
+// The listed line of one conflict, exactly: a reduce/reduce conflict past
+// a limit of one, with -p so that a settled conflict comes after it.
+TEST(Explain, ListedLineNamesThePlaceAndBothRules) {
+  Grammar* g = AnalyseGrammar(R"(
+%left PLUS.
+s ::= e.
+s ::= a.
+e ::= e PLUS e.
+e ::= X.
+a ::= X.
+)");
+  ExplainOptions opt;
+  opt.withResolved = true;
+  opt.fullLimit = 1;
+  std::vector<std::string> got = Blocks(Text(g, opt));
+  ASSERT_EQ(got.size(), 4u);
+  // The conflict left to the parser first: X then the end, an e or an a
+  // (rule 3, line 6, is kept over rule 4, line 7).
+  EXPECT_EQ(got[0].substr(0, got[0].find('\n')).find(" (reduce/reduce): the grammar is ambiguous"),
+            got[0].find(" (reduce/reduce)"));
+  // e PLUS e . PLUS: %left keeps the reduce by rule 2 over the shift of
+  // the same rule.
+  EXPECT_EQ(got[1].substr(got[1].find(": rule")), ": rule 2, not explained\n");
+  EXPECT_EQ(got[1].rfind("test.y:5: precedence settled the conflict in state ", 0), 0u);
+  EXPECT_EQ(got[2], "1 conflict: 1 ambiguous, 0 need more lookahead, 0 LALR merges; 1 cause; 1 settled by precedence; "
+                    "1 not explained\n");
+  EXPECT_EQ(got[3], "note: 1 conflict past the first 1 is not explained (it is listed on one line); run vesk with "
+                    "--explain-all to explain every one.\n");
+}
+
+// The program: -e stops explaining at 100 and --explain-all does not; the
+// blocks before the limit are the same in both.
+TEST(Explain, OptionExplainsTheFirstHundredAndExplainAllEvery) {
+  std::string dir = MakeTempDir();
+  WriteFile(dir + "/g.y", Operators(11));  // 121 conflicts
+  RunResult some = RunVesk({"-q", "-e", "g.y"}, dir);
+  RunResult every = RunVesk({"-q", "--explain-all", "g.y"}, dir);
+  EXPECT_EQ(some.status, 1);
+  EXPECT_EQ(every.status, 1);
+  std::vector<std::string> a = Blocks(some.err), b = Blocks(every.err);
+  ASSERT_EQ(a.size(), 100u + 21 + 3);  // the summary, the note, the count
+  ASSERT_EQ(b.size(), 121u + 2);
+  for (int i = 0; i < 100; i++) EXPECT_EQ(a[i], b[i]);
+  EXPECT_EQ(a[121], "121 conflicts: 100 ambiguous, 0 need more lookahead, 0 LALR merges; 100 causes; 21 not explained\n");
+  EXPECT_EQ(a[122], "note: 21 conflicts past the first 100 are not explained (each is listed on one line); run vesk "
+                    "with --explain-all to explain every one.\n");
+  EXPECT_EQ(a[123], "121 parsing conflicts.\n");
+  EXPECT_EQ(b[121], "121 conflicts: 121 ambiguous, 0 need more lookahead, 0 LALR merges; 121 causes\n");
+  EXPECT_EQ(b[122], "121 parsing conflicts.\n");
+}
+
 // The usual mend, where it is mechanical: an operator rule against itself
 // or another, the dangling else; none once precedence settled it.
 TEST(Explain, MendNoteWhereMechanical) {

@@ -19,7 +19,8 @@ const path = require('path');
 const { spawnSync } = require('child_process');
 
 const bench = path.resolve(__dirname, '..');
-const shared = path.resolve(bench, '..', '..', 'shared', 'grammars');
+// The tests' copies of the shared grammars, so that any checkout finds them.
+const shared = path.resolve(bench, '..', 'tests', 'grammars');
 
 function median(xs) {
   const s = [...xs].sort((a, b) => a - b);
