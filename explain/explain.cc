@@ -172,7 +172,7 @@ ExampleReading MakeReading(const Automaton& a, const std::vector<int>& prefix, c
   ExampleReading r;
   r.prefix = prefix;
   Tree_addChain(a, &r.tree, -1, chain);
-  r.tokens = Tree_tokens(a, r.tree, t > 0 ? t : -1, &r.dotAt, &r.reductions);
+  r.tokens = Tree_tokens(a, r.tree, t > 0 ? t : -1, &r.dotAt, &r.reductions, nullptr, &r.cut);
   return r;
 }
 
@@ -238,16 +238,24 @@ void SetItems(const Automaton& a, const SearchStart& s, Explanation* e) {
 
 // Phase A over every pair of items: the shortest shared context, or each
 // item's own (an LALR merge). Returns the pair of the shared context
-// (item1 < 0: none).
-SearchStart FindContexts(const Automaton& a, const Pair& p, int budget, Explanation* e) {
+// (item1 < 0: none). Each search may spend `budget`, and the searches of
+// all pairs `total` together, so that a conflict among hundreds of items
+// costs no more than a few full searches.
+SearchStart FindContexts(const Automaton& a, const Pair& p, int budget, long total, Explanation* e) {
   ItemContext best;
   SearchStart bestStart;
   bestStart.item1 = -1;
   bool exhausted = false;
+  long left = total;
   for (int ik : p.keep)
     for (int id : p.drop) {
+      if (left <= 0) {
+        exhausted = true;
+        break;
+      }
       SearchStart s{p.state, p.token, ik, id, !p.keepShift, !p.dropShift};
-      ItemContext cx = FindJointContext(a, s, budget);
+      ItemContext cx = FindJointContext(a, s, int(std::min<long>(budget, left)));
+      left -= cx.work;
       e->steps += cx.steps;
       e->work += cx.work;
       exhausted |= cx.exhausted;
@@ -286,8 +294,9 @@ void TakeAmbiguity(Grammar* g, const Automaton& a, const SearchStart& s, const A
     r = ExampleReading{};
     r.prefix = amb.prefix;
     r.tree = whole[c];
-    r.tokens = Tree_tokens(a, r.tree, s.token > 0 ? s.token : -1, &r.dotAt, &r.reductions);
+    r.tokens = Tree_tokens(a, r.tree, s.token > 0 ? s.token : -1, &r.dotAt, &r.reductions, nullptr, &r.cut);
   }
+  if (e->readings[0].cut) return;  // no tokens to run the parser on
   SimResult sim = Simulate(g, e->readings[0].tokens);
   std::vector<int> ran = WithoutSkippable(a, sim.reductions);
   std::vector<int> kept = WithoutSkippable(a, e->readings[0].reductions);
@@ -307,8 +316,9 @@ void FindAmbiguities(Grammar* g, const Automaton& a, const Pair& p, const Search
     for (int id : p.drop)
       if (ik != best.item1 || id != best.item2) starts.push_back({p.state, p.token, ik, id, !p.keepShift, !p.dropShift});
   UnifyBudget left = budget;
+  left.context = 4 * budget.context;  // each start may spend budget.context, all of them this
   for (size_t k = 0; k < starts.size(); k++) {
-    if (left.outerSteps <= 0 || left.total <= 0) {
+    if (left.outerSteps <= 0 || left.total <= 0 || left.context <= 0) {
       e->budgetHit = e->pruned = true;
       return;
     }
@@ -316,6 +326,7 @@ void FindAmbiguities(Grammar* g, const Automaton& a, const Pair& p, const Search
     UnifyBudget mine = left;
     mine.outerSteps = left.outerSteps / share;
     mine.total = left.total / share;
+    mine.context = std::min(budget.context, left.context);
     Ambiguity amb = FindAmbiguity(a, starts[k], mine);
     e->steps += amb.steps;
     e->work += amb.work;
@@ -323,6 +334,7 @@ void FindAmbiguities(Grammar* g, const Automaton& a, const Pair& p, const Search
     e->pruned |= amb.pruned;
     left.outerSteps -= amb.outerSteps;
     left.total -= amb.unifySteps;
+    left.context -= amb.contextSteps;
     if (amb.found) return TakeAmbiguity(g, a, starts[k], amb, e);
   }
 }
@@ -334,7 +346,7 @@ enum Depth { FULL, CONTEXT_ONLY, UNSEARCHED };
 // The parser's run on the dropped reading's tokens: what it rejects, or
 // its own tree as the second of an ambiguity.
 void RunParser(Grammar* g, const Automaton& a, Explanation* e) {
-  if (e->cls == AMBIGUOUS || e->readings[1].tree.nodes.empty()) return;
+  if (e->cls == AMBIGUOUS || e->readings[1].tree.nodes.empty() || e->readings[1].cut) return;
   SimResult sim = Simulate(g, e->readings[1].tokens);
   e->lostRejected = !sim.accepted;
   if (sim.accepted && e->cls != TOKEN_OVERLAP) WitnessFromParser(a, sim, e);
@@ -352,7 +364,8 @@ void ExplainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOpt
     return;
   }
   e->contextOnly = depth == CONTEXT_ONLY;
-  SearchStart best = FindContexts(a, p, e->contextOnly ? opt.lateContextBudget : opt.contextBudget, e);
+  SearchStart best = FindContexts(a, p, e->contextOnly ? opt.lateContextBudget : opt.contextBudget,
+                                  2L * opt.contextBudget, e);
   bool searchable = best.item1 >= 0 && !e->shiftShift && !e->contextOnly;
   if (searchable && quick) {
     RunParser(g, a, e);
@@ -390,6 +403,7 @@ std::string SymbolsText(const Automaton& a, const std::vector<int>& syms) {
 // The tokens with the dot; the error symbol, which is no input token, is
 // left out (ErrorNote says so).
 std::string TokensText(const Automaton& a, const ExampleReading& r) {
+  if (r.cut) return "more than " + std::to_string(Tree_sentenceLimit) + " tokens, not shown";
   std::string s;
   for (size_t i = 0; i <= r.tokens.size(); i++) {
     if (int(i) == r.dotAt) s += s.empty() ? "\u2022" : " \u2022";

@@ -30,6 +30,8 @@ struct ExampleReading {
   std::vector<int> tokens;  // a sentence of the tree (the dot before tokens[dotAt])
   int dotAt = 0;
   std::vector<int> reductions;  // the tree's rules, in the order an LR parser reduces them
+  bool cut = false;             // the sentence is past its bound (note [sentences have a bound]):
+                                // tokens and reductions are cut off, shown and run by nothing
 };
 
 struct Explanation {

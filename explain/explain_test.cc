@@ -578,6 +578,28 @@ TEST(Explain, OptionExplainsTheFirstHundredAndExplainAllEvery) {
   EXPECT_EQ(b[122], "121 parsing conflicts.\n");
 }
 
+// Shortest strings that double at each of 40 rules (2^40 tokens), or empty
+// ones whose reductions do: the sentence is cut at its bound, neither shown
+// nor run, and the block says only what the trees prove.
+TEST(Explain, SentencesPastTheirBoundAreCutNotBuilt) {
+  for (const char* last : {"X", ""}) {
+    SCOPED_TRACE(last);
+    std::string text = "s ::= e.\ne ::= e P e.\ne ::= Y a0.\n";
+    for (int i = 0; i < 40; i++) text += "a" + std::to_string(i) + " ::= a" + std::to_string(i + 1) + " a" +
+                                         std::to_string(i + 1) + ".\n";
+    text += std::string("a40 ::= ") + last + ".\n";
+    Grammar* g = AnalyseGrammar(text);
+    std::vector<Explanation> es = ExplainAll(g, ExplainOptions{});
+    ASSERT_EQ(es.size(), 1u);
+    EXPECT_EQ(es[0].cls, AMBIGUOUS);
+    EXPECT_TRUE(es[0].readings[0].cut);
+    EXPECT_LE(long(es[0].readings[0].tokens.size()), Tree_sentenceLimit);
+    EXPECT_LE(long(es[0].readings[0].reductions.size()), Tree_reductionLimit);
+    EXPECT_NE(es[0].text.find("\n  tokens  more than 1000 tokens, not shown\n"), std::string::npos);
+    EXPECT_EQ(es[0].text.substr(es[0].text.rfind("\n  ", es[0].text.size() - 2)), "\n  Vesk keeps the shift.\n");
+  }
+}
+
 // The usual mend, where it is mechanical: an operator rule against itself
 // or another, the dangling else; none once precedence settled it.
 TEST(Explain, MendNoteWhereMechanical) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <queue>
@@ -137,6 +138,7 @@ struct ProductSearch {
   long work = 0;  // nodes made and items climbed through: what the run's budget counts
   bool pruned = false;  // a bound of the search (form length, climbs per item) left something out
   int seq = 0;
+  long cap = LONG_MAX;  // with forms: the most nodes made (the search's budget)
 
   // note [climb closures]
   // Without forms, what a chain does inside one state does not depend on
@@ -226,8 +228,15 @@ struct ProductSearch {
   }
 
   // Queues a node unless one with its key and no higher cost was queued.
+  // With forms, no node is made past `cap`: next() pops none once that
+  // many are made, and one expansion, pairing each chain's climbs with the
+  // other's, could otherwise make millions at once.
   void add(const Node& n) {
     if (mode == FORMS && dead(n.f1, n.f2)) return;
+    if (mode == FORMS && made >= cap) {
+      pruned = true;
+      return;
+    }
     NodeKey key{n.state, n.i1, n.i2, n.f1, n.f2, n.n1, n.n2, keyFresh(n)};
     auto [it, added] = seen.emplace(key, n.cost);
     if (!added) {
@@ -747,6 +756,7 @@ bool BuildAmbiguity(const Automaton& a, ProductSearch& ps, int id, const std::ve
 Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBudget& budget) {
   Ambiguity amb;
   ProductSearch ps(a, s, FORMS);
+  ps.cap = budget.outerSteps;
   int usteps = 0;
   long uwork = 0;  // pairs of forms made by the unifications
   int contextLeft = budget.context;
@@ -794,6 +804,7 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
   amb.pruned |= ps.pruned || amb.exhausted;
   amb.outerSteps = ps.made;
   amb.unifySteps = usteps;
+  amb.contextSteps = budget.context - contextLeft;
   amb.steps = ps.made + usteps + (budget.context - contextLeft);
   amb.work = ps.work + uwork + (budget.context - contextLeft);
   return amb;
