@@ -69,7 +69,7 @@ struct ExplainOptions {
   int contextBudget = 2000000;  // per context search (phase A), in steps and items climbed through
   UnifyBudget unify;          // per conflict
   bool ascii = false;         // "*" for the dot and ".." for "~" (Explain_wantsAscii)
-  long runBudget = 40000000;    // steps for the whole run (note [explaining in a stream])
+  long runBudget = 120000000;   // work for the whole run (notes [explaining in a stream], [what a step costs])
   int lateContextBudget = 2000;  // per context search once runBudget is spent
   // note [how many are explained]: the first fullLimit conflicts in full,
   // one line each up to the listLimit-th, the rest counted; 0: no limit.

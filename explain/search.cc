@@ -585,6 +585,15 @@ uint64_t UnifyKey(const UNode& n) {
   return h;
 }
 
+// note [what a step costs]
+// The run's budget (ExplainOptions.runBudget) is counted in units of work
+// that should each take about the same time, so that the budget bounds the
+// time whatever kind of search spends it: a node of a product search or an
+// item climbed through is one unit; a pair of forms made by a unification,
+// which is hashed, copied and matched symbol by symbol, costs 8 units and
+// one per symbol (measured: about 8 ns a unit either way, in a release
+// build on the mutated Go grammar and on 90,000 operator conflicts).
+
 // Searches for a unification of f1 and f2; the operations, or false.
 bool Unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int>& f2, bool tRequired,
            int t, int budget, int* steps, std::vector<UOp>* ops, bool* pruned, long* work) {
@@ -592,7 +601,7 @@ bool Unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int
   std::unordered_set<uint64_t> seen;
   std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> open;
   auto push = [&](UNode n) {
-    *work += 1 + long(n.side[0].size() + n.side[1].size()) / 8;  // a pair of forms costs by its length
+    *work += 8 + long(n.side[0].size() + n.side[1].size());  // note [what a step costs]
     bool done;
     if (!Normalize(a, n.side, &n.tSeen, tRequired, t, nullptr, &done)) return -1;
     if (!done) {
