@@ -66,7 +66,8 @@ struct Explanation {
 
 struct ExplainOptions {
   bool withResolved = false;  // also conflicts settled by precedence
-  int contextBudget = 2000000;  // per context search (phase A), in steps and items climbed through
+  int contextBudget = 2000000;  // per context search (phase A), in steps and items climbed through;
+                                // a conflict's joint searches share twice this
   UnifyBudget unify;          // per conflict
   bool ascii = false;         // "*" for the dot and ".." for "~" (Explain_wantsAscii)
   long runBudget = 120000000;   // work for the whole run (notes [explaining in a stream], [what a step costs])

@@ -600,6 +600,26 @@ TEST(Explain, SentencesPastTheirBoundAreCutNotBuilt) {
   }
 }
 
+// One conflict among forty shift items: the joint context searches of its
+// forty pairs share twice one search's budget, so the conflict costs no
+// more than a few searches, whatever the number of items.
+TEST(Explain, ContextSearchesOfOneConflictShareItsBudget) {
+  std::string text = "s ::= X a T.\na ::= .\n";
+  for (int i = 0; i < 40; i++) text += "s ::= X T D" + std::to_string(i) + ".\n";
+  Grammar* g = AnalyseGrammar(text);
+  ExplainOptions opt;
+  opt.unify = UnifyBudget{0, 0, 0, 0};  // phase A alone
+  std::vector<Explanation> open = ExplainAll(g, opt);
+  ASSERT_EQ(open.size(), 1u);
+  long one = open[0].work / 40;  // what one pair's search costs
+  ASSERT_GT(one, 0);
+  opt.contextBudget = int(3 * one);
+  std::vector<Explanation> shared = ExplainAll(g, opt);
+  ASSERT_EQ(shared.size(), 1u);
+  EXPECT_EQ(shared[0].cls, open[0].cls);  // the first pair's context still found
+  EXPECT_LE(shared[0].work, 2 * opt.contextBudget + 3 * one);
+}
+
 // The usual mend, where it is mechanical: an operator rule against itself
 // or another, the dangling else; none once precedence settled it.
 TEST(Explain, MendNoteWhereMechanical) {
