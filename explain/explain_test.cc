@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "analysis/analysis.h"
@@ -618,6 +619,95 @@ TEST(Explain, ContextSearchesOfOneConflictShareItsBudget) {
   ASSERT_EQ(shared.size(), 1u);
   EXPECT_EQ(shared[0].cls, open[0].cls);  // the first pair's context still found
   EXPECT_LE(shared[0].work, 2 * opt.contextBudget + 3 * one);
+}
+
+// The fewest tokens of a prefix whose canonical LR(1) item set `holds`:
+// Dijkstra over the item sets built from the grammar alone, each symbol
+// weighing its shortest string (an exhaustive search, for small grammars);
+// -1 when no prefix does.
+long ShortestContextByOracle(const Oracle& o, const std::function<bool(const std::set<Oracle::Item>&)>& holds) {
+  std::set<std::pair<long, std::set<Oracle::Item>>> open{{0, o.lr1({})}};
+  std::set<std::set<Oracle::Item>> done;
+  while (!open.empty()) {
+    auto [cost, items] = *open.begin();
+    open.erase(open.begin());
+    if (!done.insert(items).second) continue;
+    if (holds(items)) return cost;
+    std::set<int> next;
+    for (auto [r, d, la] : items)
+      if (d < o.rules[r]->nrhs) next.insert(o.rules[r]->rhs[d]->index);
+    for (int x : next) {
+      if (o.minLen.at(x) >= (1L << 40)) continue;
+      std::set<Oracle::Item> moved;
+      for (auto [r, d, la] : items)
+        if (d < o.rules[r]->nrhs && o.rules[r]->rhs[d]->index == x) moved.insert({r, d + 1, la});
+      moved = o.closure(moved);
+      if (!done.count(moved)) open.insert({cost + o.minLen.at(x), moved});
+    }
+  }
+  return -1;
+}
+
+// Contexts are the shortest in tokens: every shared prefix (and each
+// item's own one, for an LALR merge) is as short as the exhaustive search
+// of the canonical LR(1) item sets finds. The first grammar reaches its
+// conflict after "p A" (two symbols, six tokens) or after "q q A" (three
+// symbols, three tokens): the shorter in symbols is the longer in tokens.
+TEST(Explain, ContextsAreTheShortestInTokens) {
+  std::vector<std::string> grammars = {R"(
+s ::= p A x.
+s ::= q q A x.
+p ::= B B B B B.
+q ::= C.
+x ::= a D F.
+x ::= b D G.
+a ::= X.
+b ::= X.
+)"};
+  for (const Case& c : kCases) grammars.push_back(c.grammar);
+  std::string gen = std::string(VESK_SOURCE_DIR) + "/tests/diff/random_grammar.js";
+  bool withNode = !runCommand("node -e 0 && echo ok").empty();
+  for (int seed = 1; withNode && seed <= 24; seed++) grammars.push_back(runCommand("node " + gen + " " + std::to_string(seed)));
+  int checked = 0;
+  for (const std::string& text : grammars) {
+    SCOPED_TRACE(text);
+    if (text.find("error") != std::string::npos) continue;  // weighed apart by the searches
+    Grammar* g = AnalyseGrammar(text);
+    if (!g->sorted || g->nConflict > 40) continue;
+    Oracle o(g);
+    for (const Explanation& e : ExplainAll(g, ExplainOptions{})) {
+      SCOPED_TRACE(e.text);
+      // In the conflict's own state (its LR(0) core), with the token.
+      std::set<std::pair<int, int>> core = stateCores(g, e.state);
+      auto holdsItem = [&](const std::set<Oracle::Item>& items, int rule, int dot) {
+        if (Oracle::cores(items) != core) return false;
+        return isReduce(o, rule, dot) ? Oracle::holds(items, rule, dot, e.token) : Oracle::holdsCore(items, rule, dot);
+      };
+      if (e.cls == LOOKAHEAD || e.cls == UNDECIDED || e.cls == TOKEN_OVERLAP) {
+        long want = ShortestContextByOracle(o, [&](const std::set<Oracle::Item>& items) {
+          return holdsItem(items, e.rule1, e.dot1) && holdsItem(items, e.rule2, e.dot2);
+        });
+        EXPECT_EQ(e.readings[0].dotAt, want);
+        checked++;
+      } else if (e.cls == LALR_MERGE) {
+        for (int r = 0; r < 2; r++) {
+          int rule = r == 0 ? e.rule1 : e.rule2, dot = r == 0 ? e.dot1 : e.dot2;
+          long want = ShortestContextByOracle(o, [&](const std::set<Oracle::Item>& items) {
+            return holdsItem(items, rule, dot);
+          });
+          EXPECT_EQ(e.readings[r].dotAt, want) << "reading " << r;
+        }
+        checked++;
+      }
+    }
+  }
+  EXPECT_GT(checked, 3);
+  Grammar* g = AnalyseGrammar(grammars[0]);
+  std::vector<Explanation> es = ExplainAll(g, ExplainOptions{});
+  ASSERT_EQ(es.size(), 1u);
+  EXPECT_EQ(names(g, std::vector<int>(es[0].readings[0].tokens.begin(),
+                                      es[0].readings[0].tokens.begin() + es[0].readings[0].dotAt)),
+            (std::vector<std::string>{"C", "C", "A", "X"}));
 }
 
 // The usual mend, where it is mechanical: an operator rule against itself

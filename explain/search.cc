@@ -23,8 +23,9 @@ namespace vesk {
 // derives the empty string (it still needs it). When every chain stands at a
 // kernel item, they step back together over the state's accessing symbol to
 // one predecessor: that joint step is what makes the prefix one for both.
-// The search is A* over the number of symbols stepped back, with the LR(0)
-// distance of the state from state 0 as its (consistent) estimate. It ends
+// The search is A* over the tokens of the symbols stepped back (note
+// [contexts shortest in tokens]), with the state's distance from state 0
+// as its (consistent) estimate. It ends
 // in state 0 when every chain stands at a start rule and needs nothing, or
 // needs the end of input. Each chain then reads, from the start rule down,
 // as a derivation whose LR(1) item for the prefix carries the token; with
@@ -420,7 +421,7 @@ struct ProductSearch {
       m.move = UNSHIFT;
       m.sym = sym;
       m.state = pred;
-      m.cost = n.cost + 1;
+      m.cost = n.cost + a.weight[sym];  // note [contexts shortest in tokens]
       const XItem& x1 = ItemOf(a, n.state, n.i1);
       m.i1 = Automaton_find(a, pred, x1.rule, x1.dot - 1);
       if (mode != ONE) {
