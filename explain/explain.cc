@@ -713,7 +713,11 @@ struct Tally {
   int n = 0, amb = 0, look = 0, merge = 0, overlap = 0, open = 0, undecided = 0, settled = 0, asErrors = 0;
   int contextOnly = 0, unsearched = 0;
   long listed = 0, counted = 0;  // past the conflicts explained in full
-  std::set<std::vector<int>> causes;
+  // The causes of the conflicts counted: one never spans two states, and a
+  // state's conflicts come together, so one state's causes are kept.
+  long causes = 0;
+  int causesIn = -1;  // the state of causesHere
+  std::set<std::vector<int>> causesHere;
 
   void add(const Automaton& a, const Explanation& e) {
     listed += e.listedOnly;
@@ -733,7 +737,8 @@ struct Tally {
     undecided += e.cls == UNDECIDED;
     contextOnly += e.contextOnly;
     unsearched += e.unsearched;
-    causes.insert(CauseOf(a, e));
+    if (e.state != causesIn) causesIn = e.state, causesHere.clear();
+    causes += causesHere.insert(CauseOf(a, e)).second;
   }
 
   std::string text() const {
@@ -745,7 +750,7 @@ struct Tally {
     if (overlap) s += ", " + std::to_string(overlap) + (overlap == 1 ? " token overlap" : " token overlaps");
     if (open) s += ", " + std::to_string(open) + " unexplored";
     if (unsearched) s += " (" + std::to_string(unsearched) + " not searched)";
-    s += "; " + std::to_string(causes.size()) + (causes.size() == 1 ? " cause" : " causes");
+    s += "; " + std::to_string(causes) + (causes == 1 ? " cause" : " causes");
     if (settled) s += "; " + std::to_string(settled) + " settled by precedence";
     if (asErrors) s += " (" + std::to_string(asErrors) + " into a syntax error)";
     if (contextOnly)
@@ -788,9 +793,9 @@ std::string AsciiText(const std::string& text) {
 
 // note [explaining in a stream]
 // Each conflict's block is written as soon as it is made, and only what
-// the summary and later blocks need stays: the counts, and per cause the
-// token of its first conflict, so memory does not grow with the number of
-// conflicts. The conflicts of one cause (one state, the same items) come
+// the summary and later blocks need stays: the counts, and per cause of
+// the current state the token of its first conflict, so memory does not
+// grow with the number of conflicts. The conflicts of one cause (one state, the same items) come
 // together, and after an ambiguous one the others try the parser's own
 // tree before the unifying search. With -p the conflicts left to the
 // parser come first, then those precedence settled, so that the budget
@@ -813,7 +818,10 @@ std::string AsciiText(const std::string& text) {
 // with at most fullLimit conflicts reads as it did before the limits.
 void ExplainEach(Grammar* g, const Automaton& a, const ExplainOptions& opt,
                  const std::function<void(Explanation&)>& sink) {
-  std::map<std::vector<int>, int> firstOfCause;  // cause -> the token of its first conflict
+  // cause -> the token of its first conflict, for the conflicts of one
+  // state (a cause never spans two), so that memory does not grow with them
+  std::map<std::vector<int>, int> firstOfCause;
+  std::pair<bool, int> causesOf{false, -1};  // (settled, state) of firstOfCause
   long spent = 0;
   std::vector<int> group;  // of the conflicts before
   bool groupAmbiguous = false;
@@ -837,6 +845,7 @@ void ExplainEach(Grammar* g, const Automaton& a, const ExplainOptions& opt,
     }
     std::vector<int> mine = PairGroup(p);
     if (mine != group) group = mine, groupAmbiguous = false;
+    if (causesOf != std::pair{p.resolved, p.state}) causesOf = {p.resolved, p.state}, firstOfCause.clear();
     ExplainPair(g, a, p, opt,
                 spent < opt.runBudget ? FULL : spent < opt.runBudget + opt.runBudget / 4 ? CONTEXT_ONLY : UNSEARCHED,
                 groupAmbiguous, &e);
