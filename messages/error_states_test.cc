@@ -45,7 +45,7 @@ TEST(FindErrorStates, InputsPastTheirBoundAreNotBuilt) {
   text += "a40 ::= X.\n";
   Grammar* g = testing::AnalyseGrammar(text.c_str());
   ASSERT_NE(nullptr, g);
-  ErrorStates found = FindErrorStates(g, 1);
+  ErrorStates found = FindErrorStates(g, {}, 1);
   EXPECT_TRUE(found.budgetHit);
   bool afterY = false;
   for (const ErrorState& e : found.states) {
