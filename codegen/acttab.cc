@@ -32,8 +32,13 @@ namespace vesk {
 // date as slots fill. Throughout, a slot s holding lookahead t "accepts" the
 // offset s - t; every pair of a row placed at offset o accepts o, so the
 // slots accepting o are exactly the pairs placed with that offset.
-// - Counting the slots below nAction, empty ones included, by lookahead -
-//   slot answers the foreign-entry test of first fit in constant time.
+// - The foreign-entry test of first fit at index i asks whether some slot
+//   below nAction accepts the offset o = i - mnLookahead: a filled slot
+//   does exactly when a row was placed with offset o, and an empty one when
+//   it is slot o - 1. A union-find over offsets, "next offset at or above o
+//   that no filled slot accepts", answers the first (a taken offset links
+//   to the one above, a free one is its own root, so one look tells), and
+//   the bit set of filled slots the second; both in constant time.
 // - Reuse: a row can be reused at offset o exactly when the filled slots
 //   accepting o are its own pairs, no more and no fewer (its pairs all match
 //   there, and their number is the count of accepting slots). Only offsets
@@ -48,7 +53,8 @@ namespace vesk {
 //   is out when any of its row's slots is filled, and OR-ing the row's slots,
 //   each shifted by its distance from the row's smallest lookahead, rules out
 //   a whole block of candidates after a few pairs where the table is dense.
-//   See note [row shapes] for what one search leaves to the next.
+//   See note [row shapes] for what one search leaves to the next, and note
+//   [packing by leaps] for rows of one pair.
 // What grows with the table is kept in plain arrays indexed by differences
 // and slots; hash maps keyed by slot took several times the memory of the
 // table itself. The hash maps here hold one entry per placed row or shape.
@@ -72,23 +78,25 @@ namespace vesk {
 // and each slot is a look of its own), and one found on a filled slot then
 // leaves the list, so an index may stay after its slots fill until it next
 // passes that test; the answer is the same.
-
-// Counts by a difference that may be negative: one array for each sign.
-struct acttab_tally {
-  std::vector<int> neg;  // neg[-1 - d] for d < 0
-  std::vector<int> pos;  // pos[d] for d >= 0
-
-  int get(int d) const {
-    if (d < 0) return (size_t)(-1 - d) < neg.size() ? neg[-1 - d] : 0;
-    return (size_t)d < pos.size() ? pos[d] : 0;
-  }
-  void add(int d, int delta) {
-    std::vector<int>& v = d < 0 ? neg : pos;
-    size_t i = d < 0 ? (size_t)(-1 - d) : (size_t)d;
-    if (i >= v.size()) v.resize(i + 1 + i / 2, 0);
-    v[i] += delta;
-  }
-};
+//
+// note [packing by leaps]
+// A row of one pair is the commonest row (half of them on large grammars:
+// states with one shift or one goto besides the default) and the one
+// [row shapes] helps least: its candidates are all the empty slots, most
+// of them refused by the foreign-entry test, and its pending list, every
+// hole of the table, grew with the table (thousands looked at per row on
+// 100,000-rule grammars). Its search instead leaps between three tests,
+// each of which names the lowest index at or above a candidate c that
+// passes it: the next empty slot at or above c (the union-find over
+// slots), the next offset at or above c - mnLookahead that no filled slot
+// accepts (the union-find over offsets), and, when the slot c -
+// mnLookahead - 1 is empty below nAction, the index just past the next
+// filled slot above it. A leap skips only indexes that fail a test, so the
+// first index all three leave in place is the lowest that passes, the one
+// the literal scan finds; the union-finds make a leap cost about one look,
+// and on the large grammars a search takes about four. (Wider rows stay
+// with their shapes: their tests disagree far more often, and leaping
+// through every distance of the row cost more than the blocks of 64.)
 
 // The distances of a row's lookaheads from its smallest one, ascending and
 // without repeats (stored in acttab_index::shapeDist), and what the first-fit
@@ -107,8 +115,6 @@ struct acttab_accepted {
 };
 
 struct acttab_index {
-  // Slots below nAction by lookahead - slot, that is minus the offset accepted.
-  acttab_tally acceptAll;
   // Only the offsets of placed rows have filled slots: a few per state.
   std::unordered_map<int, acttab_accepted> accepted;  // by lookahead - slot
   std::unordered_multimap<uint64_t, int> byHash;      // lookahead - slot by hash
@@ -118,17 +124,40 @@ struct acttab_index {
   std::vector<acttab_shape> shapes;
   std::unordered_multimap<uint64_t, int> shapeByHash;  // index into shapes
   std::vector<int> rowDist;  // the open row's shape while it is looked up
+  // Union-find over offsets + bias: the next offset that no filled slot
+  // accepts (note [packing by leaps]).
+  std::vector<int> nextFreeOffset;
+  int bias = 0;  // above every lookahead seen
 
   bool isFilled(int k) const { return filled[size_t(k) >> 6] >> (k & 63) & 1; }
-  int findEmpty(int i) {
+  static int find(std::vector<int>& next, int i) {
     int root = i;
-    while (nextEmpty[root] != root) root = nextEmpty[root];
-    while (nextEmpty[i] != root) {
-      int up = nextEmpty[i];
-      nextEmpty[i] = root;
+    while (next[root] != root) root = next[root];
+    while (next[i] != root) {
+      int up = next[i];
+      next[i] = root;
       i = up;
     }
     return root;
+  }
+  int findEmpty(int i) { return find(nextEmpty, i); }
+  int findFreeOffset(int o) { return find(nextFreeOffset, o + bias) - bias; }
+  void takeOffset(int o) { nextFreeOffset[o + bias] = o + bias + 1; }
+  // Whether some slot below nAction would accept offset o: a filled one
+  // placed with that offset, or the empty slot o - 1 (lookahead -1).
+  bool refused(int o, int nAction) const {
+    return nextFreeOffset[o + bias] != o + bias || (o >= 1 && o <= nAction && !isFilled(o - 1));
+  }
+  // The lowest filled slot at or above k; `end` if none below it.
+  int nextFilled(int k, int end) const {
+    size_t w = size_t(k) >> 6;
+    uint64_t bits = filled[w] & (~uint64_t(0) << (k & 63));
+    while (!bits) {
+      if (int(++w << 6) >= end) return end;
+      bits = filled[w];
+    }
+    int f = int(w << 6) + __builtin_ctzll(bits);
+    return f < end ? f : end;
   }
 };
 
@@ -153,17 +182,11 @@ uint64_t pair_hash(const acttab_pair& pair) {
   return mix(uint64_t(uint32_t(pair.lookahead)) << 32 | uint32_t(pair.action));
 }
 
-// Brings the slots below `n` into the counted range (they are all empty).
-void cover(acttab* p, int n) {
-  for (int s = p->nAction; s < n; s++) p->index->acceptAll.add(-1 - s, 1);
-  p->nAction = n;
-}
-
 // Writes `pair` into slot k, keeping the indexes up to date; `mine` is what
 // the slots accepting the row's offset hold.
 void fill(acttab* p, int k, const acttab_pair& pair, acttab_accepted& mine) {
   acttab_index* x = p->index;
-  if (k >= p->nAction) cover(p, k + 1);
+  if (k >= p->nAction) p->nAction = k + 1;
   acttab_pair& slot = p->aAction[k];
   if (slot.lookahead == pair.lookahead && slot.action == pair.action) return;
   if (slot.lookahead >= 0) {
@@ -171,8 +194,7 @@ void fill(acttab* p, int k, const acttab_pair& pair, acttab_accepted& mine) {
     // offset: the later one wins.
     mine.hash -= pair_hash(slot);
   } else {
-    x->acceptAll.add(-1 - k, -1);
-    x->acceptAll.add(pair.lookahead - k, 1);
+    x->takeOffset(k - pair.lookahead);
     mine.count++;
   }
   slot = pair;
@@ -228,6 +250,36 @@ int find_reuse(acttab* p) {
   return best;
 }
 
+// The lowest index at which the open row, of one pair, lands on an empty
+// slot that no slot below nAction, empty or not, would accept by its offset
+// (note [packing by leaps]).
+int find_by_leaps(acttab* p) {
+  acttab_index* x = p->index;
+  const int m = p->mnLookahead;
+  const int limit = p->nActionAlloc - p->mxLookahead;
+  int c = 0;
+  int agreed = 0;  // tests in a row that c passed
+  for (int t = 0; c < limit; t = t == 2 ? 0 : t + 1) {
+    int next = c;
+    if (t == 0) {
+      next = x->findEmpty(c);
+    } else if (t == 1) {
+      next = x->findFreeOffset(c - m) + m;
+    } else {
+      const int partner = c - m - 1;
+      if (partner >= 0 && partner < p->nAction && !x->isFilled(partner))
+        next = x->nextFilled(partner, p->nAction) + m + 1;
+    }
+    if (next != c) {
+      c = next;
+      agreed = 1;
+    } else if (++agreed == 3) {
+      return c;
+    }
+  }
+  return limit;
+}
+
 // The shape of the open row (note [row shapes]), entered when new.
 acttab_shape& shape_of(acttab* p) {
   acttab_index* x = p->index;
@@ -261,11 +313,12 @@ acttab_shape& shape_of(acttab* p) {
 // slot below nAction, empty or not, would be accepted by its offset.
 int find_first_fit(acttab* p) {
   acttab_index* x = p->index;
+  if (p->mnLookahead == p->mxLookahead) return find_by_leaps(p);
   acttab_shape& shape = shape_of(p);
   const int* dist = x->shapeDist.data() + shape.at;
   const int nDist = shape.len;
   const int limit = p->nActionAlloc - p->mxLookahead;
-  auto refused = [&](int c) { return x->acceptAll.get(p->mnLookahead - c) != 0; };
+  auto refused = [&](int c) { return x->refused(c - p->mnLookahead, p->nAction); };
 
   // The pending candidates first; one found on a filled slot leaves the list.
   std::vector<int>& pending = shape.pending;
@@ -368,6 +421,25 @@ int acttab_insert(acttab* p) {
     if (!next.empty()) next.pop_back();
     for (int i = old; i <= p->nActionAlloc; i++) next.push_back(i);
     x->filled.resize(size_t(p->nActionAlloc) / 64 + 2, 0);
+  }
+
+  if (p->mxLookahead >= x->bias) {
+    // Offsets go down to minus the largest lookahead: a new, wider range,
+    // with the offsets of the filled slots taken again.
+    x->bias = 2 * p->mxLookahead + 64;
+    x->nextFreeOffset.clear();
+  }
+  {
+    std::vector<int>& next = x->nextFreeOffset;
+    const size_t want = size_t(x->bias) + p->nActionAlloc + 2;
+    if (next.size() < want) {
+      const bool rebuild = next.empty();
+      for (size_t i = next.size(); i < want; i++) next.push_back(int(i));
+      if (rebuild) {
+        for (int k = 0; k < p->nAction; k++)
+          if (p->aAction[k].lookahead >= 0) x->takeOffset(k - p->aAction[k].lookahead);
+      }
+    }
   }
 
   int i = find_reuse(p);

@@ -239,15 +239,23 @@ struct ShapeStream {
   int actions;   // action numbers are below this
   int shuffled;  // 1 in this many rows has its pairs out of order (0: none)
   int twice;     // 1 in this many rows has a lookahead twice (0: none)
+  int rising;    // the smallest lookaheads also grow by this per row
 };
 
 TEST(PackerShapes, SameChoicesAsTheLiteralRules) {
   const ShapeStream streams[] = {
-      {"few shapes at many bases", 1, 400, 6, 40, 4, 80, 3, 0, 0},
-      {"single pairs", 2, 900, 1, 1, 1, 60, 2, 0, 0},
-      {"narrow rows high up", 3, 900, 8, 4, 2, 400, 2, 0, 0},
-      {"shuffled rows and repeated lookaheads", 4, 400, 5, 30, 3, 50, 4, 3, 8},
-      {"wide dense shapes", 5, 150, 4, 90, 2, 30, 2, 5, 0},
+      {"few shapes at many bases", 1, 400, 6, 40, 4, 80, 3, 0, 0, 0},
+      {"single pairs", 2, 900, 1, 1, 1, 60, 2, 0, 0, 0},
+      {"narrow rows high up", 3, 900, 8, 4, 2, 400, 2, 0, 0, 0},
+      {"shuffled rows and repeated lookaheads", 4, 400, 5, 30, 3, 50, 4, 3, 8, 0},
+      {"wide dense shapes", 5, 150, 4, 90, 2, 30, 2, 5, 0, 0},
+      // Single pairs that are seldom reused: most holes are refused because
+      // a row already has the offset, or because the slot below is empty.
+      {"single pairs with many actions", 6, 1500, 1, 1, 1, 300, 40, 0, 0, 0},
+      // Every row's lookaheads above the earlier ones', so the offsets'
+      // range is widened again and again with many slots filled.
+      {"single pairs and shapes rising", 7, 1200, 6, 3, 2, 20, 5, 0, 0, 1},
+      {"single pairs mixed with wider rows", 8, 1500, 8, 3, 2, 200, 6, 0, 0, 0},
   };
   for (const ShapeStream& st : streams) {
     SCOPED_TRACE(st.what);
@@ -266,7 +274,7 @@ TEST(PackerShapes, SameChoicesAsTheLiteralRules) {
     Reference ref;
     for (int r = 0; r < st.rows; r++) {
       const std::vector<int>& shape = pool[rnd(st.shapes)];
-      const int base = rnd(st.bases);
+      const int base = rnd(st.bases) + r * st.rising;
       std::vector<std::pair<int, int>> row;
       for (int d : shape) row.push_back({base + d, rnd(st.actions)});
       if (st.shuffled && rnd(st.shuffled) == 0)
