@@ -97,6 +97,20 @@ namespace vesk {
 // and on the large grammars a search takes about four. (Wider rows stay
 // with their shapes: their tests disagree far more often, and leaping
 // through every distance of the row cost more than the blocks of 64.)
+//
+// note [blocks of blocks]
+// A shape met for the first time searches from the first empty slot, and
+// on large grammars its first fit lies most of the way up the table (85 to
+// 93 % of the way on the synthetic grammars of 128,000 rules): one block
+// of 64 candidates after another, half of them ruled out by their first
+// distance alone because that word of the bit set is full. A second bit
+// set, one bit per word ("has an empty slot"), tests 64 blocks at once:
+// the 64 slots that one distance d gives a block's candidates lie in the
+// word d / 64 above the block's and, unless d is a multiple of 64, the one
+// after it, so when both are full the whole block is out. Only the first
+// three distances are looked at there: where the table has holes in most
+// words (PostgreSQL's rows of hundreds of pairs) more of them bought
+// nothing and cost a fifth of the packing.
 
 // The distances of a row's lookaheads from its smallest one, ascending and
 // without repeats (stored in acttab_index::shapeDist), and what the first-fit
@@ -120,6 +134,9 @@ struct acttab_index {
   std::unordered_multimap<uint64_t, int> byHash;      // lookahead - slot by hash
   std::vector<int> nextEmpty;  // union-find parent links
   std::vector<uint64_t> filled;  // bit k: slot k holds a pair; two spare words
+  // Bit w: word w of `filled` has an empty slot; set for every word past
+  // the allocation, with two spare words (note [blocks of blocks]).
+  std::vector<uint64_t> roomy;
   std::vector<int> shapeDist;
   std::vector<acttab_shape> shapes;
   std::unordered_multimap<uint64_t, int> shapeByHash;  // index into shapes
@@ -163,6 +180,16 @@ struct acttab_index {
 
 namespace {
 
+// How many of a row's distances the test of 64 blocks at once looks at.
+constexpr int kBlocksOfBlocks = 3;
+
+// Bits pos to pos + 63 of a bit set, bit 0 first.
+uint64_t bits_from(const uint64_t* set, size_t pos) {
+  const uint64_t* at = set + (pos >> 6);
+  const unsigned b = pos & 63;
+  return at[0] >> b | (at[1] << 1) << (63 - b);
+}
+
 void* grow(void* old, size_t bytes) {
   void* p = realloc(old, bytes);
   if (!p) out_of_memory("malloc failed\n");
@@ -200,7 +227,9 @@ void fill(acttab* p, int k, const acttab_pair& pair, acttab_accepted& mine) {
   slot = pair;
   mine.hash += pair_hash(pair);
   x->nextEmpty[k] = k + 1;
-  x->filled[size_t(k) >> 6] |= uint64_t(1) << (k & 63);
+  uint64_t& word = x->filled[size_t(k) >> 6];
+  word |= uint64_t(1) << (k & 63);
+  if (!~word) x->roomy[size_t(k) >> 12] &= ~(uint64_t(1) << (size_t(k) >> 6 & 63));
 }
 
 // Writes the open row at index i, where all its slots are empty unless two
@@ -338,29 +367,40 @@ int find_first_fit(acttab* p) {
   }
   pending.resize(kept);
   if (found >= 0 || shape.resume >= limit) return found >= 0 ? found : limit;
-
-  // Blocks of 64 candidates, from the first empty slot at or above resume.
   const int* end = dist + nDist;
-  for (int block = x->findEmpty(shape.resume) & ~63; block < limit; block += 64) {
-    // Bit i: index block + i puts some pair of the row on a filled slot.
-    const uint64_t* bits = x->filled.data() + (size_t(block) >> 6);
-    uint64_t busy = 0;
-    for (const int* d = dist; ~busy && d != end; d++) {
-      const uint64_t* at = bits + (*d >> 6);
-      const unsigned b = *d & 63;
-      busy |= at[0] >> b | (at[1] << 1) << (63 - b);
+  const int* dist2 = dist + std::min(nDist, kBlocksOfBlocks);
+
+  // Blocks of 64 candidates, from the first empty slot at or above resume,
+  // taken 64 blocks at a time (note [blocks of blocks]).
+  for (int word = x->findEmpty(shape.resume) >> 6; word << 6 < limit; word += 64) {
+    // Bit i: every index of block word + i puts some pair on a filled slot,
+    // because the one or two words its pairs fall into are full.
+    uint64_t out = 0;
+    for (const int* d = dist; ~out && d != dist2; d++) {
+      const size_t w = size_t(word) + (*d >> 6);
+      uint64_t full = ~bits_from(x->roomy.data(), w);
+      if (*d & 63) full &= ~bits_from(x->roomy.data(), w + 1);
+      out |= full;
     }
-    if (!~busy) continue;
-    uint64_t fits = ~busy;
-    if (block < shape.resume) fits &= ~uint64_t(0) << (shape.resume - block);
-    if (limit - block < 64) fits &= (uint64_t(1) << (limit - block)) - 1;
-    for (; fits; fits &= fits - 1) {
-      const int c = block + __builtin_ctzll(fits);
-      if (!refused(c)) {
-        shape.resume = c + 1;
-        return c;
+    for (uint64_t in = ~out; in; in &= in - 1) {
+      const int block = (word + __builtin_ctzll(in)) << 6;
+      if (block >= limit) break;
+      // Bit i: index block + i puts some pair of the row on a filled slot.
+      const uint64_t* bits = x->filled.data() + (size_t(block) >> 6);
+      uint64_t busy = 0;
+      for (const int* d = dist; ~busy && d != end; d++) busy |= bits_from(bits, *d);
+      if (!~busy) continue;
+      uint64_t fits = ~busy;
+      if (block < shape.resume) fits &= ~uint64_t(0) << (shape.resume - block);
+      if (limit - block < 64) fits &= (uint64_t(1) << (limit - block)) - 1;
+      for (; fits; fits &= fits - 1) {
+        const int c = block + __builtin_ctzll(fits);
+        if (!refused(c)) {
+          shape.resume = c + 1;
+          return c;
+        }
+        pending.push_back(c);
       }
-      pending.push_back(c);
     }
   }
   shape.resume = limit;
@@ -421,6 +461,7 @@ int acttab_insert(acttab* p) {
     if (!next.empty()) next.pop_back();
     for (int i = old; i <= p->nActionAlloc; i++) next.push_back(i);
     x->filled.resize(size_t(p->nActionAlloc) / 64 + 2, 0);
+    x->roomy.resize(x->filled.size() / 64 + 3, ~uint64_t(0));
   }
 
   if (p->mxLookahead >= x->bias) {

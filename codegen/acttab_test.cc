@@ -94,6 +94,22 @@ TEST_F(Packer, WhenEveryIndexIsRuledOutTheRowGoesPastTheCandidates) {
   EXPECT_EQ("1:1 0:1 3:1 - - 4:1 3:1 - 5:1 - 9:1 - - - 8:1 - 10:1", Slots(p));
 }
 
+TEST_F(Packer, ARowFitsAcrossTheEndOfAFullRunOfSlots) {
+  // Rows of lookahead 0 fill slots 0 to 62 and 65 to 127, one of lookahead 1
+  // goes to slot 64 (slot 63's offset, 62, is taken) and another to slot 129
+  // (128's offset, 127, is taken): slots 63 and 128 are the only holes, with
+  // the 64 slots from 64 on full between them.
+  int action = 0;
+  for (int i = 0; i < 63; i++) Insert(p, {{0, action++}});
+  EXPECT_EQ(63, Insert(p, {{1, action++}}));
+  for (int i = 0; i < 63; i++) Insert(p, {{0, action++}});
+  EXPECT_EQ(128, Insert(p, {{1, action++}}));
+  // Lookaheads 100 and 165 are 65 apart: index 63 puts them on slots 63 and
+  // 128, and its offset -37 is nobody's.
+  EXPECT_EQ(-37, Insert(p, {{100, 1}, {165, 2}}));
+  EXPECT_EQ(130, p->nAction);
+}
+
 TEST_F(Packer, SmallestLookaheadKeepsTheActionOfItsFirstPair) {
   acttab_action(p, 4, 1);
   acttab_action(p, 2, 7);
