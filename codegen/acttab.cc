@@ -47,6 +47,10 @@ namespace vesk {
 //   the sum. The row's own sum names the few offsets worth the literal test
 //   (two offsets can hold the same pairs when a row gave a lookahead twice),
 //   and the highest one that passes is the one the downward scan meets first.
+//   A row that gives a lookahead twice is never reused: it has more pairs
+//   than slots, so as many accepting slots as pairs means a foreign entry
+//   among them, which a lookup in its state would take for its own (the
+//   sums differ, so the hash finds no such offset).
 // - First fit: slots only ever go from empty to filled, so a union-find over
 //   "next empty slot at or above i" tells where the search starts, and a bit
 //   set of the filled slots tests 64 candidate indexes at once: a candidate
@@ -162,8 +166,9 @@ struct acttab_index {
   void takeOffset(int o) { nextFreeOffset[o + bias] = o + bias + 1; }
   // Whether some slot below nAction would accept offset o: a filled one
   // placed with that offset, or the empty slot o - 1 (lookahead -1).
+  bool offsetTaken(int o) const { return nextFreeOffset[o + bias] != o + bias; }
   bool refused(int o, int nAction) const {
-    return nextFreeOffset[o + bias] != o + bias || (o >= 1 && o <= nAction && !isFilled(o - 1));
+    return offsetTaken(o) || (o >= 1 && o <= nAction && !isFilled(o - 1));
   }
   // The lowest filled slot at or above k; `end` if none below it.
   int nextFilled(int k, int end) const {
@@ -286,25 +291,18 @@ int find_by_leaps(acttab* p) {
   acttab_index* x = p->index;
   const int m = p->mnLookahead;
   const int limit = p->nActionAlloc - p->mxLookahead;
-  int c = 0;
-  int agreed = 0;  // tests in a row that c passed
-  for (int t = 0; c < limit; t = t == 2 ? 0 : t + 1) {
-    int next = c;
-    if (t == 0) {
-      next = x->findEmpty(c);
-    } else if (t == 1) {
-      next = x->findFreeOffset(c - m) + m;
+  for (int c = x->findEmpty(0); c < limit;) {
+    const int o = c - m;
+    int next;
+    if (x->offsetTaken(o)) {
+      next = x->findFreeOffset(o) + m;
+    } else if (o >= 1 && o <= p->nAction && !x->isFilled(o - 1)) {
+      next = x->nextFilled(o - 1, p->nAction) + m + 1;
     } else {
-      const int partner = c - m - 1;
-      if (partner >= 0 && partner < p->nAction && !x->isFilled(partner))
-        next = x->nextFilled(partner, p->nAction) + m + 1;
-    }
-    if (next != c) {
-      c = next;
-      agreed = 1;
-    } else if (++agreed == 3) {
       return c;
     }
+    if (next >= limit) break;
+    c = x->findEmpty(next);
   }
   return limit;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -62,6 +63,17 @@ TEST_F(Packer, OfTwoPlacementsWithTheSameEntriesTheHigherIsReused) {
   EXPECT_EQ(-2, Insert(p, {{3, 1}, {3, 7}, {5, 9}}));
   EXPECT_EQ("3:7 3:7 5:9 5:9", Slots(p));
   EXPECT_EQ(-2, Insert(p, {{3, 7}, {5, 9}}));
+}
+
+TEST_F(Packer, ARowGivingALookaheadTwiceIsNotReusedOverAForeignEntry) {
+  EXPECT_EQ(-7, Insert(p, {{7, 2}, {17, 0}}));  // slots 0 and 10
+  // Both pairs match slot 10, and two slots accept offset -7, as many as the
+  // row has pairs; but one of them is (7, 2), which a lookup of lookahead 7
+  // in this row's state would take for its own.
+  const int ofst = Insert(p, {{17, 0}, {17, 0}});
+  EXPECT_NE(-7, ofst);
+  EXPECT_EQ(17, p->aAction[ofst + 17].lookahead);
+  EXPECT_NE(7, p->aAction[ofst + 7].lookahead);
 }
 
 TEST_F(Packer, EqualLookaheadsWithOtherActionsAreNotReused) {
@@ -173,6 +185,10 @@ struct Reference {
     }
     if (nAction + mx + 1 >= (int)a.size()) a.resize(nAction + mx + 1 + a.size() + 20);
     const int n = (int)row.size();
+    std::vector<int> las;
+    for (auto [la, act] : row) las.push_back(la);
+    std::sort(las.begin(), las.end());
+    const int distinct = (int)(std::unique(las.begin(), las.end()) - las.begin());
     int i = -1;
     for (int c = nAction - 1; c >= 0 && i < 0; c--) {
       if (a[c].lookahead != mn || a[c].action != mnAction) continue;
@@ -184,7 +200,10 @@ struct Reference {
       int hits = 0;
       for (int s = 0; s < nAction; s++)
         if (a[s].lookahead >= 0 && a[s].lookahead == s + mn - c) hits++;
-      if (same && hits == n) i = c;
+      // Counted by distinct lookaheads: a row that gives one twice has more
+      // pairs than slots, and a count of its pairs would let in a foreign
+      // entry (Packer.ARowGivingALookaheadTwiceIsNotReusedOverAForeignEntry).
+      if (same && hits == n && hits == distinct) i = c;
     }
     if (i < 0) {
       int c = 0;
@@ -303,6 +322,28 @@ TEST(PackerShapes, SameChoicesAsTheLiteralRules) {
     for (int s = 0; s < p->nAction; s++) {
       EXPECT_EQ(ref.a[s].lookahead, p->aAction[s].lookahead) << "slot " << s;
       EXPECT_EQ(ref.a[s].action, p->aAction[s].action) << "slot " << s;
+    }
+    acttab_free(p);
+  }
+}
+
+// Many small tables, where every row lands near the top of the table and
+// of its allocation: the tests at the table's last slots and at the end of
+// the candidates decide most placements here.
+TEST(PackerShapes, SameChoicesAsTheLiteralRulesInSmallTables) {
+  unsigned seed = 2027;
+  auto rnd = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return (int)((seed >> 8) % (unsigned)n);
+  };
+  for (int t = 0; t < 400; t++) {
+    acttab* p = acttab_alloc();
+    Reference ref;
+    for (int r = 0; r < 10; r++) {
+      std::vector<std::pair<int, int>> row = {{rnd(24), rnd(4)}};
+      if (rnd(3) == 0) row.push_back({rnd(24), rnd(4)});
+      for (auto [la, act] : row) acttab_action(p, la, act);
+      ASSERT_EQ(ref.insert(row), acttab_insert(p)) << "table " << t << " row " << r;
     }
     acttab_free(p);
   }
