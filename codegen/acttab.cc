@@ -89,16 +89,16 @@ namespace vesk {
 // [row shapes] helps least: its candidates are all the empty slots, most
 // of them refused by the foreign-entry test, and its pending list, every
 // hole of the table, grew with the table (thousands looked at per row on
-// 100,000-rule grammars). Its search instead leaps between three tests,
-// each of which names the lowest index at or above a candidate c that
-// passes it: the next empty slot at or above c (the union-find over
-// slots), the next offset at or above c - mnLookahead that no filled slot
-// accepts (the union-find over offsets), and, when the slot c -
-// mnLookahead - 1 is empty below nAction, the index just past the next
-// filled slot above it. A leap skips only indexes that fail a test, so the
-// first index all three leave in place is the lowest that passes, the one
-// the literal scan finds; the union-finds make a leap cost about one look,
-// and on the large grammars a search takes about four. (Wider rows stay
+// 100,000-rule grammars). Its search instead goes from hole to hole with
+// the union-find over slots, and where a hole is refused it leaps: past
+// the run of taken offsets that holds its offset (the union-find over
+// offsets names the next free one), or past the next filled slot above
+// the empty one that refused it. A leap skips only indexes that fail a
+// test, so the first hole that passes is the lowest index that does, the
+// one the literal scan finds. On the synthetic grammars a search takes
+// about four steps at every size; where nearly every offset is taken and
+// the refusals alternate (`long-rules`) it goes hole by hole, as the
+// pending list did, at about the same cost. (Wider rows stay
 // with their shapes: their tests disagree far more often, and leaping
 // through every distance of the row cost more than the blocks of 64.)
 //
