@@ -72,8 +72,12 @@ TEST_F(Packer, ARowGivingALookaheadTwiceIsNotReusedOverAForeignEntry) {
   // in this row's state would take for its own.
   const int ofst = Insert(p, {{17, 0}, {17, 0}});
   EXPECT_NE(-7, ofst);
-  EXPECT_EQ(17, p->aAction[ofst + 17].lookahead);
-  EXPECT_NE(7, p->aAction[ofst + 7].lookahead);
+  auto finds = [&](int la) {
+    const int slot = ofst + la;
+    return slot >= 0 && slot < p->nAction && p->aAction[slot].lookahead == la;
+  };
+  EXPECT_TRUE(finds(17));
+  EXPECT_FALSE(finds(7));
 }
 
 TEST_F(Packer, EqualLookaheadsWithOtherActionsAreNotReused) {
