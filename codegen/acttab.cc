@@ -35,10 +35,8 @@ namespace vesk {
 // - The foreign-entry test of first fit at index i asks whether some slot
 //   below nAction accepts the offset o = i - mnLookahead: a filled slot
 //   does exactly when a row was placed with offset o, and an empty one when
-//   it is slot o - 1. A union-find over offsets, "next offset at or above o
-//   that no filled slot accepts", answers the first (a taken offset links
-//   to the one above, a free one is its own root, so one look tells), and
-//   the bit set of filled slots the second; both in constant time.
+//   it is slot o - 1. A bit set of the offsets taken by filled slots answers
+//   the first, the bit set of filled slots the second; one look each.
 // - Reuse: a row can be reused at offset o exactly when the filled slots
 //   accepting o are its own pairs, no more and no fewer (its pairs all match
 //   there, and their number is the count of accepting slots). Only offsets
@@ -51,14 +49,15 @@ namespace vesk {
 //   than slots, so as many accepting slots as pairs means a foreign entry
 //   among them, which a lookup in its state would take for its own (the
 //   sums differ, so the hash finds no such offset).
-// - First fit: slots only ever go from empty to filled, so a union-find over
-//   "next empty slot at or above i" tells where the search starts, and a bit
-//   set of the filled slots tests 64 candidate indexes at once: a candidate
-//   is out when any of its row's slots is filled, and OR-ing the row's slots,
-//   each shifted by its distance from the row's smallest lookahead, rules out
-//   a whole block of candidates after a few pairs where the table is dense.
-//   See note [row shapes] for what one search leaves to the next, and note
-//   [packing by leaps] for rows of one pair.
+// - First fit: a bit set of the filled slots, with a bit per word of it
+//   that says whether the word has an empty slot, tells where the search
+//   starts (full words passed 64 at a time), and tests 64 candidate indexes
+//   at once: a candidate is out when any of its row's slots is filled, and
+//   OR-ing the row's slots, each shifted by its distance from the row's
+//   smallest lookahead, rules out a whole block of candidates after a few
+//   pairs where the table is dense. See note [row shapes] for what one
+//   search leaves to the next, note [rows of one pair] and note [blocks of
+//   blocks].
 // What grows with the table is kept in plain arrays indexed by differences
 // and slots; hash maps keyed by slot took several times the memory of the
 // table itself. The hash maps here hold one entry per placed row or shape.
@@ -83,27 +82,28 @@ namespace vesk {
 // leaves the list, so an index may stay after its slots fill until it next
 // passes that test; the answer is the same.
 //
-// note [packing by leaps]
+// note [rows of one pair]
 // A row of one pair is the commonest row (half of them on large grammars:
 // states with one shift or one goto besides the default) and the one
 // [row shapes] helps least: its candidates are all the empty slots, most
 // of them refused by the foreign-entry test, and its pending list, every
-// hole of the table, grew with the table (thousands looked at per row on
-// 100,000-rule grammars). Its search instead goes from hole to hole with
-// the union-find over slots, and where a hole is refused it leaps: past
-// the run of taken offsets that holds its offset (the union-find over
-// offsets names the next free one), or past the next filled slot above
-// the empty one that refused it. A leap skips only indexes that fail a
-// test, so the first hole that passes is the lowest index that does, the
-// one the literal scan finds. On the synthetic grammars a search takes
-// about four steps at every size; where nearly every offset is taken and
-// the refusals alternate (`long-rules`) it goes hole by hole, as the
-// pending list did, at about the same cost. (Wider rows stay
-// with their shapes: their tests disagree far more often, and leaping
-// through every distance of the row cost more than the blocks of 64.)
+// hole of the table, grew with the table and was walked one hole at a time
+// (2,400 per search on the synthetic grammar of 128,000 rules, 3,700 on
+// `long-rules` of 80,000). All three of its tests are bit sets read at a
+// shift: slot i empty (the filled slots), offset i - mnLookahead nobody's
+// (the taken offsets, shifted by mnLookahead), and slot i - mnLookahead - 1
+// filled or below 0 (the filled slots, shifted by mnLookahead + 1); so a
+// search ANDs three words for each 64 candidates, from block to block that
+// has an empty slot, and the lowest bit left is the lowest index that
+// passes, the one the literal scan finds. A slot at nAction or above never
+// decides that last test: index nAction + mnLookahead always passes (slot
+// nAction - 1 is filled, and no filled slot accepts offset nAction).
+// (Leaping from hole to hole instead, past runs of taken offsets, took
+// fewer steps but each one waited on the last: 8 times the time of this
+// on `long-rules`.)
 //
 // note [blocks of blocks]
-// A shape met for the first time searches from the first empty slot, and
+// A wider shape met for the first time searches from the first empty slot, and
 // on large grammars its first fit lies most of the way up the table (85 to
 // 93 % of the way on the synthetic grammars of 128,000 rules): one block
 // of 64 candidates after another, half of them ruled out by their first
@@ -132,11 +132,37 @@ struct acttab_accepted {
   uint64_t hash = 0;  // the sum of their pair_hash
 };
 
+namespace {
+
+// The lowest bit at or above i that is clear in `bits`, where bit w of
+// `roomy` says whether word w of `bits` has a clear bit: full words are
+// passed 64 at a time. Both sets end in words that are not full.
+int next_clear(const std::vector<uint64_t>& bits, const std::vector<uint64_t>& roomy, size_t i) {
+  size_t w = i >> 6;
+  uint64_t clear = ~bits[w] & (~uint64_t(0) << (i & 63));
+  while (!clear) {
+    size_t r = ++w >> 6;
+    uint64_t any = roomy[r] & (~uint64_t(0) << (w & 63));
+    while (!any) any = roomy[++r];
+    w = (r << 6) + __builtin_ctzll(any);
+    clear = ~bits[w];
+  }
+  return int((w << 6) + __builtin_ctzll(clear));
+}
+
+// Sets bit i of `bits`, and clears its word's bit in `roomy` once full.
+void set_bit(std::vector<uint64_t>& bits, std::vector<uint64_t>& roomy, size_t i) {
+  uint64_t& word = bits[i >> 6];
+  word |= uint64_t(1) << (i & 63);
+  if (!~word) roomy[i >> 12] &= ~(uint64_t(1) << (i >> 6 & 63));
+}
+
+}  // namespace
+
 struct acttab_index {
   // Only the offsets of placed rows have filled slots: a few per state.
   std::unordered_map<int, acttab_accepted> accepted;  // by lookahead - slot
   std::unordered_multimap<uint64_t, int> byHash;      // lookahead - slot by hash
-  std::vector<int> nextEmpty;  // union-find parent links
   std::vector<uint64_t> filled;  // bit k: slot k holds a pair; two spare words
   // Bit w: word w of `filled` has an empty slot; set for every word past
   // the allocation, with two spare words (note [blocks of blocks]).
@@ -145,41 +171,19 @@ struct acttab_index {
   std::vector<acttab_shape> shapes;
   std::unordered_multimap<uint64_t, int> shapeByHash;  // index into shapes
   std::vector<int> rowDist;  // the open row's shape while it is looked up
-  // Union-find over offsets + bias: the next offset that no filled slot
-  // accepts (note [packing by leaps]).
-  std::vector<int> nextFreeOffset;
+  // Bit o + bias: some filled slot accepts offset o (note [rows of one pair]);
+  // one spare word.
+  std::vector<uint64_t> taken;
   int bias = 0;  // above every lookahead seen
 
   bool isFilled(int k) const { return filled[size_t(k) >> 6] >> (k & 63) & 1; }
-  static int find(std::vector<int>& next, int i) {
-    int root = i;
-    while (next[root] != root) root = next[root];
-    while (next[i] != root) {
-      int up = next[i];
-      next[i] = root;
-      i = up;
-    }
-    return root;
-  }
-  int findEmpty(int i) { return find(nextEmpty, i); }
-  int findFreeOffset(int o) { return find(nextFreeOffset, o + bias) - bias; }
-  void takeOffset(int o) { nextFreeOffset[o + bias] = o + bias + 1; }
+  int findEmpty(int k) const { return next_clear(filled, roomy, size_t(k)); }
+  void takeOffset(int o) { taken[size_t(o + bias) >> 6] |= uint64_t(1) << ((o + bias) & 63); }
+  bool offsetTaken(int o) const { return taken[size_t(o + bias) >> 6] >> ((o + bias) & 63) & 1; }
   // Whether some slot below nAction would accept offset o: a filled one
   // placed with that offset, or the empty slot o - 1 (lookahead -1).
-  bool offsetTaken(int o) const { return nextFreeOffset[o + bias] != o + bias; }
   bool refused(int o, int nAction) const {
     return offsetTaken(o) || (o >= 1 && o <= nAction && !isFilled(o - 1));
-  }
-  // The lowest filled slot at or above k; `end` if none below it.
-  int nextFilled(int k, int end) const {
-    size_t w = size_t(k) >> 6;
-    uint64_t bits = filled[w] & (~uint64_t(0) << (k & 63));
-    while (!bits) {
-      if (int(++w << 6) >= end) return end;
-      bits = filled[w];
-    }
-    int f = int(w << 6) + __builtin_ctzll(bits);
-    return f < end ? f : end;
   }
 };
 
@@ -231,10 +235,7 @@ void fill(acttab* p, int k, const acttab_pair& pair, acttab_accepted& mine) {
   }
   slot = pair;
   mine.hash += pair_hash(pair);
-  x->nextEmpty[k] = k + 1;
-  uint64_t& word = x->filled[size_t(k) >> 6];
-  word |= uint64_t(1) << (k & 63);
-  if (!~word) x->roomy[size_t(k) >> 12] &= ~(uint64_t(1) << (size_t(k) >> 6 & 63));
+  set_bit(x->filled, x->roomy, size_t(k));
 }
 
 // Writes the open row at index i, where all its slots are empty unless two
@@ -286,23 +287,28 @@ int find_reuse(acttab* p) {
 
 // The lowest index at which the open row, of one pair, lands on an empty
 // slot that no slot below nAction, empty or not, would accept by its offset
-// (note [packing by leaps]).
-int find_by_leaps(acttab* p) {
+// (note [rows of one pair]).
+int find_one_pair(acttab* p) {
   acttab_index* x = p->index;
   const int m = p->mnLookahead;
   const int limit = p->nActionAlloc - p->mxLookahead;
-  for (int c = x->findEmpty(0); c < limit;) {
-    const int o = c - m;
-    int next;
-    if (x->offsetTaken(o)) {
-      next = x->findFreeOffset(o) + m;
-    } else if (o >= 1 && o <= p->nAction && !x->isFilled(o - 1)) {
-      next = x->nextFilled(o - 1, p->nAction) + m + 1;
-    } else {
-      return c;
+  // Every slot from the first empty one at or above c up to the block is
+  // filled, so only empty slots need telling apart from there on.
+  for (int c = x->findEmpty(0); c < limit; c = x->findEmpty((c | 63) + 1)) {
+    const int block = c & ~63;
+    // Bit i: slot block + i is empty, and its offset nobody's.
+    uint64_t fits = ~x->filled[size_t(block) >> 6] & ~bits_from(x->taken.data(), size_t(block - m + x->bias));
+    // Bit i: the slot below the row's lookahead 0 is filled or below 0.
+    // (Index nAction + m always passes, so a slot at nAction or above never
+    // decides.)
+    const int q = block - m - 1;
+    if (q >= 0) {
+      fits &= bits_from(x->filled.data(), size_t(q));
+    } else if (q > -64) {
+      fits &= bits_from(x->filled.data(), 0) << -q | ((uint64_t(1) << -q) - 1);
     }
-    if (next >= limit) break;
-    c = x->findEmpty(next);
+    if (limit - block < 64) fits &= (uint64_t(1) << (limit - block)) - 1;
+    if (fits) return block + __builtin_ctzll(fits);
   }
   return limit;
 }
@@ -340,7 +346,7 @@ acttab_shape& shape_of(acttab* p) {
 // slot below nAction, empty or not, would be accepted by its offset.
 int find_first_fit(acttab* p) {
   acttab_index* x = p->index;
-  if (p->mnLookahead == p->mxLookahead) return find_by_leaps(p);
+  if (p->mnLookahead == p->mxLookahead) return find_one_pair(p);
   acttab_shape& shape = shape_of(p);
   const int* dist = x->shapeDist.data() + shape.at;
   const int nDist = shape.len;
@@ -454,30 +460,22 @@ int acttab_insert(acttab* p) {
     p->aAction = static_cast<acttab_pair*>(
         grow(p->aAction, sizeof(acttab_pair) * p->nActionAlloc));
     for (int i = old; i < p->nActionAlloc; i++) p->aAction[i] = acttab_pair{};
-    // One more link than slots, so "no empty slot below the end" has a root.
-    std::vector<int>& next = x->nextEmpty;
-    if (!next.empty()) next.pop_back();
-    for (int i = old; i <= p->nActionAlloc; i++) next.push_back(i);
     x->filled.resize(size_t(p->nActionAlloc) / 64 + 2, 0);
     x->roomy.resize(x->filled.size() / 64 + 3, ~uint64_t(0));
   }
-
   if (p->mxLookahead >= x->bias) {
     // Offsets go down to minus the largest lookahead: a new, wider range,
     // with the offsets of the filled slots taken again.
     x->bias = 2 * p->mxLookahead + 64;
-    x->nextFreeOffset.clear();
+    x->taken.clear();
   }
-  {
-    std::vector<int>& next = x->nextFreeOffset;
-    const size_t want = size_t(x->bias) + p->nActionAlloc + 2;
-    if (next.size() < want) {
-      const bool rebuild = next.empty();
-      for (size_t i = next.size(); i < want; i++) next.push_back(int(i));
-      if (rebuild) {
-        for (int k = 0; k < p->nAction; k++)
-          if (p->aAction[k].lookahead >= 0) x->takeOffset(k - p->aAction[k].lookahead);
-      }
+  const size_t words = (size_t(x->bias) + p->nActionAlloc) / 64 + 2;
+  if (x->taken.size() < words) {
+    const bool rebuild = x->taken.empty();
+    x->taken.resize(words, 0);
+    if (rebuild) {
+      for (int k = 0; k < p->nAction; k++)
+        if (p->aAction[k].lookahead >= 0) x->takeOffset(k - p->aAction[k].lookahead);
     }
   }
 
