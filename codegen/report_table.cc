@@ -278,14 +278,16 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   LineWriter* out = &w;
   if (g->opts.sourcemapflag) w.origins = origins;
   const char* name = g->name;
+  TemplateCopy copy;
+  copy.facts = template_facts(g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   tplt_print(out, g, g->include);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   write_token_codes(out, g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   write_constant(out, "YYNOCODE = ", g->nSymbol + 1);
   if (g->wildcard) write_constant(out, "YYWILDCARD = ", g->wildcard->index);
   if (g->stackSize) {
@@ -302,46 +304,50 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   write_layout_constants(out, g);
   if (g->usesLocations) lw_puts(out, "this.YYLOCATIONS = true;\n");
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   write_packed_tables(out, g, *pk);
   write_error_messages(out, g);
   if (g->lexer) write_lexer_tables(out, g);
   acttab_free(pk->tab);
   pk->tab = nullptr;
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   write_fallback(out, g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   write_symbol_names(out, g);
 
-  tplt_xfer(name, in, out);
-  write_rule_names(out, g);
+  tplt_xfer(name, in, out, &copy);
+  // Only tracing reads the rule names, and the small form has none.
+  if (!g->opts.smallflag) write_rule_names(out, g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   emit_destructor_cases(out, g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   tplt_print(out, g, g->stackOverflow);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   write_rule_info(out, g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   emit_reduce_cases(out, g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   tplt_print(out, g, g->parseFailure);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   write_syntax_error(out, g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   tplt_print(out, g, g->parseAccept);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   tplt_print(out, g, g->extraCode);
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
+
+  tplt_finish(&copy);
+  if (!copy.fault.empty()) Diag_message(g, "The parser driver template is faulty at %s.\n", copy.fault.c_str());
 
   fclose(in);
   if (!g->opts.sourcemapflag) {
