@@ -62,6 +62,9 @@ void tplt_finish(TemplateCopy* copy);
 /// The facts of this grammar and run (note [template facts]).
 std::vector<TemplateFact> template_facts(const Grammar* g);
 
+/// Whether the fact `name` holds among `facts` (false for an unknown name).
+bool template_fact(const std::vector<TemplateFact>& facts, const char* name);
+
 /// Writes the directive "// line N \"file\"" (backslashes doubled).
 void tplt_linedir(LineWriter* out, int lineno, const char* filename);
 

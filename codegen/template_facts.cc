@@ -2,6 +2,8 @@
 // declares and what the run asks for (note [template conditions]).
 #include "codegen/template.h"
 
+#include <cstring>
+
 namespace vesk {
 
 // note [template facts]
@@ -9,8 +11,8 @@ namespace vesk {
 // template keeps that part only when its fact holds. The small form (--small)
 // leaves out what a deployed parser rarely needs; a part that the grammar
 // itself asks for stays in it: `repair` holds with %repair in the small form
-// too, `expected` whenever the grammar's %syntax_error or messages file may
-// read what was expected.
+// too, `expected` whenever the grammar's %syntax_error, messages file or
+// repair records may read what was expected.
 namespace {
 bool has_destructors(const Grammar* g) {
   if (g->tokenDest || g->defaultDest) return true;
@@ -48,9 +50,15 @@ std::vector<TemplateFact> template_facts(const Grammar* g) {
       {"messages", g->errorTexts != nullptr},
       {"stack_overflow", g->stackOverflow != nullptr},
       {"repair", !small || g->repair != nullptr},
-      {"expected", !small || g->syntaxError != nullptr || g->errorTexts != nullptr},
+      {"expected", !small || g->syntaxError != nullptr || g->errorTexts != nullptr || g->repair != nullptr},
       {"trace", !small},
   };
+}
+
+bool template_fact(const std::vector<TemplateFact>& facts, const char* name) {
+  for (const TemplateFact& f : facts)
+    if (std::strcmp(f.name, name) == 0) return f.holds;
+  return false;
 }
 
 }  // namespace vesk

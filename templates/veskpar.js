@@ -258,6 +258,11 @@ function Parse() {
 ** symbol's value when the input is accepted, else undefined. */
 Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
   if ((yymajor | 0) !== yymajor || yyTokenOk[yymajor] !== 1) yyBadToken(yymajor);
+  /* After a stack overflow every token up to the end of the input is dropped. */
+  if (this.yyidx < 0) {
+    if (yymajor === 0) this.yyidx = 0;
+    return undefined;
+  }
   this.yyextra = yyextra;
   this.yylloc = yylocation;
   try {
@@ -272,7 +277,7 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
         this.yystates[++this.yyidx] = yyact;
         this.yystack[this.yyidx].minor = yyminor;
         if (yyact <= YY_MAX_SHIFT) return undefined;
-        yyact = yyReduceChain(this, yyact - YY_MIN_SHIFTREDUCE, yymajor);
+        yyact = yyReduceChain(this, yyact - YY_MIN_SHIFTREDUCE, undefined);
         if (yyact <= YY_MAX_SHIFT) return undefined;
       } else {
         yyact = yyReduceChain(this, yyact - YY_MIN_REDUCE, yymajor);
@@ -286,25 +291,30 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
       }
     }
   } catch (yyerr) {
+    const yyfailed = this.yyidx < 0 && yymajor !== 0;
     this.reset();
+    if (yyfailed) this.yyidx = -1;
     throw yyerr;
   }
 };
 
 /* Makes room for entry yyidx: the stack doubles up to its depth limit.
 ** Without a limit, tables can reduce empty rules without end on some
-** lookahead: past 4096 entries, an empty rule's growth first follows the
-** lookahead's chains on a copy, and chains that would grow without reading
-** count as an overflow. */
+** lookahead: past 4096 entries, growth first follows the lookahead's chains
+** on a copy, and chains that would grow without reading count as an
+** overflow.  An overflow fails the input (yyidx -1). */
 function yyRoomFor(yyp, yyidx, yymajor) {
   const n = yyp.yystates.length;
   if (yyidx < n) return;
-  if (YYSTACKLIMIT > 0 && n >= YYSTACKLIMIT) yyOverflowError(n - 1);
+  if ((YYSTACKLIMIT > 0 && n >= YYSTACKLIMIT)
 //#if empty_rules
-  if (YYSTACKLIMIT === 0 && n >= 4096 && yyFollowChains(yyp.yystates, yyp.yyidx, yymajor) === YYCHAIN_GROWS) {
+      || (YYSTACKLIMIT === 0 && n >= 4096 && yymajor !== undefined &&
+          yyFollowChains(yyp.yystates, yyp.yyidx, yymajor) === YYCHAIN_GROWS)
+//#endif
+  ) {
+    yyp.yyidx = -1;
     yyOverflowError(n - 1);
   }
-//#endif
   const m = YYSTACKLIMIT > 0 ? Math.min(2 * n, YYSTACKLIMIT) : 2 * n;
   const yystates = new Int32Array(m);
   yystates.set(yyp.yystates);
@@ -313,7 +323,9 @@ function yyRoomFor(yyp, yyidx, yymajor) {
 }
 
 /* Reduces by a rule, then follows the goto: further reduces while the goto
-** is a shift-reduce.  Returns the last goto action: a state or the accept. */
+** is a shift-reduce.  Returns the last goto action: a state or the accept.
+** yymajor is the lookahead, undefined when it was shifted (the chain then
+** reduces no empty rule). */
 function yyReduceChain(yyp, yyruleno, yymajor) {
   for (;;) {
     const yysize = yyRuleNrhs[yyruleno];
@@ -1350,6 +1362,14 @@ Parse.prototype.repair = function (on, options) {
 };
 //#endif
 
+/* A token as a message names it: the end of the input, else its name and,
+** when the built-in lexer read it, its text. */
+function yyDescribeToken(yyp, yymajor) {
+  if (yymajor === 0) return 'end of input';
+  const yytext = yyp.yytext;
+  return typeof yytext === 'string' ? yyName(yymajor) + ' ' + JSON.stringify(yytext) : yyName(yymajor);
+}
+
 //#if !lean
 /* ---------------------------------------------------------------------
 ** Syntax error messages.
@@ -1366,14 +1386,6 @@ const YYDEFAULTMESSAGE = 'unexpected {token}, expected {expected}';
 //#else
 const YYDEFAULTMESSAGE = 'unexpected {token}';
 //#endif
-
-/* A token as a message names it: the end of the input, else its name and,
-** when the built-in lexer read it, its text. */
-function yyDescribeToken(yyp, yymajor) {
-  if (yymajor === 0) return 'end of input';
-  const yytext = yyp.yytext;
-  return typeof yytext === 'string' ? yyName(yymajor) + ' ' + JSON.stringify(yytext) : yyName(yymajor);
-}
 
 /* "A", "A or B", "A, B or C". */
 function yyDescribeExpected(yynames) {
@@ -1439,11 +1451,11 @@ Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
 };
 //#else
 /* The SyntaxError of the small driver: "unexpected NUM" ("unexpected end
-** of input"), after the location ("3:7: ") when the token's is known, with
+** of input"; the token's text after its name when known), after the location ("3:7: ") when the token's is known, with
 ** the token's name, its value and the location. */
 Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
   const yyloc = this.yylloc;
-  let yymsg = this.yyerrmessage = 'unexpected ' + (yymajor === 0 ? 'end of input' : yyName(yymajor));
+  let yymsg = this.yyerrmessage = 'unexpected ' + yyDescribeToken(this, yymajor);
   if (yyloc !== undefined && yyloc !== null && yyloc.start) yymsg = yyloc.start.line + ':' + yyloc.start.column + ': ' + yymsg;
   const yyerr = new SyntaxError(yymsg);
   yyerr.token = yyName(yymajor);
@@ -1799,7 +1811,11 @@ function yyLexEnter(yyp, yywhat) {
 ** unfinished (or that failed and waits for its end) is refused rather than
 ** carried on with the text's tokens. */
 function yyLexFresh(yyp, yywhat) {
+//#if repair
   if (yyp.yyidx !== 0 || yyp.yyheld !== null) {
+//#else
+  if (yyp.yyidx !== 0) {
+//#endif
     throw new Error(yywhat + '(): the parser holds an unfinished input of tokens given to parse(); ' +
       'end it with parse(0), or call reset() first');
   }
