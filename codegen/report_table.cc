@@ -83,18 +83,24 @@ void write_token_codes(LineWriter* out, Grammar* g) {
   lw_write(out, text.data(), text.size());
 }
 
+// The small form writes only the constants its parser reads, and the count
+// of the terminals, which the full one works out from the token codes.
 void write_layout_constants(LineWriter* out, Grammar* g) {
   const int ns = g->nState, nr = g->nRule;
+  const bool all = !g->opts.smallflag;
   write_constant(out, "YYNSTATE            = ", g->nxState);
   write_constant(out, "YYNRULE             = ", nr);
   write_constant(out, "YY_MAX_SHIFT        = ", g->nxState - 1);
   write_constant(out, "YY_MIN_SHIFTREDUCE  = ", ns);
-  write_constant(out, "YY_MAX_SHIFTREDUCE  = ", ns + nr - 1);
+  if (all) write_constant(out, "YY_MAX_SHIFTREDUCE  = ", ns + nr - 1);
   write_constant(out, "YY_MIN_REDUCE       = ", ns + nr);
-  write_constant(out, "YY_MAX_REDUCE       = ", ns + 2 * nr - 1);
+  if (all) write_constant(out, "YY_MAX_REDUCE       = ", ns + 2 * nr - 1);
   write_constant(out, "YY_ERROR_ACTION     = ", ns + 2 * nr);
   write_constant(out, "YY_ACCEPT_ACTION    = ", ns + 2 * nr + 1);
-  write_constant(out, "YY_NO_ACTION        = ", ns + 2 * nr + 2);
+  if (all || !template_fact(template_facts(g), "lean")) {
+    write_constant(out, "YY_NO_ACTION        = ", ns + 2 * nr + 2);
+  }
+  if (!all) write_constant(out, "YYNTOKEN = ", g->nTerminal);
 }
 
 void write_packed_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
@@ -144,6 +150,50 @@ void write_packed_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
   g->tableSize = bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
 }
 
+// note [small tables]
+// The small form's tables are written as the parser reads them, so that it
+// needs no set-up code: every offset is moved up by the bias that makes the
+// smallest one 0, a state without a row of its own gets the row that never
+// matches (the offsets the full tables write once as YY_SHIFT_USE_DFLT and
+// YY_REDUCE_USE_DFLT), and the slots start after `bias` empty ones and run
+// up to the largest offset. The template pads the end by YYNOCODE + 1
+// slots that never match, so that no lookup needs a bounds check. Only the
+// constants the parser reads are written.
+void write_small_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
+  const acttab* tab = pk.tab;
+  const int ns = g->nState, nr = g->nRule;
+  std::vector<int> shift, reduce;
+  int least = 0;
+  for (int i = 0; i < g->nxState; i++) {
+    const int t = g->sorted[i]->iTknOfst, n = g->sorted[i]->iNtOfst;
+    shift.push_back(t == NO_OFFSET ? g->nActionTab : t);
+    reduce.push_back(n == NO_OFFSET ? pk.mnNtOfst - 1 : n);
+    least = std::min({least, shift.back(), reduce.back()});
+  }
+  const int bias = -least;
+  int slots = bias + tab->nAction;
+  for (int i = 0; i < g->nxState; i++) {
+    shift[i] += bias;
+    reduce[i] += bias;
+    slots = std::max({slots, shift[i], reduce[i]});
+  }
+  // The empty slots as the full tables write them.
+  std::vector<int> action(slots, ns + nr + 2), lookahead(slots, g->nSymbol);
+  for (int i = 0; i < tab->nAction; i++) {
+    const acttab_pair& slot = tab->aAction[i];
+    if (slot.action >= 0) action[bias + i] = slot.action;
+    if (slot.lookahead >= 0) lookahead[bias + i] = slot.lookahead;
+  }
+  size_t bytes = write_array(out, "yy_action", action);
+  bytes += write_array(out, "yy_lookahead", lookahead);
+  bytes += write_array(out, "yy_shift_ofst", shift);
+  bytes += write_array(out, "yy_reduce_ofst", reduce);
+  std::vector<int> dflt;
+  for (int i = 0; i < g->nxState; i++) dflt.push_back(ns + g->sorted[i]->iDfltReduce + nr);
+  bytes += write_array(out, "yy_default", dflt);
+  g->tableSize = bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
+}
+
 void write_fallback(LineWriter* out, Grammar* g) {
   if (!g->hasFallback) return;
   int mx = g->nTerminal - 1;
@@ -184,14 +234,16 @@ void write_rule_names(LineWriter* out, Grammar* g) {
   lw_write(out, text.data(), text.size());
 }
 
+// The small form writes the two numbers of each rule without their names.
 void write_rule_info(LineWriter* out, Grammar* g) {
   std::string text;
+  const bool named = !g->opts.smallflag;
   for (Rule* rp = g->rule; rp; rp = rp->next) {
-    text.append("  { lhs: ");
+    text.append(named ? "  { lhs: " : "  ");
     put_int(&text, rp->lhs->index);
-    text.append(", nrhs: ");
+    text.append(named ? ", nrhs: " : ", ");
     put_int(&text, rp->nrhs);
-    text.append(" },\n");
+    text.append(named ? " },\n" : ",\n");
   }
   lw_write(out, text.data(), text.size());
 }
@@ -296,7 +348,7 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
     lw_puts(out, "this.YYSTACKDEPTH = 100;\n");
   }
   if (g->errSym && g->errSym->useCnt) write_constant(out, "YYERRORSYMBOL = ", g->errSym->index);
-  write_constant(out, "YYFALLBACK = ", g->hasFallback ? "true" : "false");
+  if (!g->opts.smallflag || g->hasFallback) write_constant(out, "YYFALLBACK = ", g->hasFallback ? "true" : "false");
   // Without %stack_overflow code an overflow throws (the template's
   // yyOverflow).
   if (g->stackOverflow) write_constant(out, "YYSTACKOVERFLOW = ", "true");
@@ -305,7 +357,11 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   if (g->usesLocations) lw_puts(out, "this.YYLOCATIONS = true;\n");
 
   tplt_xfer(name, in, out, &copy);
-  write_packed_tables(out, g, *pk);
+  if (g->opts.smallflag) {
+    write_small_tables(out, g, *pk);
+  } else {
+    write_packed_tables(out, g, *pk);
+  }
   write_error_messages(out, g);
   if (g->lexer) write_lexer_tables(out, g);
   acttab_free(pk->tab);

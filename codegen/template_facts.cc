@@ -47,6 +47,7 @@ std::vector<TemplateFact> template_facts(const Grammar* g) {
       {"wildcard", g->wildcard != nullptr},
       {"error_symbol", errorSymbol},
       {"syntax_error", g->syntaxError != nullptr},
+      {"parse_failure", g->parseFailure != nullptr},
       {"messages", g->errorTexts != nullptr},
       {"stack_overflow", g->stackOverflow != nullptr},
       {"repair", !small || g->repair != nullptr},

@@ -45,9 +45,13 @@ function yyTokenCodes() {
 function yyTableText() {
 %%
 %%
+//#if fallback
 this.yy_fallback = [
+//#endif
 %%
+//#if fallback
 ];
+//#endif
 this.yyTokenName = [
 %%
 ];
@@ -86,9 +90,13 @@ yyTableText.call(yyK);
 const yyTokenNames = Object.keys(yyTok);
 
 const YYNOCODE = yyK.YYNOCODE;
+//#if !small
 const YYNTOKEN = yyTokenNames.reduce(function (m, k) {
   return Math.max(m, yyTok[k] + 1);
 }, 1);
+//#else
+const YYNTOKEN = yyK.YYNTOKEN;
+//#endif
 //#if fallback || wildcard
 const YYWILDCARD = yyK.YYWILDCARD === undefined ? -1 : yyK.YYWILDCARD;
 //#endif
@@ -96,9 +104,11 @@ const YYWILDCARD = yyK.YYWILDCARD === undefined ? -1 : yyK.YYWILDCARD;
 const YYERRORSYMBOL = yyK.YYERRORSYMBOL === undefined ? -1 : yyK.YYERRORSYMBOL;
 //#endif
 const YYSTACKLIMIT = Number(yyK.YYSTACKDEPTH) > 0 ? Math.floor(Number(yyK.YYSTACKDEPTH)) : 0;
+//#if !lean
 /* Whether the grammar declares %stack_overflow: without it an overflow
 ** throws. */
 const YYOVERFLOWCODE = yyK.YYSTACKOVERFLOW === true;
+//#endif
 const YYNSTATE = yyK.YYNSTATE;
 const YYNRULE = yyK.YYNRULE;
 const YY_MAX_SHIFT = yyK.YY_MAX_SHIFT;
@@ -109,8 +119,10 @@ const YY_ACCEPT_ACTION = yyK.YY_ACCEPT_ACTION;
 //#if !lean
 const YY_NO_ACTION = yyK.YY_NO_ACTION;
 //#endif
+//#if !lean
 /* Whether rule code reads locations: each entry then keeps its own. */
 const YYLOCATIONS = yyK.YYLOCATIONS === true;
+//#endif
 
 /* The smallest typed array that holds values 0..max.  The tables that
 ** every token reads are Int32Arrays whatever their values: V8 runs the
@@ -121,6 +133,7 @@ function yyUnsigned(yylen, yymax) {
   return new Int32Array(yylen);
 }
 
+//#if !small
 const yyShiftOfst = new Int32Array(YYNSTATE);
 const yyReduceOfst = new Int32Array(YYNSTATE);
 const yyBias = (function () {
@@ -151,11 +164,24 @@ const yyLookahead = (function () {
   for (let i = 0; i < yyK.yy_lookahead.length; i++) a[yyBias + i] = yyK.yy_lookahead[i];
   return a;
 })();
+//#else
+/* The small form's tables come biased and with a row for every state
+** (note [small tables] in the generator): only the padding is added. */
+const yyShiftOfst = Int32Array.from(yyK.yy_shift_ofst);
+const yyReduceOfst = Int32Array.from(yyK.yy_reduce_ofst);
+const yyAction = new Int32Array(yyK.yy_action.length + YYNOCODE + 1).fill(YY_ERROR_ACTION);
+yyAction.set(yyK.yy_action);
+const yyLookahead = new Int32Array(yyAction.length).fill(YYNOCODE);
+yyLookahead.set(yyK.yy_lookahead);
+//#endif
 const yyDefault = new Int32Array(YYNSTATE);
 yyDefault.set(yyK.yy_default);
+//#if fallback
 const yyFallback = yyUnsigned(yyK.yy_fallback.length, YYNOCODE);
 yyFallback.set(yyK.yy_fallback);
 const YYFALLBACK = yyK.YYFALLBACK === true && yyFallback.length > 0;
+//#endif
+//#if !small
 const yyRuleInfoList = yyRuleInfo();
 const yyRuleLhs = new Int32Array(YYNRULE);
 const yyRuleNrhs = new Int32Array(YYNRULE);
@@ -163,6 +189,17 @@ for (let r = 0; r < YYNRULE; r++) {
   yyRuleLhs[r] = yyRuleInfoList[r].lhs;
   yyRuleNrhs[r] = yyRuleInfoList[r].nrhs;
 }
+//#else
+/* The small form's rule table is flat: each rule's left-hand symbol, then
+** the length of its right-hand side. */
+const yyRuleInfoList = yyRuleInfo();
+const yyRuleLhs = new Int32Array(YYNRULE);
+const yyRuleNrhs = new Int32Array(YYNRULE);
+for (let r = 0; r < YYNRULE; r++) {
+  yyRuleLhs[r] = yyRuleInfoList[2 * r];
+  yyRuleNrhs[r] = yyRuleInfoList[2 * r + 1];
+}
+//#endif
 //#if !small
 /* For each rule whether its reduce runs code: 1 yes, 0 no, 2 not known
 ** yet (see yyLearnRule). */
@@ -176,7 +213,9 @@ const yyRuleText = yyK.yyRuleName;
 //#endif
 /* Automatic repair: whether the grammar turns it on, and the values of
 ** inserted tokens (%repair_value, %repair). */
+//#if repair
 const YYREPAIR_DECLARED = yyK.YYREPAIR === 1;
+//#endif
 //#if repair
 const yyRepairValueOf = typeof yyK.yyRepairValue === 'function' ? yyK.yyRepairValue : null;
 //#endif
@@ -646,7 +685,7 @@ function yyFindDefault(yystateno, yymajor, yytraced) {
   return yyDefault[yystateno];
 }
 //#if fallback || wildcard
-const yyFind = YYFALLBACK || YYWILDCARD >= 0 ? yyFindSlow : yyFindDefault;
+const yyFind = yyFindSlow;
 //#else
 const yyFind = yyFindDefault;
 //#endif
@@ -2067,10 +2106,14 @@ Parse.prototype.yyRuleAction = function (yyruleno) {
   }
 };
 
+//#if !lean || parse_failure
 /* No recovery was possible (%parse_failure). */
 Parse.prototype.yyParseFailed = function () {
+//#endif
 %%
+//#if !lean || parse_failure
 };
+//#endif
 
 /* A syntax error (%syntax_error): yymajor is the code and TOKEN (or
 ** yyminor) the value of the offending token. */
