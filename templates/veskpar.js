@@ -174,8 +174,7 @@ yyAction.set(yyK.yy_action);
 const yyLookahead = new Int32Array(yyAction.length).fill(YYNOCODE);
 yyLookahead.set(yyK.yy_lookahead);
 //#endif
-const yyDefault = new Int32Array(YYNSTATE);
-yyDefault.set(yyK.yy_default);
+const yyDefault = Int32Array.from(yyK.yy_default);
 //#if fallback
 const yyFallback = yyUnsigned(yyK.yy_fallback.length, YYNOCODE);
 yyFallback.set(yyK.yy_fallback);
@@ -205,8 +204,10 @@ for (let r = 0; r < YYNRULE; r++) {
 ** yet (see yyLearnRule). */
 const yyRuleHasCode = new Uint8Array(YYNRULE).fill(2);
 //#endif
+//#if !lean
 /* 1 for every valid token code. */
 const yyTokenOk = new Uint8Array(YYNTOKEN).fill(1);
+//#endif
 const yySymbolName = yyK.yyTokenName;
 //#if trace
 const yyRuleText = yyK.yyRuleName;
@@ -296,7 +297,7 @@ function Parse() {
 ** for the action code and, optionally, its location.  Returns the start
 ** symbol's value when the input is accepted, else undefined. */
 Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
-  if ((yymajor | 0) !== yymajor || yyTokenOk[yymajor] !== 1) yyBadToken(yymajor);
+  if (!(yymajor >= 0 && yymajor < YYNTOKEN && (yymajor | 0) === yymajor)) yyBadToken(yymajor);
   /* After a stack overflow every token up to the end of the input is dropped. */
   if (this.yyidx < 0) {
     if (yymajor === 0) this.yyidx = 0;
@@ -935,12 +936,17 @@ Parse.prototype.trace = function (fn, prefix) {
 };
 //#endif
 
+//#if !lean
 /* Ends error recovery at once (for the code of a rule that has recovered):
 ** the next syntax error is reported even if fewer than three tokens were
 ** shifted since the last one. */
 Parse.prototype.yyerrok = function () {
   this.yyerrcnt = 0;
 };
+//#else
+/* The small driver has no error recovery to end. */
+Parse.prototype.yyerrok = function () {};
+//#endif
 
 //#if expected
 /* The names of the terminals that may come next, in code order: each is
@@ -1401,14 +1407,6 @@ Parse.prototype.repair = function (on, options) {
 };
 //#endif
 
-/* A token as a message names it: the end of the input, else its name and,
-** when the built-in lexer read it, its text. */
-function yyDescribeToken(yyp, yymajor) {
-  if (yymajor === 0) return 'end of input';
-  const yytext = yyp.yytext;
-  return typeof yytext === 'string' ? yyName(yymajor) + ' ' + JSON.stringify(yytext) : yyName(yymajor);
-}
-
 //#if !lean
 /* ---------------------------------------------------------------------
 ** Syntax error messages.
@@ -1425,6 +1423,14 @@ const YYDEFAULTMESSAGE = 'unexpected {token}, expected {expected}';
 //#else
 const YYDEFAULTMESSAGE = 'unexpected {token}';
 //#endif
+
+/* A token as a message names it: the end of the input, else its name and,
+** when the built-in lexer read it, its text. */
+function yyDescribeToken(yyp, yymajor) {
+  if (yymajor === 0) return 'end of input';
+  const yytext = yyp.yytext;
+  return typeof yytext === 'string' ? yyName(yymajor) + ' ' + JSON.stringify(yytext) : yyName(yymajor);
+}
 
 /* "A", "A or B", "A, B or C". */
 function yyDescribeExpected(yynames) {
@@ -1490,11 +1496,11 @@ Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
 };
 //#else
 /* The SyntaxError of the small driver: "unexpected NUM" ("unexpected end
-** of input"; the token's text after its name when known), after the location ("3:7: ") when the token's is known, with
+** of input"; without the built-in lexer no text is known to quote), after the location ("3:7: ") when the token's is known, with
 ** the token's name, its value and the location. */
 Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
   const yyloc = this.yylloc;
-  let yymsg = this.yyerrmessage = 'unexpected ' + yyDescribeToken(this, yymajor);
+  let yymsg = this.yyerrmessage = 'unexpected ' + (yymajor === 0 ? 'end of input' : yyName(yymajor));
   if (yyloc !== undefined && yyloc !== null && yyloc.start) yymsg = yyloc.start.line + ':' + yyloc.start.column + ': ' + yymsg;
   const yyerr = new SyntaxError(yymsg);
   yyerr.token = yyName(yymajor);

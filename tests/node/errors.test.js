@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { build, feed, runVesk, tempDir, SOURCE_DIR, ownMessage, ownExpected } = require('./helpers');
+const { build, feed, runVesk, tempDir, SOURCE_DIR, SMALL, ownMessage, ownExpected } = require('./helpers');
 const { randomGrammar } = require('../diff/random_grammar');
 
 const SUM = `
@@ -94,7 +94,8 @@ test('the message gives the location and the text of the token when the parser k
   p.yylloc = at(8, 5);
   const loc = p.yylloc;
   assert.throws(() => p.parse(Sum.RP, ')', undefined, loc), (e) => {
-    assert.equal(e.message, ownMessage('2:5: unexpected RP ")", expected NUM or LP'));
+    // Without the built-in lexer the small driver knows no text to quote.
+    assert.equal(e.message, SMALL ? '2:5: unexpected RP' : '2:5: unexpected RP ")", expected NUM or LP');
     assert.equal(e.location, loc);
     assert.equal(e.token, 'RP');
     return true;
