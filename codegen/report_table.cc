@@ -234,16 +234,27 @@ void write_rule_names(LineWriter* out, Grammar* g) {
   lw_write(out, text.data(), text.size());
 }
 
-// The small form writes the two numbers of each rule without their names.
+// The small form writes two lists instead: the rules' left-hand symbols,
+// then the lengths of their right-hand sides.
 void write_rule_info(LineWriter* out, Grammar* g) {
   std::string text;
-  const bool named = !g->opts.smallflag;
-  for (Rule* rp = g->rule; rp; rp = rp->next) {
-    text.append(named ? "  { lhs: " : "  ");
-    put_int(&text, rp->lhs->index);
-    text.append(named ? ", nrhs: " : ", ");
-    put_int(&text, rp->nrhs);
-    text.append(named ? " },\n" : ",\n");
+  if (g->opts.smallflag) {
+    for (int pass = 0; pass < 2; pass++) {
+      text.append("  [");
+      for (Rule* rp = g->rule; rp; rp = rp->next) {
+        put_int(&text, pass == 0 ? rp->lhs->index : rp->nrhs);
+        if (rp->next) text.append(", ");
+      }
+      text.append("],\n");
+    }
+  } else {
+    for (Rule* rp = g->rule; rp; rp = rp->next) {
+      text.append("  { lhs: ");
+      put_int(&text, rp->lhs->index);
+      text.append(", nrhs: ");
+      put_int(&text, rp->nrhs);
+      text.append(" },\n");
+    }
   }
   lw_write(out, text.data(), text.size());
 }

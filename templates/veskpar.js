@@ -189,15 +189,11 @@ for (let r = 0; r < YYNRULE; r++) {
   yyRuleNrhs[r] = yyRuleInfoList[r].nrhs;
 }
 //#else
-/* The small form's rule table is flat: each rule's left-hand symbol, then
-** the length of its right-hand side. */
+/* The small form's rule table is two lists: the rules' left-hand symbols,
+** then the lengths of their right-hand sides. */
 const yyRuleInfoList = yyRuleInfo();
-const yyRuleLhs = new Int32Array(YYNRULE);
-const yyRuleNrhs = new Int32Array(YYNRULE);
-for (let r = 0; r < YYNRULE; r++) {
-  yyRuleLhs[r] = yyRuleInfoList[2 * r];
-  yyRuleNrhs[r] = yyRuleInfoList[2 * r + 1];
-}
+const yyRuleLhs = Int32Array.from(yyRuleInfoList[0]);
+const yyRuleNrhs = Int32Array.from(yyRuleInfoList[1]);
 //#endif
 //#if !small
 /* For each rule whether its reduce runs code: 1 yes, 0 no, 2 not known
