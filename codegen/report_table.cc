@@ -415,6 +415,11 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
 
   tplt_finish(&copy);
   if (!copy.fault.empty()) Diag_message(g, "The parser driver template is faulty at %s.\n", copy.fault.c_str());
+  // The small form's tables have a layout of their own (note [small
+  // tables]): a template that never tests for that form would misread them.
+  if (g->opts.smallflag && std::find(copy.tested.begin(), copy.tested.end(), "small") == copy.tested.end()) {
+    Diag_message(g, "The template does not know the small form: --small needs one that tests it (\"//#if small\").\n");
+  }
 
   fclose(in);
   if (!g->opts.sourcemapflag) {

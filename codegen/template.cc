@@ -263,6 +263,7 @@ void take_marker(TemplateCopy* copy, const std::string& word, const std::string&
       while (to > from && is_blank(arg[to - 1])) to--;
       const bool negated = from < to && arg[from] == '!';
       const std::string fact = arg.substr(from + negated, to - from - negated);
+      if (std::find(copy->tested.begin(), copy->tested.end(), fact) == copy->tested.end()) copy->tested.push_back(fact);
       const TemplateFact* found = nullptr;
       for (const TemplateFact& f : copy->facts)
         if (fact == f.name) found = &f;

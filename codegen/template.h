@@ -41,12 +41,14 @@ struct TemplateFact {
 
 /// The copy of one template under its conditional lines: the facts, the
 /// regions open at the current line (whether each keeps its lines), the
-/// template's line number and its first fault (empty while there is none).
+/// template's line number, its first fault (empty while there is none) and
+/// the facts its markers have named so far.
 struct TemplateCopy {
   std::vector<TemplateFact> facts;
   std::vector<bool> keep;
   int line = 0;
   std::string fault;
+  std::vector<std::string> tested;  // the facts its markers named, each once
 };
 
 /// tplt_xfer under the conditional lines "//#if FACT", "//#if !FACT",

@@ -27,6 +27,12 @@
 ** %include code and the %code run in the module's own scope, one scope for
 ** both: the %code sees the names of the %include code, and neither makes
 ** globals.
+//#if small
+**
+** This is the small form (vesk --small): it has no tracing and no rule
+** names, expected() only where the grammar's own code may read it, and
+** repair only with %repair (see the guide, "The small form").
+//#endif
 */
 var Parse = (function () {
 /* The %include code. */

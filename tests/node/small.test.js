@@ -122,6 +122,14 @@ e(A) ::= LP e(B) RP. { A = B; }
 e(A) ::= NUM(N). { A = N; }
 `;
 
+test('a template that does not know the small form is refused with --small', () => {
+  const mini = path.join(SOURCE_DIR, 'tests', 'templates', 'mini.js');
+  const g = generate(BASE, { flags: ['-q', '--small'], template: mini, allowFailure: true });
+  assert.equal(g.status, 1);
+  assert.match(g.stderr, /^The template does not know the small form: --small needs one that tests it \("\/\/#if small"\)\.\n/);
+  assert.equal(generate(BASE, { flags: ['-q'], template: mini }).status, 0);
+});
+
 test('the small driver gives the values and errors of the full one on random input', () => {
   const Full = require(generate(VALUES, { flags: ['-q'], tag: 'full' }).js);
   const Small = require(generate(VALUES, { flags: ['-q', '--small'], tag: 'small' }).js);
