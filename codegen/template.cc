@@ -275,6 +275,7 @@ void take_marker(TemplateCopy* copy, const std::string& word, const std::string&
       at = bar + 2;
     }
     copy->keep.push_back(any);
+    copy->opened.push_back(copy->line);
     return;
   }
   if (copy->keep.empty()) {
@@ -285,6 +286,7 @@ void take_marker(TemplateCopy* copy, const std::string& word, const std::string&
     copy->keep.back() = !copy->keep.back();
   } else {
     copy->keep.pop_back();
+    copy->opened.pop_back();
   }
 }
 }  // namespace
@@ -310,7 +312,9 @@ void tplt_xfer(const char* name, FILE* in, LineWriter* out, TemplateCopy* copy) 
 }
 
 void tplt_finish(TemplateCopy* copy) {
-  if (!copy->keep.empty()) set_fault(copy, "a \"//#if\" without its \"//#endif\"");
+  if (copy->keep.empty()) return;
+  copy->line = copy->opened.back();
+  set_fault(copy, "a \"//#if\" without its \"//#endif\"");
 }
 
 void tplt_linedir(LineWriter* out, int lineno, const char* filename) {

@@ -46,6 +46,7 @@ struct TemplateFact {
 struct TemplateCopy {
   std::vector<TemplateFact> facts;
   std::vector<bool> keep;
+  std::vector<int> opened;  // the line of each open region's "//#if"
   int line = 0;
   std::string fault;
   std::vector<std::string> tested;  // the facts its markers named, each once
@@ -58,7 +59,8 @@ struct TemplateCopy {
 /// copy->fault with its template line, and the line is dropped.
 void tplt_xfer(const char* name, FILE* in, LineWriter* out, TemplateCopy* copy);
 
-/// After the last section: records a region left open as the copy's fault.
+/// After the last section: records a region left open as the copy's fault,
+/// at the line of its "//#if".
 void tplt_finish(TemplateCopy* copy);
 
 /// The facts of this grammar and run (note [template facts]).

@@ -122,7 +122,7 @@ TEST(TemplateConditions, FaultsNameTheTemplateLine) {
       {"x\n//#if a || !nope\n//#endif\n", "line 2: unknown condition \"nope\""},
       {"//#endif\n", "line 1: \"//#endif\" without \"//#if\""},
       {"%%\n//#else\n", "line 2: \"//#else\" without \"//#if\""},
-      {"//#if a\nx\n%%\ny\n", "line 4: a \"//#if\" without its \"//#endif\""},
+      {"x\n//#if a\n//#if b\n//#endif\n%%\ny\n", "line 2: a \"//#if\" without its \"//#endif\""},
   };
   for (const Case& c : cases) {
     std::string fault;

@@ -2,7 +2,9 @@
 // (terser -c -m, the minifier of tests/node_modules) and then gzipped
 // (level 9), Vesk's default and small (--small) forms beside Jison's, on the
 // benchmark's arithmetic and JSON token grammars.
-//   node bench/runtime/size.js        # VESK=/path/to/vesk to use another binary
+//   node bench/runtime/size.js [--speed]   # VESK=/path/to/vesk to use another binary
+// --speed also times the small form against the default one on the runtime
+// benchmark's token workloads, alternating run by run in one process.
 'use strict';
 
 const fs = require('fs');
@@ -63,4 +65,39 @@ function main() {
   }
 }
 
+// The best of `runs` runs of each parser of `files` on a workload, the
+// parsers alternating; returns the best times in ms.
+function race(workload, files, runs) {
+  const { loaders } = require('./workloads.js');
+  const { A_NAMES, J_NAMES } = require('./data.js');
+  const w = loaders[workload]();
+  const names = workload === 'arith' ? A_NAMES : J_NAMES;
+  const fns = files.map((file) => {
+    const Parser = require(file);
+    const parser = new Parser();
+    const codes = Uint8Array.from(w.kinds, (k) => Parser[names[k]]);
+    return () => {
+      for (let i = 0; i < w.count; i++) parser.parse(codes[i], w.values[i]);
+      return parser.parse(0);
+    };
+  });
+  const best = fns.map(() => Infinity);
+  for (let i = 0; i < runs; i++) {
+    fns.forEach((fn, k) => {
+      const t0 = process.hrtime.bigint();
+      w.check(fn());
+      best[k] = Math.min(best[k], Number(process.hrtime.bigint() - t0) / 1e6);
+    });
+  }
+  return best;
+}
+
 main();
+if (process.argv.includes('--speed')) {
+  const dir = path.join(OUT, 'size');
+  console.log('\n| workload | default ms | --small ms | small / default time |\n|---|---:|---:|---:|');
+  for (const [wl, base] of [['arith', 'arith'], ['json', 'json']]) {
+    const [full, small] = race(wl, [path.join(dir, `${base}-full.js`), path.join(dir, `${base}-small.js`)], 15);
+    console.log(`| ${wl} tokens | ${full.toFixed(1)} | ${small.toFixed(1)} | ${(small / full).toFixed(2)} |`);
+  }
+}

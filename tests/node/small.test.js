@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { SOURCE_DIR, generate, minify, feed, skipUnless } = require('./helpers');
+const { SOURCE_DIR, generate, minify, feed, skipUnless, tempDir } = require('./helpers');
 
 const TERSER_DIR = path.join(SOURCE_DIR, 'tests', 'node_modules', 'terser');
 const terser = fs.existsSync(TERSER_DIR) ? require(TERSER_DIR) : null;
@@ -128,6 +128,28 @@ test('a template that does not know the small form is refused with --small', () 
   assert.equal(g.status, 1);
   assert.match(g.stderr, /^The template does not know the small form: --small needs one that tests it \("\/\/#if small"\)\.\n/);
   assert.equal(generate(BASE, { flags: ['-q'], template: mini }).status, 0);
+});
+
+test('a template with an unknown condition or an unmatched marker is refused, naming the line', () => {
+  const template = fs.readFileSync(path.join(SOURCE_DIR, 'tests', 'templates', 'mini.js'), 'utf8');
+  const cases = [
+    [`//#if lexer\n${template}//#endif\n`, null],
+    [`//#if nothing\n//#endif\n${template}`, 'line 1: unknown condition "nothing"'],
+    [`${template}//#endif\n`, `line ${template.split('\n').length}: "//#endif" without "//#if"`],
+    [`//#if !small\n${template}`, 'line 1: a "//#if" without its "//#endif"'],
+  ];
+  for (const [text, fault] of cases) {
+    const dir = tempDir('marker');
+    fs.writeFileSync(path.join(dir, 'bad.js'), text);
+    const g = generate(BASE, { dir, flags: ['-q'], template: path.join(dir, 'bad.js'), allowFailure: true });
+    if (fault === null) {
+      // A region whose fact does not hold drops the whole template here.
+      assert.equal(g.status, 0, g.stderr);
+    } else {
+      assert.equal(g.status, 1, fault);
+      assert.equal(g.stderr, `The parser driver template is faulty at ${fault}.\n`);
+    }
+  }
 });
 
 test('the small driver gives the values and errors of the full one on random input', () => {
