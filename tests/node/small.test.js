@@ -93,16 +93,8 @@ function outcome(P, codes, after) {
   return [run(codes), run(after)];
 }
 
-// A small PRNG (mulberry32), so that a failure repeats.
-function rng(seed) {
-  let s = seed >>> 0;
-  return () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let t = Math.imul(s ^ (s >>> 15), s | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+// The benchmark's seeded PRNG, so that a failure repeats.
+const { rng } = require(path.join(SOURCE_DIR, 'bench', 'runtime', 'data.js'));
 
 // Values flow through empty rules, unit rules and precedence; the full
 // driver is the reference for the small one.
@@ -227,14 +219,10 @@ test('the small arithmetic parser, minified, computes random expressions and thr
   const g = generate(grammar, { flags: ['-q', '--small'], name: 'arith' });
   minify(g.js);
   const P = require(g.js);
-  // The same modular arithmetic as the grammar's actions, on a tree.
-  const MOD = 1000003;
-  const ops = {
-    PLUS: (a, b) => (a + b) % MOD,
-    MINUS: (a, b) => (a - b + MOD) % MOD,
-    TIMES: (a, b) => (a * b) % MOD,
-    DIVIDE: (a, b) => (b === 0 ? 0 : (a / b) | 0),
-  };
+  // The same modular arithmetic as the grammar's actions (the benchmark's
+  // own definition), on a tree.
+  const { ops: arith } = require(path.join(SOURCE_DIR, 'bench', 'runtime', 'data.js'));
+  const ops = { PLUS: arith.add, MINUS: arith.sub, TIMES: arith.mul, DIVIDE: arith.div };
   const prec = { PLUS: 1, MINUS: 1, TIMES: 2, DIVIDE: 2 };
   const next = rng(1700);
   // A random tree, written out with parentheses where precedence needs them
@@ -259,6 +247,12 @@ test('the small arithmetic parser, minified, computes random expressions and thr
     for (const [name, v] of tokens) p.parse(P[name], v);
     assert.equal(p.parse(0), value, tokens.map((t) => t[1] !== undefined ? t[1] : t[0]).join(' '));
   }
+  // The runtime benchmark's workload, nested up to 24 deep, against its own
+  // evaluator: real input of 50,000 tokens.
+  const { makeArith, A_NAMES } = require(path.join(SOURCE_DIR, 'bench', 'runtime', 'data.js'));
+  const w = makeArith(50000, 28);
+  for (let i = 0; i < w.count; i++) p.parse(P[A_NAMES[w.kinds[i]]], w.values[i]);
+  assert.equal(p.parse(0), w.expected, 'the benchmark workload');
   // Bad input: the SyntaxError names the token; the parser goes on after it.
   const bad = [
     [[['NUM', 1], ['NUM', 2]], 'NUM', 'unexpected NUM'],
