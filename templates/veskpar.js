@@ -124,8 +124,6 @@ const YY_ERROR_ACTION = yyK.YY_ERROR_ACTION;
 const YY_ACCEPT_ACTION = yyK.YY_ACCEPT_ACTION;
 //#if !lean
 const YY_NO_ACTION = yyK.YY_NO_ACTION;
-//#endif
-//#if !lean
 /* Whether rule code reads locations: each entry then keeps its own. */
 const YYLOCATIONS = yyK.YYLOCATIONS === true;
 //#endif
@@ -214,12 +212,10 @@ const yySymbolName = yyK.yyTokenName;
 //#if trace
 const yyRuleText = yyK.yyRuleName;
 //#endif
+//#if repair
 /* Automatic repair: whether the grammar turns it on, and the values of
 ** inserted tokens (%repair_value, %repair). */
-//#if repair
 const YYREPAIR_DECLARED = yyK.YYREPAIR === 1;
-//#endif
-//#if repair
 const yyRepairValueOf = typeof yyK.yyRepairValue === 'function' ? yyK.yyRepairValue : null;
 //#endif
 //#if !lean
@@ -1498,8 +1494,9 @@ Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
 };
 //#else
 /* The SyntaxError of the small driver: "unexpected NUM" ("unexpected end
-** of input"; without the built-in lexer no text is known to quote), after the location ("3:7: ") when the token's is known, with
-** the token's name, its value and the location. */
+** of input"; without the built-in lexer no text is known to quote), after
+** the location ("3:7: ") when the token's is known, with the token's name,
+** its value and the location. */
 Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
   const yyloc = this.yylloc;
   let yymsg = this.yyerrmessage = 'unexpected ' + (yymajor === 0 ? 'end of input' : yyName(yymajor));
@@ -2077,8 +2074,8 @@ function yyOverflowError(yydepth) {
 ** hook it, and yyLearnRule reads through it which rules have no code. */
 Parse.prototype.yytestcase = function (yycond) {};
 
-/* Runs the destructor of a symbol's value. */
 //#if !lean
+/* Runs the destructor of a symbol's value. */
 Parse.prototype.yy_destructor = function (yymajor, yypminor) {
   switch (yymajor) {
     default: break;
