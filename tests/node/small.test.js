@@ -77,8 +77,8 @@ test('every part the template keeps names only what the parser file defines', { 
 });
 
 // The outcome of feeding codes[] and then the end of the input: the value,
-// or the name of the token of the SyntaxError; then the same parser takes
-// `after`, which shows the error left it ready for a new input.
+// the name of the token of the SyntaxError, or an overflow; then the same
+// parser takes `after`, which shows the error left it ready for a new input.
 function outcome(P, codes, after) {
   const p = new P();
   const run = (list) => {
@@ -86,6 +86,8 @@ function outcome(P, codes, after) {
       for (const [code, value] of list) p.parse(code, value);
       return { value: p.parse(0) };
     } catch (e) {
+      // A stack overflow's message differs between the forms; its kind not.
+      if (e instanceof RangeError) return { overflow: true };
       if (!(e instanceof SyntaxError)) throw e;
       return { error: e.token, message: e.message.replace(/, expected .*$/, '') };
     }
@@ -181,6 +183,41 @@ test('the small driver gives the values and errors of the full one on random inp
   }
   // Both kinds of input were tried, many times.
   assert.ok(accepted > 100 && rejected > 100, `${accepted} accepted, ${rejected} rejected`);
+});
+
+// A grammar of tests/diff's random ones, each rule's code building its
+// parse tree as a string, so that two parsers agree only on the same parse.
+function withTrees(text) {
+  let n = 0;
+  return text.replace(/^(\w+) ::=((?: \w+)*)\.$/gm, (line, lhs, rhs) => {
+    const syms = rhs.split(' ').filter(Boolean);
+    const labels = syms.map((_, i) => `V${i}`);
+    const body = labels.length ? labels.map((l) => ` + ' ' + ${l}`).join('') : '';
+    return `${lhs}(L) ::=${syms.map((x, i) => ` ${x}(${labels[i]})`).join('')}. { L = '(${n++}'${body} + ')'; }`;
+  });
+}
+
+test('on random grammars the small driver makes the parses and errors of the full one', () => {
+  const { randomGrammar } = require(path.join(SOURCE_DIR, 'tests', 'diff', 'random_grammar.js'));
+  const { sequences } = require(path.join(SOURCE_DIR, 'tests', 'diff', 'sentences.js'));
+  const { readGrammar } = require(path.join(SOURCE_DIR, 'tests', 'diff', 'grammar.js'));
+  let accepted = 0;
+  let overflows = 0;
+  for (let seed = 1; seed <= 30; seed++) {
+    const text = randomGrammar(seed);
+    const grammar = withTrees(text);
+    // Conflicts make the run fail, but the parser is written all the same.
+    const Full = require(generate(grammar, { flags: ['-q'], allowFailure: true, tag: `rand-full-${seed}` }).js);
+    const Small = require(generate(grammar, { flags: ['-q', '--small'], allowFailure: true, tag: `rand-small-${seed}` }).js);
+    for (const { tokens } of sequences(readGrammar(text), { count: 60, seed, maxLen: 40 })) {
+      const codes = tokens.map((t) => [Full[t], t]);
+      const want = outcome(Full, codes, codes);
+      assert.deepEqual(outcome(Small, codes, codes), want, `grammar ${seed}: ${tokens.join(' ')}`);
+      if (want[0].overflow) overflows++;
+      if (want[0].value !== undefined) accepted++;
+    }
+  }
+  assert.ok(accepted > 200 && overflows > 0, `${accepted} inputs accepted, ${overflows} overflows`);
 });
 
 test('the small form leaves out tracing, expected() and repair, and keeps the rest of the API', () => {
