@@ -308,7 +308,6 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
       const yystateno = this.yystates[this.yyidx];
       const yyi = yyShiftOfst[yystateno] + yymajor;
       let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
-      if (yyact >= YY_ERROR_ACTION) this.yySyntaxError(yymajor, yyminor);
       if (yyact < YY_MIN_REDUCE) {
         /* Shift, or shift and reduce: the token is used up. */
         yyRoomFor(this, this.yyidx + 1, yymajor);
@@ -317,8 +316,13 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
         if (yyact <= YY_MAX_SHIFT) return undefined;
         yyact = yyReduceChain(this, yyact - YY_MIN_SHIFTREDUCE, undefined);
         if (yyact <= YY_MAX_SHIFT) return undefined;
-      } else {
+      } else if (yyact < YY_ERROR_ACTION) {
         yyact = yyReduceChain(this, yyact - YY_MIN_REDUCE, yymajor);
+      } else {
+        /* The error action, or no action at all: a stack that the grammar's
+        ** code changed under a reduction (reset() or parse() from inside,
+        ** which the small driver does not refuse) ends here too. */
+        this.yySyntaxError(yymajor, yyminor);
       }
       if (yyact === YY_ACCEPT_ACTION) {
         const yyresult = this.yystack[this.yyidx].minor;
@@ -377,7 +381,7 @@ function yyReduceChain(yyp, yyruleno, yymajor) {
     const yyact = yyAction[yyReduceOfst[yyp.yystates[yyidx - 1]] + yyRuleLhs[yyruleno]];
     yyp.yystates[yyidx] = yyact;
     yyp.yyidx = yyidx;
-    if (yyact <= YY_MAX_SHIFT || yyact >= YY_MIN_REDUCE) return yyact;
+    if (!(yyact > YY_MAX_SHIFT && yyact < YY_MIN_REDUCE)) return yyact;
     yyruleno = yyact - YY_MIN_SHIFTREDUCE;
   }
 }

@@ -251,6 +251,25 @@ test('the small form leaves out tracing, expected() and repair, and keeps the re
   assert.throws(() => p.parse(99), RangeError);
 });
 
+// The small driver refuses no calls from the grammar's code; one that
+// changes the stack under a reduction must still end, with an exception,
+// and leave the parser ready for a new input.
+test('reset() or parse() from an action of the small driver ends in an exception', { timeout: 20000 }, () => {
+  const P = require(generate(`%left PLUS.
+prog(P) ::= e(E). { P = E; }
+e(A) ::= e(B) PLUS e(C). { A = B + C; if (this.yyextra === 'reset') this.reset(); else this.parse(0); }
+e(A) ::= NUM(N). { A = N; }
+`, { flags: ['-q', '--small'] }).js);
+  for (const how of ['reset', 'parse']) {
+    const p = new P();
+    assert.throws(() => {
+      for (const [code, value] of [[P.NUM, 1], [P.PLUS, 0], [P.NUM, 2], [0, 0]]) p.parse(code, value, how);
+    }, Error, how);
+    p.parse(P.NUM, 5);
+    assert.equal(p.parse(0), 5, `${how}: a new input afterwards`);
+  }
+});
+
 test('the small arithmetic parser, minified, computes random expressions and throws on bad ones', { skip }, () => {
   const grammar = fs.readFileSync(path.join(SOURCE_DIR, 'bench', 'runtime', 'grammars', 'arith.y'), 'utf8');
   const g = generate(grammar, { flags: ['-q', '--small'], name: 'arith' });
