@@ -219,8 +219,8 @@ void tplt_xfer(const char* name, FILE* in, LineWriter* out) {
 // note [template conditions]
 // A template line whose text, after blanks, is "//#if FACT" or "//#if !FACT"
 // opens a region that keeps its lines when the fact holds (or, with "!",
-// when it does not); "//#if A || !B" when any of its terms holds; "//#else" turns the innermost region round and
-// "//#endif" closes it. Regions nest, and a line is copied only when every
+// when it does not), "//#if A || !B" when any of its terms holds; "//#else"
+// turns the innermost region round and "//#endif" closes it. Regions nest, and a line is copied only when every
 // open region keeps it. The marker lines themselves are never copied, so a
 // kept region reads as if the markers were not there. The generator names
 // the facts (codegen/template_facts.cc): what the grammar declares (a
@@ -263,7 +263,9 @@ void take_marker(TemplateCopy* copy, const std::string& word, const std::string&
       while (to > from && is_blank(arg[to - 1])) to--;
       const bool negated = from < to && arg[from] == '!';
       const std::string fact = arg.substr(from + negated, to - from - negated);
-      if (std::find(copy->tested.begin(), copy->tested.end(), fact) == copy->tested.end()) copy->tested.push_back(fact);
+      if (std::find(copy->tested.begin(), copy->tested.end(), fact) == copy->tested.end()) {
+        copy->tested.push_back(fact);
+      }
       const TemplateFact* found = nullptr;
       for (const TemplateFact& f : copy->facts)
         if (fact == f.name) found = &f;

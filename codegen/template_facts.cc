@@ -6,13 +6,6 @@
 
 namespace vesk {
 
-// note [template facts]
-// Each fact says that some part of the driver can run in this parser, so a
-// template keeps that part only when its fact holds. The small form (--small)
-// leaves out what a deployed parser rarely needs; a part that the grammar
-// itself asks for stays in it: `repair` holds with %repair in the small form
-// too, `expected` whenever the grammar's %syntax_error, messages file or
-// repair records may read what was expected.
 namespace {
 bool has_destructors(const Grammar* g) {
   if (g->tokenDest || g->defaultDest) return true;
@@ -28,6 +21,13 @@ bool has_empty_rules(const Grammar* g) {
 }
 }  // namespace
 
+// note [template facts]
+// Each fact says that some part of the driver can run in this parser, so a
+// template keeps that part only when its fact holds. The small form (--small)
+// leaves out what a deployed parser rarely needs; a part that the grammar
+// itself asks for stays in it: `repair` holds with %repair in the small form
+// too, `expected` whenever the grammar's %syntax_error, messages file or
+// repair records may read what was expected.
 std::vector<TemplateFact> template_facts(const Grammar* g) {
   const bool small = g->opts.smallflag != 0;
   const bool errorSymbol = g->errSym != nullptr && g->errSym->useCnt != 0;

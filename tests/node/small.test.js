@@ -43,6 +43,8 @@ const VARIANTS = {
   accept_code: `%parse_accept { this.done = true; }\n%parse_failure { this.failed = true; }\n${BASE}`,
 };
 const FORMS = { full: [], small: ['--small'] };
+// The variants whose small form is the small driver.
+const LEAN = new Set(['plain', 'fallback', 'wildcard', 'fallback_and_wildcard', 'stack_limit', 'accept_code']);
 
 // The names a file reads but never declares, less those of the language
 // and of Node (globalThis), and `module`, which the CommonJS file tests for.
@@ -61,7 +63,12 @@ test('every part the template keeps names only what the parser file defines', { 
         assert.deepEqual(await undeclared(g.js, template === 'esm'), [], `${variant} ${form} ${template}`);
       }
       // And the parser runs: a valid input, then a bad one.
-      const P = require(generate(grammar, { flags: [...flags, '-q'] }).js);
+      const built = generate(grammar, { flags: [...flags, '-q'] });
+      // The small driver is there exactly when the guide says: in the small
+      // form of a grammar that needs none of the careful path.
+      const lean = form === 'small' && LEAN.has(variant);
+      assert.equal(!fs.readFileSync(built.js, 'utf8').includes('function yyParseCarefully'), lean, `${variant} ${form}`);
+      const P = require(built.js);
       const p = new P();
       assert.equal(feed(p, 'NUM=1 PLUS NUM=2 SEMI NUM=3 SEMI'), undefined, `${variant} ${form}`);
       if (variant === 'syntax_error') {
