@@ -214,8 +214,11 @@ test('on random grammars the small driver makes the parses and errors of the ful
     const text = randomGrammar(seed);
     const grammar = withTrees(text);
     // Conflicts make the run fail, but the parser is written all the same.
-    const Full = require(generate(grammar, { flags: ['-q'], allowFailure: true, tag: `rand-full-${seed}` }).js);
-    const Small = require(generate(grammar, { flags: ['-q', '--small'], allowFailure: true, tag: `rand-small-${seed}` }).js);
+    // Every third grammar without compression (-c), every third with its
+    // states unsorted (-r): other table layouts for the small tables.
+    const flags = ['-q', ...[[], ['-c'], ['-r']][seed % 3]];
+    const Full = require(generate(grammar, { flags, allowFailure: true, tag: `rand-full-${seed}` }).js);
+    const Small = require(generate(grammar, { flags: [...flags, '--small'], allowFailure: true, tag: `rand-small-${seed}` }).js);
     for (const { tokens } of sequences(readGrammar(text), { count: 60, seed, maxLen: 40 })) {
       const codes = tokens.map((t) => [Full[t], t]);
       const want = outcome(Full, codes, codes);
