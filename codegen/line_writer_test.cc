@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,45 @@ TEST(LineWriter, CountsTheLineEndsOfJavaScript) {
       all += w;
     }
     EXPECT_EQ(1 + c.lines, m.out()->lineno) << all;
+  }
+}
+
+// The count of random texts made of line-end bytes and their neighbours,
+// written in random pieces, against the line ends of the whole text found
+// one character at a time: "\r\n" as one, "\r", "\n", U+2028 and U+2029.
+TEST(LineWriter, CountsRandomPiecesAsTheWholeText) {
+  const char alphabet[] = {'a', '\n', '\r', '\xE2', '\x80', '\xA8', '\xA9', ' '};
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  for (int trial = 0; trial < 2000; trial++) {
+    std::string text;
+    // Mostly plain text, so that long pieces without "\r" or E2 occur.
+    const unsigned plainOdds = 1 + next(40);
+    for (unsigned i = 0, len = next(200); i < len; i++)
+      text += next(plainOdds + 1) == 0 ? alphabet[next(sizeof alphabet)] : (next(8) ? 'x' : '\n');
+    int expected = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+      if (text[i] == '\r') {
+        expected++;
+        if (i + 1 < text.size() && text[i + 1] == '\n') i++;
+      } else if (text[i] == '\n') {
+        expected++;
+      } else if (text.compare(i, 3, "\xE2\x80\xA8") == 0 || text.compare(i, 3, "\xE2\x80\xA9") == 0) {
+        expected++;
+        i += 2;
+      }
+    }
+    testing::MemoryOutput m;
+    for (size_t at = 0; at < text.size();) {
+      const size_t piece = std::min(text.size() - at, size_t(next(4) == 0 ? 1 + next(3) : next(90)));
+      lw_write(m.out(), text.data() + at, piece);
+      at += piece;
+    }
+    ASSERT_EQ(1 + expected, m.out()->lineno) << ::testing::PrintToString(text);
+    EXPECT_EQ(text, m.text());
   }
 }
 
