@@ -288,7 +288,7 @@ function Parse() {
   this.yyidx = 0;          /* index of the top entry */
   this.yyextra = undefined;
   this.yylloc = undefined; /* the location of the token being parsed */
-  this.yyerrmessage = null;  /* the message of the SyntaxError last thrown */
+  this.yyerrmessage = '';  /* the message of the SyntaxError last thrown */
 }
 
 /* Feeds one token: its code (0 ends the input), its value, the extra value
@@ -1512,7 +1512,7 @@ Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
   return yyerr;
 };
 
-/* The message of the last SyntaxError (null before any). */
+/* The message of the last SyntaxError (empty before any). */
 Parse.prototype.errorMessage = function () {
   return this.yyerrmessage;
 };

@@ -153,7 +153,7 @@ test('a template with an unknown condition or an unmatched marker is refused, na
   }
 });
 
-test('the small driver gives the values and errors of the full one on random input', () => {
+test('the small driver gives the values and errors of the full one on random input', { timeout: 120000 }, () => {
   const Full = require(generate(VALUES, { flags: ['-q'], tag: 'full' }).js);
   const Small = require(generate(VALUES, { flags: ['-q', '--small'], tag: 'small' }).js);
   const names = ['NUM', 'PLUS', 'MINUS', 'TIMES', 'LP', 'RP', 'SEMI', 'COMMA'];
@@ -204,7 +204,7 @@ function withTrees(text) {
   });
 }
 
-test('on random grammars the small driver makes the parses and errors of the full one', () => {
+test('on random grammars the small driver makes the parses and errors of the full one', { timeout: 120000 }, () => {
   const { randomGrammar } = require(path.join(SOURCE_DIR, 'tests', 'diff', 'random_grammar.js'));
   const { sequences } = require(path.join(SOURCE_DIR, 'tests', 'diff', 'sentences.js'));
   const { readGrammar } = require(path.join(SOURCE_DIR, 'tests', 'diff', 'grammar.js'));
@@ -234,6 +234,7 @@ test('the small form leaves out tracing, expected() and repair, and keeps the re
   const P = require(generate(VALUES, { flags: ['-q', '--small'] }).js);
   const p = new P();
   for (const absent of ['trace', 'expected', 'repair']) assert.equal(p[absent], undefined, absent);
+  assert.equal(p.errorMessage(), '', 'a string, as declared, before any error');
   assert.equal(P.tokenName(P.NUM), 'NUM');
   assert.equal(p.tokenName(0), '$');
   assert.equal(p.NUM, P.NUM);
@@ -280,7 +281,7 @@ e(A) ::= NUM(N). { A = N; }
   }
 });
 
-test('the small arithmetic parser, minified, computes random expressions and throws on bad ones', { skip }, () => {
+test('the small arithmetic parser, minified, computes random expressions and throws on bad ones', { skip, timeout: 120000 }, () => {
   const grammar = fs.readFileSync(path.join(SOURCE_DIR, 'bench', 'runtime', 'grammars', 'arith.y'), 'utf8');
   const g = generate(grammar, { flags: ['-q', '--small'], name: 'arith' });
   minify(g.js);
