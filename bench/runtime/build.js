@@ -79,6 +79,8 @@ function build({ withVesk = true } = {}) {
     // parser generated from its parser.y.
     const ex = path.join(OUT, 'example-json');
     fs.mkdirSync(ex, { recursive: true });
+    // Its error states' messages (%messages) are read beside the grammar.
+    fs.copyFileSync(path.join(ROOT, 'examples', 'json', 'parser.messages'), path.join(ex, 'parser.messages'));
     vesk_generate(bin, path.join(ROOT, 'examples', 'json', 'parser.y'), 'parser', ex);
     fs.copyFileSync(path.join(ROOT, 'examples', 'json', 'json.js'), path.join(ex, 'json.js'));
   }
