@@ -95,6 +95,11 @@ const Action* FinalAction_on(const State* stp, int sym);
 /// explicit action, the token's fallbacks, the wildcard, the default
 /// reduce; null for none (a syntax error).
 const Action* FinalAction_forToken(const Grammar* g, const State* stp, int tok);
+/// The rule whose reduce compression makes the state's default (note
+/// [default rule] in compress.cc), read from its actions before any
+/// default is set: null when it has none, or when it shifts the wildcard.
+/// `reduceCount` is scratch of zeros per rule, left so.
+Rule* DefaultRule_of(const Grammar* g, const State* stp, std::vector<int>* reduceCount);
 /// Makes each state's most frequent reduce its default (unless FindActions
 /// did), turns shifts into states that only reduce into SHIFTREDUCE, and
 /// lets gotos through unit rules without code take the action of the goto

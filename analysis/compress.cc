@@ -35,29 +35,34 @@ bool is_unit_shiftreduce(Grammar* g, const Action* ap) {
 
 }  // namespace
 
-void choose_default(Grammar* g, State* stp) {
-  CompressScratch& cs = Analysis_of(g).compress;
+Rule* DefaultRule_of(const Grammar* g, const State* stp, std::vector<int>* reduceCount) {
+  std::vector<int>& count = *reduceCount;
   // Counts are left at zero after each state.
-  if (cs.reduceCount.size() < (size_t)g->nRule) cs.reduceCount.resize(g->nRule, 0);
+  if (count.size() < (size_t)g->nRule) count.resize(g->nRule, 0);
   bool usesWildcard = false;
-  for (Action* ap = stp->ap; ap; ap = ap->next) {
+  for (const Action* ap = stp->ap; ap; ap = ap->next) {
     if (ap->type == SHIFT && ap->sp == g->wildcard) usesWildcard = true;
-    if (ap->type == REDUCE) cs.reduceCount[ap->x.rp->index]++;
+    if (ap->type == REDUCE) count[ap->x.rp->index]++;
   }
   Rule* best = nullptr;
   int nbest = 0;
-  for (Action* ap = stp->ap; ap; ap = ap->next) {
+  for (const Action* ap = stp->ap; ap; ap = ap->next) {
     if (ap->type != REDUCE) continue;
     Rule* rp = ap->x.rp;
     if (rp->lhsStart || rp == best) continue;
-    if (cs.reduceCount[rp->index] > nbest) {
-      nbest = cs.reduceCount[rp->index];
+    if (count[rp->index] > nbest) {
+      nbest = count[rp->index];
       best = rp;
     }
   }
-  for (Action* ap = stp->ap; ap; ap = ap->next)
-    if (ap->type == REDUCE) cs.reduceCount[ap->x.rp->index] = 0;
-  if (!best || usesWildcard) return;
+  for (const Action* ap = stp->ap; ap; ap = ap->next)
+    if (ap->type == REDUCE) count[ap->x.rp->index] = 0;
+  return usesWildcard ? nullptr : best;
+}
+
+void choose_default(Grammar* g, State* stp) {
+  Rule* best = DefaultRule_of(g, stp, &Analysis_of(g).compress.reduceCount);
+  if (!best) return;
 
   // The first reduce by the default rule becomes the {default} action, the
   // others NOT_USED; their sort keys change, so the list is sorted again.

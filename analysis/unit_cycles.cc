@@ -15,19 +15,29 @@ namespace vesk {
 // A rule A ::= x B y whose x and y derive the empty string lets A derive B
 // without input; a cycle of such rules derives A from A alone (A =>+ A).
 // A parser that reduces by each rule of a cycle, with the empty rules that
-// make x and y, on one lookahead, goes round it forever. Whether it does
-// depends on the finished tables (precedence, defaults, gotos taken
-// through unit rules): so first the cycles of the grammar, among the rules
-// some state reduces by (the edges A -> B per rule, the strongly connected
-// components by Tarjan's algorithm without recursion, as a chain of
-// 20,000 unit rules must not overflow the stack); then, for each goto on a
-// nonterminal of such a component and each token, the parser's own
-// reductions from there, until they read input, pop below the goto's
-// state, repeat a stack (a loop), or grow it past every derivation
-// without input (a loop that pushes). A component is reported once, with
-// one shortest cycle through its first rule, when some run loops. Without
-// a report the parser cannot loop: every run of reductions without input
-// either reads, fails or ends below where it began.
+// make x and y, on one lookahead, goes round it forever; or it reduces
+// only the empty rules of x, again and again, in a state that holds
+// A ::= x . B y and predicts the same again (l ::= e l with e ::= .; or
+// x ::= x . x), and pushes without end. Whether it does depends on the
+// finished tables (precedence, defaults, gotos taken through unit rules):
+// so first the cycles of the grammar (the edges A -> B of every rule,
+// with x and y vanishing by rules some state reduces by; the strongly
+// connected components by Tarjan's algorithm without recursion, as a
+// chain of 20,000 unit rules must not overflow the stack); then, for each
+// goto on a nonterminal of a component with a cycle, or on a nonterminal
+// of one of the rules of its cycles (the run that pushes e of l ::= e l
+// never takes a goto on l), and each token, the
+// parser's own reductions from there, until they read input, pop below
+// the goto's state, repeat a stack (a loop), or grow it past every
+// derivation without input (a loop that pushes). A component is reported
+// once, with one shortest cycle through its first rule, when some run
+// loops. Without a report the parser cannot go round such a cycle: a run
+// of reductions without end has a point past which some entry of its
+// stack stays for good, and the run from the goto that pushed it is one
+// of those tried. (A rule whose symbols after B do not vanish, as in
+// l ::= e l X, derives l X, not l: no cycle here. Tables that settle its
+// conflicts for the empty e push e without end as well; the generated
+// parser stops that as an overflow.)
 
 namespace {
 
@@ -110,8 +120,10 @@ void FindUnitCycles(Grammar* g) {
   std::vector<std::vector<Edge>> edges(n);
   std::vector<char> empty = findVanishing(g);
   bool any = false;
+  // Every rule gives its edges, also one the tables never reduce by: a
+  // parser in x ::= x . x may push the empty x without end and never
+  // reduce by x ::= x x. The runs below judge.
   for (Rule* rp = g->rule; rp; rp = rp->next) {
-    if (!rp->canReduce) continue;
     for (int i = 0; i < rp->nrhs; i++) {
       Symbol* sp = rp->rhs[i];
       if (sp->type != NONTERMINAL || !othersVanish(rp, i, empty)) continue;
@@ -136,16 +148,37 @@ void FindUnitCycles(Grammar* g) {
   for (int v = 0; v < n; v++)
     for (const Edge& e : edges[v])
       if (comp[e.to] == comp[v]) cyclic[comp[v]] = 1;
+  // The components whose runs start at a goto on each nonterminal: its
+  // own, and for a nonterminal of a rule of a cyclic component (the e of
+  // l ::= e l), that component. A parser that reduces e ::= . again after
+  // each e goes round without ever taking a goto on l, only on e.
+  std::vector<std::vector<int>> startsOf(n);
+  for (int v = 0; v < n; v++)
+    if (cyclic[comp[v]]) startsOf[v].push_back(comp[v]);
+  for (int v = 0; v < n; v++)
+    for (const Edge& e : edges[v]) {
+      if (comp[e.to] != comp[v]) continue;
+      for (int i = 0; i < e.rule->nrhs; i++) {
+        if (e.rule->rhs[i]->type != NONTERMINAL) continue;
+        std::vector<int>& starts = startsOf[e.rule->rhs[i]->index];
+        if (std::find(starts.begin(), starts.end(), comp[v]) == starts.end()) starts.push_back(comp[v]);
+      }
+    }
   std::vector<char> loops(nComp, 0);
   int height = 2;  // past this, a run without input only pushes empty rules
   for (Rule* rp = g->rule; rp; rp = rp->next) height += rp->nrhs + 1;
   for (int p = 0; p < g->nState; p++)
     for (const Action* ap = g->sorted[p]->ap; ap; ap = ap->next) {
       int sym = ap->sp->index;
-      if (sym < g->nTerminal || sym >= n || !cyclic[comp[sym]] || loops[comp[sym]]) continue;
-      if (ap != FinalAction_on(g->sorted[p], sym)) continue;
-      for (int t = 0; t < g->nTerminal && !loops[comp[sym]]; t++)
-        if (reducesForever(g, p, sym, t, height)) loops[comp[sym]] = 1;
+      if (sym < g->nTerminal || sym >= n) continue;
+      bool open = false;
+      for (int c : startsOf[sym]) open |= !loops[c];
+      if (!open || ap != FinalAction_on(g->sorted[p], sym)) continue;
+      for (int t = 0; t < g->nTerminal; t++) {
+        if (!reducesForever(g, p, sym, t, height)) continue;
+        for (int c : startsOf[sym]) loops[c] = 1;
+        break;
+      }
     }
 
   // Each looping component: one shortest cycle from its first rule (in

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <regex>
 #include <string>
 
 #include "codegen/codegen.h"
@@ -50,6 +51,55 @@ bool is_js_name_prefix(const char* s) {
 bool is_blank(const char* s) {
   while (IsSpace(*s)) s++;
   return *s == 0;
+}
+
+// note [stack size text]
+// The %stack_size text is copied into the parser file as the expression of
+// an assignment that runs when the file loads, in strict mode. The check
+// reads it as JavaScript tokens and refuses what would keep the file from
+// loading, or give no number: a number that strict mode cannot read ("00",
+// "08", "1k"); two operands side by side ("100 200"); a name that is
+// neither a global of JavaScript that gives or makes numbers nor a word of
+// the %include code, which runs before the assignment and may define it;
+// a text that is one string whose Number() is NaN (the limit would be
+// none). Other strings and template literals are skipped whole, and a
+// name after a "." is a property; anything else (operators, calls,
+// conditionals) is left to JavaScript.
+const char* const kNumberGlobals[] = {"Infinity", "Math", "Number", "globalThis", "parseFloat",
+                                      "parseInt", "process"};
+
+bool is_js_number(const std::string& t) {
+  static const std::regex number(
+      "(?:(?:0|[1-9](?:_?[0-9])*)(?:\\.(?:[0-9](?:_?[0-9])*)?)?|\\.[0-9](?:_?[0-9])*)"
+      "(?:[eE][+-]?[0-9](?:_?[0-9])*)?"
+      "|(?:0|[1-9](?:_?[0-9])*)n"
+      "|0[xX][0-9a-fA-F](?:_?[0-9a-fA-F])*n?|0[oO][0-7](?:_?[0-7])*n?|0[bB][01](?:_?[01])*n?");
+  return std::regex_match(t, number);
+}
+
+const char* skip_space(const char* p) {
+  while (IsSpace(*p)) p++;
+  return p;
+}
+
+// True when Number() of a string with the text `t` is a number (not NaN):
+// white space around a decimal number, Infinity, a 0x, 0o or 0b integer,
+// or nothing.
+bool is_number_string(const std::string& t) {
+  static const std::regex number(
+      "\\s*(?:[+-]?(?:Infinity|[0-9]+\\.?[0-9]*(?:[eE][+-]?[0-9]+)?|\\.[0-9]+(?:[eE][+-]?[0-9]+)?)"
+      "|0[xX][0-9a-fA-F]+|0[oO][0-7]+|0[bB][01]+)?\\s*");
+  return std::regex_match(t, number);
+}
+
+// True when `word` is a whole identifier of `code`.
+bool has_word(const char* code, const std::string& word) {
+  if (!code) return false;
+  for (const char* p = strstr(code, word.c_str()); p; p = strstr(p + 1, word.c_str())) {
+    const bool before = p > code && id_part(p[-1]);
+    if (!before && !id_part(p[word.size()])) return true;
+  }
+  return false;
 }
 
 // note [parser members]
@@ -141,6 +191,61 @@ bool is_free_parser_name(const char* s) {
   return !listed(kUsedByTheParserFile, s);
 }
 
+std::string stack_size_fault(const char* text, const char* include) {
+  enum { OTHER, OPERAND, DOT } prev = OTHER;  // what the last token was
+  std::string prevText;
+  for (const char* p = text; *p;) {
+    const char c = *p;
+    if (IsSpace(c)) {
+      p++;
+      continue;
+    }
+    const char* start = p;
+    if (c == '"' || c == '\'' || c == '`') {
+      bool escaped = false;
+      for (p++; *p && *p != c; p++)
+        if (*p == '\\' && p[1]) p++, escaped = true;
+      const std::string inside(start + 1, p);
+      if (*p) p++;
+      // The whole text one string: the stack limit is its Number().
+      if (start == skip_space(text) && !*skip_space(p) && !escaped && c != '`' && !is_number_string(inside))
+        return "the string " + std::string(start, p) + " is no number";
+    } else if (IsDigit(c) || (c == '.' && IsDigit(p[1]))) {
+      const bool radix = c == '0' && strchr("xXoObB", p[1]) && p[1];
+      for (p++; *p; p++) {
+        if (id_part(*p) || *p == '.') continue;
+        if ((*p == '+' || *p == '-') && !radix && (p[-1] == 'e' || p[-1] == 'E')) continue;
+        break;
+      }
+      const std::string number(start, p);
+      if (prev == DOT) return "\"." + number + "\" is no property name";
+      if (!is_js_number(number)) return "\"" + number + "\" is not a number that strict JavaScript can read";
+    } else if (id_start(c)) {
+      while (id_part(*p)) p++;
+      const std::string word(start, p);
+      if (prev != DOT && !is_js_variable_name(word.c_str())) {
+        prev = OTHER;  // a keyword: typeof, void, new ... take an operand
+        continue;
+      }
+      if (prev != DOT && !listed(kNumberGlobals, word.c_str()) && !has_word(include, word))
+        return "\"" + word + "\" is neither a number nor a name that JavaScript or the %include code defines";
+    } else {
+      p++;
+      // A closing bracket ends an operand, as "(1)" or "a[0]" does.
+      prev = c == '.' ? DOT : (c == ')' || c == ']') ? OPERAND : OTHER;
+      prevText.assign(1, c);
+      continue;
+    }
+    const std::string token(start, p);
+    if (prev == OPERAND)
+      return "\"" + prevText + "\" and \"" + token + "\" stand side by side with no operator between them";
+    // A property or a call goes on from its name: "Math.max(...)".
+    prev = OPERAND;
+    prevText = token;
+  }
+  return "";
+}
+
 const char* parser_name_fault(const char* s) {
   if (!is_free_parser_name(s))
     return "it is not a JavaScript variable name, or the parser file uses it itself";
@@ -167,6 +272,13 @@ int check_js_declarations(Grammar* g) {
   if (g->stackSize && is_blank(g->stackSize)) {
     Diag_error(g, DeclLine(g, &g->stackSize),
                "The %%stack_size \"%s\" is empty: it must give the stack limit.", g->stackSize);
+  } else if (const std::string fault = g->stackSize ? stack_size_fault(g->stackSize, g->include) : "";
+             !fault.empty()) {
+    const int line = DeclLine(g, &g->stackSize);
+    Diag_error(g, line, "The %%stack_size \"%s\" cannot give the stack limit: %s.", g->stackSize, fault.c_str());
+    Diag_note(g, line,
+              "the text is the JavaScript expression of the limit, as in %%stack_size 500 or "
+              "%%stack_size {50*2}; 0 lets the stack grow as needed.");
   }
   const char* prefix = g->tokenPrefix ? g->tokenPrefix : "";
   const char* parserName = g->name ? g->name : "Parse";

@@ -3,6 +3,8 @@
 // that become members of the parser can stand there.
 #pragma once
 
+#include <string>
+
 #include "core/model.h"
 
 namespace vesk {
@@ -17,6 +19,11 @@ bool is_free_parser_name(const char* s);
 /// exports hold the parser under its name), no TypeScript type (the
 /// declarations) and no global that a browser script cannot replace.
 const char* parser_name_fault(const char* s);
+/// Why the %stack_size `text` cannot stand in the parser file as the
+/// expression of the stack limit (a phrase for the message), or "" when it
+/// can; `include` is the %include code, which may define the names it uses
+/// (note [stack size text] in js_names.cc).
+std::string stack_size_fault(const char* text, const char* include);
 // check_js_declarations, a step of the run, is declared in codegen/codegen.h.
 
 }  // namespace vesk

@@ -67,5 +67,37 @@ TEST(JsNames, DeclarationsReportedOnceEach) {
   }
 }
 
+// The message of a %stack_size text that cannot give the limit names the
+// fault; which texts JavaScript reads as numbers is judged against Node in
+// tests/node/runtime.test.js.
+TEST(JsNames, StackSizeFaultsNameTheirPart) {
+  struct Case {
+    const char* text;
+    const char* include;
+    std::string fault;
+  } cases[] = {
+      {"2*50", nullptr, ""},
+      {" Math.max(DEPTH, 9) ", "const DEPTH = 5;", ""},
+      {"{ DEPTHS }", "const DEPTH = 5;", "\"DEPTHS\" is neither a number nor a name that JavaScript or the %include code defines"},
+      {"010", nullptr, "\"010\" is not a number that strict JavaScript can read"},
+      {"1e+3 + 0x1e+1", nullptr, ""},
+      {"(100) 200", nullptr, "\")\" and \"200\" stand side by side with no operator between them"},
+      {"'a' 1", nullptr, "\"'a'\" and \"1\" stand side by side with no operator between them"},
+      {" \"1e3 \" ", nullptr, ""},
+      {"'ten'", nullptr, "the string 'ten' is no number"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.fault, stack_size_fault(c.text, c.include)) << c.text;
+  Grammar g;
+  g.filename = "g.y";
+  g.stackSize = "00";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(1, check_js_declarations(&g));
+  EXPECT_EQ("g.y:0: The %stack_size \"00\" cannot give the stack limit: \"00\" is not a number that strict "
+            "JavaScript can read.\n"
+            "g.y:0: note: the text is the JavaScript expression of the limit, as in %stack_size 500 or "
+            "%stack_size {50*2}; 0 lets the stack grow as needed.\n",
+            ::testing::internal::GetCapturedStderr());
+}
+
 }  // namespace
 }  // namespace vesk

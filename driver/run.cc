@@ -90,7 +90,7 @@ int run_steps(Grammar* g) {
     // grammar's: no listing, the messages file is left as it is, and the
     // search, which such tables can send to its budget, is spared.
     if (g->errorCnt == g->designErrorCnt) {
-      ErrorStates found = FindErrorStates(g);        // where the parser finds errors
+      ErrorStates found = FindErrorStates(g, LexerTokens(g));  // where the parser finds errors
       if (opts.listErrors) fputs(ListErrorStates(g, found).c_str(), stdout);  // --list-errors
       if (opts.updateErrors) UpdateMessagesFile(g, found);                     // --update-errors
     }
@@ -104,7 +104,7 @@ int run_steps(Grammar* g) {
     // the search for the error states, which a broken grammar can send to
     // its budget, is spared.
     if (g->messagesFile && g->errorCnt == g->designErrorCnt) {
-      messages = CompileMessages(g, FindErrorStates(g));
+      messages = CompileMessages(g, FindErrorStates(g, LexerTokens(g)));
       g->errorTexts = &messages.texts;               // compiled into gram.js
       g->errorTextOf = &messages.ofState;
     }

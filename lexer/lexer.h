@@ -90,6 +90,12 @@ Dfa Dfa_build(Grammar* g, const std::vector<LexRule>& rules, int nModes);
 /// terminals they name, the DFA. Errors are reported and counted.
 void ReadLexer(Grammar* g);
 
+/// The terminals the built-in lexer can hand the parser, by index: 1 for
+/// "$" and for each terminal a rule makes, for every one when an external
+/// tokenizer may make any; empty without %lexer. A token only a rule's
+/// grammar names (a %wildcard, a token the actions never get) is 0.
+std::vector<char> LexerTokens(const Grammar* g);
+
 /// What RunAnalysis is to tell the lexer: each state's full action row
 /// (none without a lexer).
 ActionRowSink LexerRows(Grammar* g);

@@ -1,11 +1,14 @@
 // The messages file against the error states: the listing, the coverage
 // check that compiles it for the parser, and the update after a grammar
 // change.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 
+#include "core/check.h"
 #include "core/support.h"
+#include "core/tables.h"
 #include "messages/messages.h"
 #include "messages/messages_file.h"
 
@@ -50,15 +53,37 @@ int declaration_line(const Grammar* g) {
   return 0;
 }
 
-bool read_file(const std::string& path, std::string* text) {
-  FILE* fp = fopen(path.c_str(), "rb");
-  if (!fp) return false;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, fp)) > 0) text->append(buf, n);
-  const bool ok = !ferror(fp);
-  fclose(fp);
-  return ok;
+// Reads the messages file at `path`; reports why it cannot be read, at the
+// %error_messages declaration, and returns false then. A file that does not
+// exist is an error only when `mustExist`; it reads as empty otherwise.
+bool read_messages(Grammar* g, const std::string& path, std::string* text, bool mustExist) {
+  const int line = declaration_line(g);
+  const MessagesRead r = ReadMessagesFile(path, text);
+  switch (r) {
+    case MessagesRead::Ok:
+      return true;
+    case MessagesRead::Missing:
+      if (!mustExist) return true;
+      Diag_error(g, line, "Can't open the messages file \"%s\".", path.c_str());
+      Diag_note(g, line, "vesk --update-errors %s writes it with an entry for each error state.", g->filename);
+      return false;
+    case MessagesRead::Failed: {
+      const int reason = errno;
+      Diag_error(g, line, "Can't open the messages file \"%s\".", path.c_str());
+      Diag_note(g, line, "%s.", strerror(reason));
+      return false;
+    }
+    case MessagesRead::NotRegular:
+      Diag_error(g, line, "The messages file \"%s\" is not a regular file.", path.c_str());
+      Diag_note(g, line,
+                "%%error_messages names a file of messages; a directory, a device or a pipe is never read.");
+      return false;
+    case MessagesRead::TooLarge:
+      Diag_error(g, line, "The messages file \"%s\" is too large: it has more than %ld bytes.", path.c_str(),
+                 kMaxMessagesBytes);
+      return false;
+  }
+  UNREACHABLE();
 }
 
 // "# state N", its items and what it expects.
@@ -85,7 +110,28 @@ void add_state(OutEntry* e, int state, const std::vector<int>& expected) {
   e->states.push_back({state, expected});
 }
 
-std::string write_entries(const Grammar* g, const std::vector<OutEntry>& entries) {
+// "# no lexer rule makes ANY: ..." after an input that names a terminal the
+// built-in lexer cannot make (`typed`, from the search; empty without
+// %lexer), which can then be fed only as tokens given to parse().
+void put_untyped_comment(std::string* out, const std::vector<char>& typed, const std::string& input) {
+  if (typed.empty()) return;
+  std::string names;
+  size_t at = 0;
+  while (at < input.size()) {
+    size_t end = input.find(' ', at);
+    if (end == std::string::npos) end = input.size();
+    const std::string name = input.substr(at, end - at);
+    const Symbol* sp = Symbol_find(name.c_str());
+    if (sp && size_t(sp->index) < typed.size() && !typed[sp->index] && names.find(" " + name + ",") == std::string::npos)
+      names += " " + name + ",";
+    at = end + 1;
+  }
+  if (names.empty()) return;
+  names.pop_back();
+  out->append("# no lexer rule makes").append(names).append(": this input cannot be typed as text\n");
+}
+
+std::string write_entries(const Grammar* g, const ErrorStates& found, const std::vector<OutEntry>& entries) {
   std::string out;
   if (entries.empty() || entries[0].verbatim.empty()) out.append(kHeader);
   for (size_t i = 0; i < entries.size(); i++) {
@@ -95,7 +141,10 @@ std::string write_entries(const Grammar* g, const std::vector<OutEntry>& entries
       for (const std::string& l : e.verbatim) out.append(l).append("\n");
       continue;
     }
-    for (const std::string& in : e.inputs) out.append("input: ").append(in).append("\n");
+    for (const std::string& in : e.inputs) {
+      out.append("input: ").append(in).append("\n");
+      put_untyped_comment(&out, found.typed, in);
+    }
     for (const std::string& l : e.kept) out.append(l).append("\n");
     for (const auto& s : e.states) put_state_comment(&out, g, s.first, s.second);
     for (const std::string& l : e.message) out.append(l).append("\n");
@@ -124,7 +173,7 @@ std::string MessagesPath(const Grammar* g) {
 std::string ListErrorStates(const Grammar* g, const ErrorStates& found) {
   std::vector<OutEntry> entries;
   for (const ErrorState& s : found.states) entries.push_back(new_entry(g, s));
-  return write_entries(g, entries);
+  return write_entries(g, found, entries);
 }
 
 // note [messages update]
@@ -204,7 +253,7 @@ std::string UpdateMessages(const Grammar* g, const ErrorStates& found, const std
   for (const ErrorState& s : found.states) {
     if (!owner.count(s.state)) out.push_back(new_entry(g, s));
   }
-  return write_entries(g, out);
+  return write_entries(g, found, out);
 }
 
 CompiledMessages CompileMessages(Grammar* g, const ErrorStates& found) {
@@ -212,12 +261,7 @@ CompiledMessages CompileMessages(Grammar* g, const ErrorStates& found) {
   const std::string path = MessagesPath(g);
   const int declLine = declaration_line(g);
   std::string text;
-  if (!read_file(path, &text)) {
-    Diag_error(g, declLine, "Can't open the messages file \"%s\".", path.c_str());
-    Diag_note(g, declLine, "vesk --update-errors %s writes it with an entry for each error state.",
-             g->filename);
-    return c;
-  }
+  if (!read_messages(g, path, &text, true)) return c;
   const char* file = path.c_str();
   std::vector<std::pair<int, std::string>> faults;
   std::vector<StoredEntry> stored = ReadMessagesText(g, text, &faults);
@@ -288,7 +332,7 @@ void UpdateMessagesFile(Grammar* g, const ErrorStates& found) {
   }
   const std::string path = MessagesPath(g);
   std::string text;
-  read_file(path, &text);  // a file not yet written starts empty
+  if (!read_messages(g, path, &text, false)) return;  // a file not yet written starts empty
   const std::string updated = UpdateMessages(g, found, text);
   FILE* fp = fopen(path.c_str(), "wb");
   bool ok = fp && fwrite(updated.data(), 1, updated.size(), fp) == updated.size();

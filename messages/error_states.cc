@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/text_out.h"
+#include "analysis/analysis.h"
 #include "explain/explain.h"
 #include "messages/messages.h"
 
@@ -19,18 +20,38 @@ namespace vesk {
 // FinalAction_on reads them), and each terminal without one is resolved
 // through its fallbacks, the wildcard and the default reduce as
 // FinalAction_forToken does.
+//
+// note [messages without compression]
+// The messages file holds the inputs and messages of the parser with
+// default reductions. Built with -c, the tables have none, and the parser
+// finds an error in each state as soon as the token has no action there,
+// where the compressed parser would first reduce by the state's default
+// rule and find the error in another state, which one depending on the
+// stack below. So no message of the file belongs to such a state, and
+// reading the file against the tables of -c would key its inputs to
+// states that other inputs share. Under -c the index therefore gives each
+// state the default reduce that compression would choose for it
+// (DefaultRule_of): the search, the check, the update and the listing all
+// see the compressed parser's error states, the file's inputs key to them
+// as in a build without -c, and the file fits both builds. The other
+// states where the -c parser finds errors show the default message.
 ActionIndex IndexActions(const Grammar* g) {
   ActionIndex ix;
   ix.width = g->nSymbol;
   ix.on.assign(size_t(g->nxState) * size_t(ix.width), nullptr);
   std::vector<const Action*> own(g->nSymbol + 1);
+  std::vector<int> reduceCount;
   for (int s = 0; s < g->nxState; s++) {
     std::fill(own.begin(), own.end(), nullptr);
+    const Rule* dflt = g->opts.noCompress ? DefaultRule_of(g, g->sorted[s], &reduceCount) : nullptr;
     for (const Action* ap = g->sorted[s]->ap; ap; ap = ap->next) {
       const int sym = ap->sp->index;
       const ActionType t = ap->type;
       const bool takes = t == SHIFT || t == SHIFTREDUCE || t == REDUCE || t == ACCEPT || t == ERROR;
       if (sym <= g->nSymbol && takes && !own[sym]) own[sym] = ap;
+      // -c: a reduce by the default rule stands for it (note [messages
+      // without compression]).
+      if (dflt && t == REDUCE && ap->x.rp == dflt && !own[g->nSymbol]) own[g->nSymbol] = ap;
     }
     const Action** row = &ix.on[size_t(s) * size_t(ix.width)];
     for (int sym = 0; sym < g->nSymbol; sym++) {
@@ -127,9 +148,12 @@ bool can_fail(const Grammar* g, const ActionIndex& ix, int state) {
 // actions themselves (the lookup the explanations check their verdicts
 // with) over whole stacks, breadth first: the stacks after each input of
 // length n are made from those after length n - 1, each new stack kept
-// once, each terminal tried on each in code order. The first input that
-// finds an error in a state is a shortest one, and the first in that order
-// among the shortest, so the listing is the same on every run. It stops
+// once, each terminal tried on each in code order; with the built-in
+// lexer, the terminals it makes come first, so that an input names a
+// token the lexer cannot make (a %wildcard) only where no other will do.
+// The first input that finds an error in a state is a shortest one, and
+// the first in that order among the shortest, so the listing is the same
+// on every run. It stops
 // once every state that can fail has been found, or at its budget of
 // tokens fed (a state that only a goto enters may never see a bad token).
 // Inputs with the error token are left out: the parser reports no error
@@ -137,7 +161,19 @@ bool can_fail(const Grammar* g, const ActionIndex& ix, int state) {
 // The stack entries the search keeps at most (about 64 MB with the set).
 constexpr long kMaxKeptEntries = 8000000;
 
-ErrorStates search_stacks(const Grammar* g, const ActionIndex& ix, long budget) {
+// The terminals in the order the searches try them: the error token left
+// out, those in `typed` first (when it is given), each part in code order.
+std::vector<int> token_order(const Grammar* g, const std::vector<char>& typed) {
+  std::vector<int> order;
+  for (int pass = 0; pass < 2; pass++)
+    for (int t = 0; t < g->nTerminal; t++) {
+      const bool first = typed.empty() || (size_t(t) < typed.size() && typed[t]);
+      if (is_input_terminal(g, t) && first == (pass == 0)) order.push_back(t);
+    }
+  return order;
+}
+
+ErrorStates search_stacks(const Grammar* g, const ActionIndex& ix, const std::vector<int>& order, long budget) {
   ErrorStates out;
   int candidates = 0;
   for (int s = 0; s < g->nxState; s++) candidates += can_fail(g, ix, s) ? 1 : 0;
@@ -160,8 +196,7 @@ ErrorStates search_stacks(const Grammar* g, const ActionIndex& ix, long budget) 
   // would otherwise fill memory long before the tokens run out.
   long kept = 1;
   for (size_t n = 0; n < nodes.size() && int(out.states.size()) < candidates; n++) {
-    for (int t = 0; t < g->nTerminal; t++) {
-      if (!is_input_terminal(g, t)) continue;
+    for (int t : order) {
       if (fed++ >= budget) {
         out.budgetHit = true;
         return out;
@@ -281,9 +316,11 @@ std::vector<std::vector<int>> state_paths(const Grammar* g, const Yields& y) {
 // lead it elsewhere), so each input is run, and kept for the state where it
 // finds its error when that state has none yet. Those inputs are short, not
 // always shortest.
-ErrorStates FindErrorStates(const Grammar* g, long budget) {
+ErrorStates FindErrorStates(const Grammar* g, const std::vector<char>& typed, long budget) {
   const ActionIndex ix = IndexActions(g);
-  ErrorStates out = search_stacks(g, ix, budget);
+  const std::vector<int> order = token_order(g, typed);
+  ErrorStates out = search_stacks(g, ix, order, budget);
+  out.typed = typed;
   if (!out.budgetHit) return out;
   std::vector<char> found(g->nxState, 0);
   for (const ErrorState& e : out.states) found[e.state] = 1;
@@ -294,8 +331,7 @@ ErrorStates FindErrorStates(const Grammar* g, long budget) {
     bool taken = true;
     for (int t : paths[s]) taken = taken && feed(g, ix, &stack, t).kind == TAKEN;
     if (!taken) continue;
-    for (int t = 0; t < g->nTerminal; t++) {
-      if (!is_input_terminal(g, t)) continue;
+    for (int t : order) {
       std::vector<int> copy = stack;
       Step st = feed(g, ix, &copy, t);
       if (st.kind != FAILED || found[st.state]) continue;

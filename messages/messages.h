@@ -24,6 +24,7 @@ struct ErrorState {
 struct ErrorStates {
   std::vector<ErrorState> states;
   bool budgetHit = false;
+  std::vector<char> typed;  // the terminals a user can type, as the search was given them
 };
 
 /// Finds the error states of the analysed grammar `g` (after the final
@@ -31,8 +32,9 @@ struct ErrorStates {
 /// breadth-first search over the parser's stacks, driven by the final
 /// actions, of at most `budget` tokens fed; when that runs out, the states
 /// not found yet get the inputs of their shortest paths that prove to fail
-/// there (note [error state search]).
-ErrorStates FindErrorStates(const Grammar* g, long budget = 200000);
+/// there (note [error state search]). `typed`, when not empty, marks the
+/// terminals a user can type (LexerTokens): the inputs prefer them.
+ErrorStates FindErrorStates(const Grammar* g, const std::vector<char>& typed = {}, long budget = 200000);
 
 /// FinalAction of the analysed grammar for every state and symbol, each
 /// looked up at once (note [action index] in error_states.cc).

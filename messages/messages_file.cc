@@ -2,6 +2,11 @@
 // to a blank line, comments, and the blocks an update commented out.
 #include "messages/messages_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "core/tables.h"
@@ -53,6 +58,52 @@ StoredInput read_input(const Grammar* g, const std::string& rest, int line) {
 }
 
 }  // namespace
+
+// note [reading the messages file]
+// The file that %error_messages names is read whole, so it must be a
+// regular file of bounded size: a device such as /dev/zero never ends, a
+// pipe with no writer blocks the open, and a huge file would fill memory.
+// The name is looked at before it is opened, and the open does not wait
+// (O_NONBLOCK), so a pipe put in the file's place between the two looks is
+// refused by the second look (fstat) instead of blocking the run; the read
+// stops one byte past the bound, so a file that grows meanwhile is refused
+// too rather than read without end.
+MessagesRead ReadMessagesFile(const std::string& path, std::string* text) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? MessagesRead::Missing : MessagesRead::Failed;
+  if (!S_ISREG(st.st_mode)) return MessagesRead::NotRegular;
+  if (st.st_size > kMaxMessagesBytes) return MessagesRead::TooLarge;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? MessagesRead::Missing : MessagesRead::Failed;
+  MessagesRead result = MessagesRead::Ok;
+  if (fstat(fd, &st) != 0) {
+    result = MessagesRead::Failed;
+  } else if (!S_ISREG(st.st_mode)) {
+    result = MessagesRead::NotRegular;
+  } else {
+    text->clear();
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        result = MessagesRead::Failed;
+        break;
+      }
+      if (n == 0) break;
+      text->append(buf, size_t(n));
+      if (text->size() > size_t(kMaxMessagesBytes)) {
+        result = MessagesRead::TooLarge;
+        break;
+      }
+    }
+  }
+  const int reason = errno;
+  close(fd);
+  errno = reason;
+  if (result != MessagesRead::Ok) text->clear();
+  return result;
+}
 
 std::vector<StoredEntry> ReadMessagesText(const Grammar* g, const std::string& text,
                                           std::vector<std::pair<int, std::string>>* faults) {

@@ -27,6 +27,22 @@ struct StoredEntry {
   std::vector<std::string> verbatim; // a kept block instead of an entry
 };
 
+/// How reading the messages file went.
+enum class MessagesRead {
+  Ok,
+  Missing,     // no file of that name
+  NotRegular,  // a directory, a device, a pipe or a socket: never read
+  TooLarge,    // more than kMaxMessagesBytes
+  Failed,      // it could not be opened or read (errno tells why)
+};
+
+/// The largest messages file that is read.
+constexpr long kMaxMessagesBytes = 100000000;
+
+/// Reads the file at `path` into `*text` when it is a regular file of at
+/// most kMaxMessagesBytes (note [reading the messages file]).
+MessagesRead ReadMessagesFile(const std::string& path, std::string* text);
+
 /// Reads the entries of a messages file. A line starting with "#" is a
 /// comment; "# stale" and "#~" lines and the comments before the first
 /// entry are kept as verbatim blocks, the other comments are dropped.

@@ -2,12 +2,16 @@
 // that compiles one (each fault its own located message) and the update
 // after a grammar change.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "messages/messages_file.h"
 #include "tests/fixture/grammar_fixture.h"
 
 namespace vesk {
@@ -205,6 +209,108 @@ TEST(Messages, ListingIsAFileThatCompiles) {
   auto plain = RunVesk({"--update-errors", "plain.y"}, dir);
   EXPECT_EQ(1, plain.status);
   EXPECT_NE(std::string::npos, plain.err.find("plain.y:0: The grammar names no messages file")) << plain.err;
+}
+
+// The file is written for the parser with default reductions; built
+// with -c, the parser has none, and the check, the listing and the update
+// key the inputs as that parser does, so one file serves both builds.
+TEST(Messages, WithoutCompressionTheSameFileFits) {
+  auto plain = run_with(kSum, kSumMessages);
+  ASSERT_EQ(0, plain.status) << plain.err;
+  auto c = run_with(kSum, kSumMessages, {"-c", "-q", "gram.y"});
+  EXPECT_EQ(0, c.status) << c.err;
+  EXPECT_EQ("", c.err);
+  auto inputs = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines_of(text))
+      if (l.rfind("input: ", 0) == 0) out.push_back(l);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/gram.y", kSum);
+  auto list = RunVesk({"--list-errors", "gram.y"}, dir);
+  auto listC = RunVesk({"-c", "--list-errors", "gram.y"}, dir);
+  ASSERT_EQ(0, listC.status) << listC.err;
+  EXPECT_EQ(inputs(list.out), inputs(listC.out));
+  // An update under -c changes nothing of a file that fits.
+  WriteFile(dir + "/gram.messages", kSumMessages);
+  auto update = RunVesk({"-c", "--update-errors", "gram.y"}, dir);
+  EXPECT_EQ(0, update.status) << update.err;
+  EXPECT_EQ(inputs(kSumMessages), inputs(ReadFile(dir + "/gram.messages")));
+  EXPECT_EQ(std::string::npos, ReadFile(dir + "/gram.messages").find("# stale"));
+}
+
+// With the built-in lexer an input that needs a token no lexer rule makes
+// (KW here, fed only by parse()) is marked; the others are not, and an
+// update of the listing changes nothing.
+TEST(Messages, InputsTheLexerCannotMakeAreMarked) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/gram.y",
+            "%error_messages \"gram.messages\"\n%lexer {\n  skip \"\\s+\"\n  ID \"[a-z]+\"\n}\n"
+            "s ::= ID.\ns ::= KW ID.\n");
+  auto list = RunVesk({"--list-errors", "gram.y"}, dir);
+  ASSERT_EQ(0, list.status) << list.err;
+  const std::vector<std::string> lines = lines_of(list.out);
+  int inputs = 0;
+  for (size_t i = 0; i + 1 < lines.size(); i++) {
+    if (lines[i].rfind("input: ", 0) != 0) continue;
+    inputs++;
+    const bool kw = lines[i].find("KW") != std::string::npos;
+    EXPECT_EQ(kw, lines[i + 1] == "# no lexer rule makes KW: this input cannot be typed as text") << list.out;
+  }
+  EXPECT_EQ(4, inputs) << list.out;  // $, ID ID, KW $, KW ID ID
+  WriteFile(dir + "/gram.messages", list.out);
+  auto r = RunVesk({"-q", "gram.y"}, dir);
+  EXPECT_EQ(0, r.status) << r.err;
+  auto update = RunVesk({"--update-errors", "gram.y"}, dir);
+  EXPECT_EQ(0, update.status) << update.err;
+  EXPECT_EQ(list.out, ReadFile(dir + "/gram.messages"));
+}
+
+// The messages file is read whole, so what never ends (a device, a pipe
+// with no writer) and what would fill memory is refused before it is read,
+// by the check of every run and by the update, which then writes nothing.
+TEST(Messages, OnlyARegularFileOfBoundedSizeIsRead) {
+  struct Case {
+    const char* what;
+    std::string name;  // the %error_messages text; "" for gram.messages made by `make`
+    void (*make)(const std::string& path);
+    const char* error;
+  };
+  const char* notRegular = R"(gram\.y:1: The messages file "[^"]*" is not a regular file\.)";
+  const Case cases[] = {
+      {"a device that never ends", "/dev/zero", nullptr, notRegular},
+      {"a pipe with no writer", "", [](const std::string& p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0600)); }, notRegular},
+      {"a directory", "", [](const std::string& p) { ASSERT_EQ(0, mkdir(p.c_str(), 0700)); }, notRegular},
+      {"a file one byte past the bound", "",
+       [](const std::string& p) {
+         WriteFile(p, "");
+         ASSERT_EQ(0, truncate(p.c_str(), kMaxMessagesBytes + 1));  // sparse: no disk used
+       },
+       R"(gram\.y:1: The messages file "gram\.messages" is too large: it has more than 100000000 bytes\.)"},
+  };
+  for (const Case& c : cases) {
+    for (const char* option : {"-q", "--update-errors"}) {
+      const std::string dir = MakeTempDir();
+      const std::string name = c.name.empty() ? "gram.messages" : c.name;
+      WriteFile(dir + "/gram.y", "%error_messages \"" + name + "\"\n" + std::string(kSum).substr(strlen(
+                                     "%error_messages \"gram.messages\"\n")));
+      if (c.make) c.make(dir + "/gram.messages");
+      struct stat before;
+      ASSERT_EQ(0, stat(c.name.empty() ? (dir + "/gram.messages").c_str() : name.c_str(), &before));
+      auto r = RunVesk({option, "gram.y"}, dir);
+      EXPECT_EQ(1, r.status) << c.what << " " << option << "\n" << r.err;
+      const std::vector<std::string> lines = lines_of(r.err);
+      ASSERT_FALSE(lines.empty()) << c.what << " " << option;
+      EXPECT_TRUE(std::regex_match(lines[0], std::regex(c.error))) << c.what << " " << option << "\n" << r.err;
+      struct stat after;
+      ASSERT_EQ(0, stat(c.name.empty() ? (dir + "/gram.messages").c_str() : name.c_str(), &after));
+      EXPECT_EQ(before.st_mode, after.st_mode) << c.what << " " << option;
+      EXPECT_EQ(before.st_size, after.st_size) << c.what << " " << option << ": nothing is written";
+      EXPECT_EQ("", ReadFile(dir + "/gram.js")) << c.what << " " << option;
+    }
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct Keyword {
   const char* Grammar::*slot;  // Text only
   bool lineDirective;          // Text only
   Assoc assoc;                 // Prec only
+  bool once = false;           // Text only: a second value is refused, not appended
 };
 
 constexpr Keyword kKeywords[] = {
@@ -41,7 +42,9 @@ constexpr Keyword kKeywords[] = {
     {"extra_argument", KeywordKind::Text, &Grammar::extraArg, false, LEFT},
     {"token_type", KeywordKind::Text, &Grammar::tokenType, false, LEFT},
     {"default_type", KeywordKind::Text, &Grammar::defaultType, false, LEFT},
-    {"stack_size", KeywordKind::Text, &Grammar::stackSize, false, LEFT},
+    // Two stack limits written one after the other would make one number
+    // of both ("0" and "0" give "00", which strict JavaScript refuses).
+    {"stack_size", KeywordKind::Text, &Grammar::stackSize, false, LEFT, true},
     {"start_symbol", KeywordKind::Text, &Grammar::startSymbol, false, LEFT},
     // The token patterns: a brace block that lexer/ reads (ReadLexer).
     {"lexer", KeywordKind::Text, &Grammar::lexerText, false, LEFT},
@@ -74,6 +77,12 @@ void KeywordToken(ReaderState* rs, const char* token) {
       case KeywordKind::Text:
         rs->declTarget = &(rs->grammar->*k.slot);
         rs->addLineDirective = k.lineDirective;
+        if (k.once && *rs->declTarget) {
+          // Its value is read and dropped, as a second %type's is.
+          ReaderError(rs, "%%%s is declared more than once.", token);
+          Diag_note(rs->grammar, DeclLine(rs->grammar, rs->declTarget), "the first %%%s is here.", token);
+          rs->declTarget = nullptr;
+        }
         break;
       case KeywordKind::Prec:
         rs->precCounter++;

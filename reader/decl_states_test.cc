@@ -99,7 +99,6 @@ TEST(DeclStates, TextSlotsAppendWithOrWithoutDirectives) {
       {"extra_argument", &Grammar::extraArg, false},
       {"token_type", &Grammar::tokenType, false},
       {"default_type", &Grammar::defaultType, false},
-      {"stack_size", &Grammar::stackSize, false},
       {"start_symbol", &Grammar::startSymbol, false},
   };
   for (const SlotCase& c : cases) {
@@ -117,6 +116,24 @@ TEST(DeclStates, TextSlotsAppendWithOrWithoutDirectives) {
     ASSERT_NE(g->*c.slot, nullptr) << kw;
     EXPECT_EQ(std::string(g->*c.slot), want) << kw;
   }
+}
+
+// Two stack limits cannot be joined into one: "0" then "0" would make
+// "00", which the parser file's strict mode refuses, and "100" then "200"
+// a limit of 100200. The second is an error that points at the first.
+TEST(DeclStates, SecondStackSizeIsRefused) {
+  Grammar* g;
+  EXPECT_EQ(Messages("%stack_size 0\n%name P\n%stack_size {0}\na ::= B.", &g),
+            "F:3: %stack_size is declared more than once.\n"
+            "F:1: note: the first %stack_size is here.\n");
+  EXPECT_STREQ(g->stackSize, "0");
+  // The next declaration is read as usual.
+  EXPECT_EQ(Messages("%stack_size 10\n%stack_size 20\n%stack_size 30\n%name Q\na ::= B.", &g),
+            "F:2: %stack_size is declared more than once.\n"
+            "F:1: note: the first %stack_size is here.\n"
+            "F:3: %stack_size is declared more than once.\n"
+            "F:1: note: the first %stack_size is here.\n");
+  EXPECT_STREQ(g->name, "Q");
 }
 
 TEST(DeclStates, DirectiveStartsOnANewLineOnlyWhenNeeded) {

@@ -1316,6 +1316,9 @@ function YYLexState(yyextra) {
   this.resumeAt = 0;
   this.resumeAccept = 0;
   this.resumeEnd = 0;
+  /* The text of an unfinished token before buf, held apart while the token
+  ** goes on from chunk to chunk (see write). */
+  this.held = '';
   this.startOffset = 0;
   this.startLine = 1;
   this.startColumn = 1;
@@ -1414,7 +1417,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
     let yyaccept = yyresume !== 0 ? yyl.resumeAccept : 0;
     let yyend = yyresume !== 0 ? yypos + yyl.resumeEnd : yypos;
     let yywait = false;
-    while (i < n) {
+    if (yys !== -1) while (i < n) {
       let c = yybuf.charCodeAt(i);
       if (c < 128) {
         yys = yyLexMove[(yys << 7) | c];
@@ -1443,7 +1446,7 @@ function yyLexScan(yyp, yyl, yyfinal) {
         yyend = i;
       }
     }
-    if (!yyfinal && (yywait || yys !== 0)) {
+    if (!yyfinal && (yywait || yys > 0)) {
       /* The token may go on in the next chunk: keep where the scan is, so
       ** that a token longer than a chunk is read once, not again per chunk. */
       yyl.resumeState = yys;
@@ -1451,6 +1454,21 @@ function yyLexScan(yyp, yyl, yyfinal) {
       yyl.resumeAccept = yyaccept;
       yyl.resumeEnd = yyend - yypos;
       break;
+    }
+    if (yyl.held !== '') {
+      /* The token ends: its text is joined to buf once, and the scan goes
+      ** on there with the DFA's work done (state -1). */
+      const yyh = yyl.held.length;
+      yyl.buf = yyl.held + yybuf;
+      yyl.held = '';
+      yyl.base -= yyh;
+      yyl.resumeState = -1;
+      yyl.resumeAt = i + yyh;
+      yyl.resumeAccept = yyaccept;
+      yyl.resumeEnd = yyend + yyh;
+      yyl.pos = 0;
+      yyl.brk = -1;
+      return yyLexScan(yyp, yyl, yyfinal);
     }
     if (yyaccept === 0) {
       /* No pattern matches here: one code point goes to the syntax-error
@@ -1573,7 +1591,19 @@ Parse.prototype.write = function (yychunk, yyextra) {
   const yyl = this.yylexer === null ? yyLexBegin(this, yyextra) : this.yylexer;
   const yytext = String(yychunk);
   yyl.base += yyl.pos;
-  yyl.buf = yyl.pos >= yyl.buf.length ? yytext : yyl.buf.slice(yyl.pos) + yytext;
+  if (yyl.resumeState > 0 && yyl.pos + yyl.resumeAt === yyl.buf.length && yytext.length > 0) {
+    /* The unfinished token reaches the end of buf: its text is held apart
+    ** (joined without a copy, and not read) and the scan goes on in the new
+    ** chunk alone, so that the token is not made one string per chunk. */
+    const yyrest = yyl.pos === 0 ? yyl.buf : yyl.buf.slice(yyl.pos);
+    yyl.held += yyrest;
+    yyl.base += yyrest.length;
+    yyl.resumeAt -= yyrest.length;
+    yyl.resumeEnd -= yyrest.length;
+    yyl.buf = yytext;
+  } else {
+    yyl.buf = yyl.pos >= yyl.buf.length ? yytext : yyl.buf.slice(yyl.pos) + yytext;
+  }
   yyl.pos = 0;
   yyl.brk = -1;
   yyLexScan(this, yyl, false);

@@ -122,7 +122,7 @@ const MESSAGES_FAULT = /messages|has no message|The input|before any/;
 // as the listing gives them, and the message.
 function withMessages(text, tag) {
   const dir = tempDir(tag);
-  // (A second %stack_size would be appended to the first.)
+  // (A second %stack_size is refused.)
   const size = /^%stack_size/m.test(text) ? '' : '%stack_size 1000\n';
   fs.writeFileSync(path.join(dir, 'gram.y'), `%error_messages "gram.messages"\n${size}${text}`);
   const list = runVesk(['--list-errors', 'gram.y'], dir);
@@ -244,6 +244,46 @@ test('on random grammars the listing has every error state with a shortest input
     }
   }
   assert.ok(states > 100, `only ${states} states checked`);
+});
+
+// With the built-in lexer, a listed input is one a user can type: no token
+// the lexer cannot make (the wildcard ANY, which only the grammar names)
+// stands in it, and its tokens written as text meet the error at the last
+// one, with the entry's message.
+test('with the built-in lexer the listing gives inputs that can be typed', () => {
+  const lexemes = { ID: 'ab', NUM: '12', LP: '(', RP: ')', $: '' };
+  const { P, entries } = withMessages(String.raw`
+%wildcard ANY.
+%lexer {
+  skip "\s+"
+  ID "[a-z]+"
+  NUM "\d+"
+  LP '('
+  RP ')'
+}
+s ::= items.
+items ::= .
+items ::= items item.
+item ::= ID.
+item ::= LP words RP.
+words ::= .
+words ::= words ANY.
+`, 'typed');
+  // At the start only RP and NUM (and ANY, first in code order as the
+  // first declared; NUM, which no rule names, last) meet an error; inside
+  // the parentheses, where ANY takes every token, only the end does.
+  assert.deepEqual(entries.map((e) => e.input.join(' ')), ['RP', 'LP $']);
+  for (const e of entries) {
+    for (const name of e.input) assert.ok(name in lexemes, `${e.input.join(' ')}: ${name} cannot be typed`);
+    const text = e.input.map((n) => lexemes[n]).join(' ');
+    const offset = text.length - lexemes[e.input[e.input.length - 1]].length;
+    assert.throws(() => new P().parseText(text), (err) => {
+      assert.ok(err instanceof SyntaxError, text);
+      assert.equal(err.location.start.offset, offset, text);
+      assert.match(err.message, new RegExp(`entry ${entries.indexOf(e)}: `), text);
+      return true;
+    });
+  }
 });
 
 test('a message keeps its quotes, backslashes, line breaks and line separators in the parser', () => {

@@ -121,6 +121,61 @@ test('json: the same values as JSON.parse, deep nesting and every escape', () =>
   assert.deepEqual(Object.keys(proto), ['__proto__']);
 });
 
+// parser.messages is written for the parser with default reductions. Built
+// with -c, the parser finds each error at the same token, but sometimes in
+// a state it would have reduced out of first: there the message of the file
+// does not apply, and it gives the default one. Every token sequence of up
+// to four tokens: the same token fails in both, with the same message or
+// the default one, and the file's messages are in use under -c.
+test('json: without compression, the same messages file, the same errors', () => {
+  const dir = tempDir('json-c');
+  fs.cpSync(path.join(SOURCE_DIR, 'examples', 'json'), dir, { recursive: true });
+  for (const [flags, out] of [[[], 'plain.js'], [['-c'], 'uncompressed.js']]) {
+    const r = runVesk([...flags, '-o', out, 'parser.y'], dir);
+    assert.deepEqual([r.status, r.stderr], [0, ''], flags.join(' '));
+  }
+  const plain = require(path.join(dir, 'plain.js'));
+  const uncompressed = require(path.join(dir, 'uncompressed.js'));
+  const names = ['LBRACE', 'RBRACE', 'LBRACKET', 'RBRACKET', 'COLON', 'COMMA', 'TRUE', 'NUMBER', 'STRING'];
+  const extra = { unexpected: (major, message) => { throw Object.assign(new Error(message), { fromParser: true }); } };
+  // The index of the token that fails ($ last) and the message, or null.
+  const run = (P, tokens) => {
+    const p = new P();
+    for (let i = 0; i <= tokens.length; i++) {
+      try {
+        if (i === tokens.length) p.parse(0, undefined, extra);
+        else p.parse(P[tokens[i]], tokens[i] === 'STRING' ? 'k' : 1, extra);
+      } catch (e) {
+        if (!e.fromParser) throw e;
+        return [i, e.message];
+      }
+    }
+    return null;
+  };
+  let same = 0;
+  let fallback = 0;
+  const walk = (tokens) => {
+    const want = run(plain, tokens);
+    const got = run(uncompressed, tokens);
+    if (want === null) {
+      assert.equal(got, null, tokens.join(' '));
+    } else {
+      assert.ok(got !== null, tokens.join(' '));
+      assert.equal(got[0], want[0], `${tokens.join(' ')}: the token that fails`);
+      if (got[1] === want[1]) same++;
+      else {
+        assert.match(got[1], /^unexpected .*, expected /, `${tokens.join(' ')}: ${want[1]}`);
+        fallback++;
+      }
+    }
+    if (tokens.length < 4 && (want === null || want[0] === tokens.length)) {
+      for (const n of names) walk([...tokens, n]);
+    }
+  };
+  walk([]);
+  assert.ok(same > 0 && fallback > 0, `${same} the same, ${fallback} the default message`);
+});
+
 test('json: bad documents give an error with the position', () => {
   const { parse } = require(path.join(prepare('json'), 'json.js'));
   const cases = [

@@ -278,14 +278,15 @@ s(S) ::= LP Y(T) RP. { S = T; }
 });
 
 // Precedence makes these tables reduce the empty e on X without end
-// (l ::= e l. after e is the state it started from): a growing stack would
-// take all memory, so the parser stops it as an overflow.
+// (l ::= e l X. after e is the state it started from): a growing stack would
+// take all memory, so the parser stops it as an overflow. (With l ::= e l,
+// l derives itself alone, and the generator refuses the grammar.)
 test('tables that reduce empty rules without end: an overflow, also with a growing stack', () => {
   const grammar = `
 %left X.
 %left P.
 s ::= l.
-l ::= e l.
+l ::= e l X.
 l ::= X.
 e ::= . [P]
 `;

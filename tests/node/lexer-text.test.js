@@ -228,6 +228,82 @@ item ::= STR.
   assert.ok(after < at2 + 4 * 1024 * 1024, `heap ${at2} after 2 MB, ${after} after 64 MB`);
 });
 
+// A token longer than a chunk: write() keeps the chunks it spans joined,
+// and the scan reads on in each new chunk. Reading the joined text instead
+// makes it one string again per chunk, a copy of the token so far each
+// time, quadratic in the token's length. The property, free of time: while
+// the token is unfinished nothing reads a string longer than two chunks;
+// the whole token is made a string once, when it ends. And the tokens are
+// those of the whole text, however it is cut.
+test('a token of many chunks is read once, not joined again per chunk', () => {
+  const P = build(String.raw`
+%lexer {
+  skip "\s+"
+  NUM "\d+(\.\d+)?"
+  STR "\"[^\"]*\""
+  DOT '.'
+}
+prog ::= items.
+items ::= .
+items ::= items item.
+item ::= NUM(T). { this.yyextra.push('NUM:' + T.length); }
+item ::= STR(T). { this.yyextra.push('STR:' + T.length); }
+item ::= DOT. { this.yyextra.push('DOT:1'); }
+`);
+  // Long strings, astral characters cut in two by a chunk's end, and a
+  // NUM that backtracks: "9...9." is no NUM, so it ends before the dot,
+  // in an earlier chunk than the scan reached.
+  const long = 'x'.repeat(20000);
+  const src = `"${long}" 12 "a\u{1F600}${long}\u{1F600}" ${'9'.repeat(5000)}. "x"`;
+  const whole = P.tokenize(src).map((t) => `${t.token}:${t.text.length}`);
+  assert.deepEqual(whole, ['STR:20002', 'NUM:2', 'STR:20007', 'NUM:5000', 'DOT:1', 'STR:3']);
+  const oc = String.prototype.charCodeAt;
+  const os = String.prototype.slice;
+  for (const size of [1, 7, 64]) {
+    const p = new P();
+    const got = [];
+    let longReads = 0;
+    let longSlices = 0;
+    String.prototype.charCodeAt = function (i) {
+      if (this.length > 2 * size + 2) longReads++;
+      return oc.call(this, i);
+    };
+    String.prototype.slice = function (from, to) {
+      if (this.length > 2 * size + 2) longSlices++;
+      return os.call(this, from, to);
+    };
+    try {
+      for (let i = 0; i < src.length; i += size) p.write(os.call(src, i, i + size), got);
+    } finally {
+      String.prototype.charCodeAt = oc;
+      String.prototype.slice = os;
+    }
+    p.end();
+    assert.deepEqual(got, whole, `chunks of ${size}`);
+    // Six tokens, each made a string once, and after each the rest of its
+    // last chunk read from the joined text, made one string by then.
+    assert.ok(longSlices <= 12, `chunks of ${size}: ${longSlices} slices of the joined text`);
+    assert.ok(longReads <= 8 * (size + 8), `chunks of ${size}: ${longReads} reads of the joined text`);
+  }
+  // Chunks of random sizes, empty ones among them, on a text of short and
+  // long tokens, astral characters in a string: the same tokens.
+  let seed = 7;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const mixed = `1.5 "" 22. "${'y'.repeat(300)}" 3 "\u{1F600}\u{1F600}" 4`;
+  const mixedWhole = P.tokenize(mixed).map((t) => `${t.token}:${t.text.length}`);
+  for (let round = 0; round < 50; round++) {
+    const p = new P();
+    const got = [];
+    for (let i = 0; i < mixed.length;) {
+      const size = Math.floor(next() * 6);
+      p.write(mixed.slice(i, i + size), got);
+      i += size;
+    }
+    p.end();
+    assert.deepEqual(got, mixedWhole, `round ${round}`);
+  }
+});
+
 test('-g prints the %lexer block again after the rules', () => {
   const g = generate(String.raw`%lexer {
   skip "\s+"   // blanks

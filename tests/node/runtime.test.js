@@ -373,6 +373,52 @@ list(A) ::= ITEM. { A = 1; }
   }
 });
 
+// Which %stack_size texts vesk takes is judged against JavaScript itself:
+// the text evaluated as the parser file evaluates it (strict mode, after
+// the %include code) must give a number, or vesk must refuse it with a
+// message.  A text vesk takes gives a parser that loads and keeps that
+// limit.  A repeated declaration is refused too: joined, "0" and "0" would
+// be "00", which strict mode cannot read.
+test('vesk takes the stack sizes that JavaScript reads as numbers', () => {
+  const cases = [
+    ['0'], ['7'], ['{0x7}'], ['{7_0}'], ['{7e0}'], ['{.7e1}'], ['{14/2}'], ['{ Math.min(7, 9) }'],
+    ['"7"'], ['{DEPTH}', 'const DEPTH = 7;'], ['{typeof DEPTH === "number" ? DEPTH : 3}', 'const DEPTH = 7;'],
+    ['{Number.MAX_SAFE_INTEGER}'], ['{" 0x7 "}'], ['{""}'], ['{"abc"}'],
+    ['00'], ['{08}'], ['{7k}'], ['{7 0}'], ['unlimited'], ['{undefined}'], ['{DEPTH}'], ['{0x}'],
+    ['{DEPTH 1}', 'const DEPTH = 7;'], ['{Math.min(7, 9) 2}'],
+    ['0\n%stack_size 0', '', '00'],
+  ];
+  for (const [text, include = '', joined] of cases) {
+    let value;
+    try {
+      value = Number(new Function(`"use strict"; ${include}\nreturn (${joined || text.replace(/^[{"]|[}"]$/g, '')});`)());
+    } catch (e) {
+      value = NaN;
+    }
+    const grammar = `%include { ${include} }\n%stack_size ${text}\n%stack_overflow { this.yyextra.overflows++; }
+prog(A) ::= list(L). { A = L; }
+list(A) ::= ITEM list(L). { A = L + 1; }
+list(A) ::= ITEM. { A = 1; }
+`;
+    const g = generate(grammar, { allowFailure: true, tag: 'stack' });
+    if (Number.isNaN(value)) {
+      assert.equal(g.status, 1, `${text}: JavaScript gives no number, vesk must refuse it`);
+      assert.match(g.stderr, /%stack_size .*(cannot give the stack limit|declared more than once)/, text);
+      continue;
+    }
+    assert.equal(g.status, 0, `${text} gives ${value}: ${g.stderr}`);
+    const P = require(g.js);
+    const s = { overflows: 0 };
+    const depth = value > 0 ? Math.min(value, 50) - 1 : 50;  // the bottom entry takes one slot
+    assert.equal(feed(new P(), 'ITEM '.repeat(depth), s), depth, text);
+    assert.equal(s.overflows, 0, text);
+    if (value > 0 && value < 50) {
+      assert.equal(feed(new P(), 'ITEM '.repeat(depth + 1), s), undefined, text);
+      assert.equal(s.overflows, 1, text);
+    }
+  }
+});
+
 test('a stack size of 0 lets the stack grow', () => {
   const P = build(`
 %stack_size 0
