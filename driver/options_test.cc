@@ -33,7 +33,8 @@ const char kProgramListing[] =
     "  --version    Print the version number.\n"
 
     "  --list-errors  List the error states as a messages file.\n"
-    "  --update-errors  Update the messages file for the grammar.\n";
+    "  --update-errors  Update the messages file for the grammar.\n"
+    "  --small      Write a small parser: no tracing, rule names or expected().\n";
 
 const char kHeading[] = "Valid command line options for \"vesk\" are:\n";
 
