@@ -34,6 +34,7 @@ const char kProgramListing[] =
 
     "  --list-errors  List the error states as a messages file.\n"
     "  --update-errors  Update the messages file for the grammar.\n"
+    "  --small      Write a small parser: no tracing, rule names or expected().\n"
     "  --explain-all  Explain every conflict, not only the first 100.\n";
 
 const char kHeading[] = "Valid command line options for \"vesk\" are:\n";
