@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -64,6 +65,21 @@ TEST_F(Packer, OfTwoPlacementsWithTheSameEntriesTheHigherIsReused) {
   EXPECT_EQ(-2, Insert(p, {{3, 7}, {5, 9}}));
 }
 
+TEST_F(Packer, ARowGivingALookaheadTwiceIsNotReusedOverAForeignEntry) {
+  EXPECT_EQ(-7, Insert(p, {{7, 2}, {17, 0}}));  // slots 0 and 10
+  // Both pairs match slot 10, and two slots accept offset -7, as many as the
+  // row has pairs; but one of them is (7, 2), which a lookup of lookahead 7
+  // in this row's state would take for its own.
+  const int ofst = Insert(p, {{17, 0}, {17, 0}});
+  EXPECT_NE(-7, ofst);
+  auto finds = [&](int la) {
+    const int slot = ofst + la;
+    return slot >= 0 && slot < p->nAction && p->aAction[slot].lookahead == la;
+  };
+  EXPECT_TRUE(finds(17));
+  EXPECT_FALSE(finds(7));
+}
+
 TEST_F(Packer, EqualLookaheadsWithOtherActionsAreNotReused) {
   Insert(p, {{3, 7}, {5, 9}});
   EXPECT_NE(-3, Insert(p, {{3, 7}, {5, 8}}));
@@ -92,6 +108,22 @@ TEST_F(Packer, WhenEveryIndexIsRuledOutTheRowGoesPastTheCandidates) {
   // ruled out by the empty slots 3 and 4; so the row goes to index 14.
   EXPECT_EQ(6, Insert(p, {{10, 1}, {8, 1}}));
   EXPECT_EQ("1:1 0:1 3:1 - - 4:1 3:1 - 5:1 - 9:1 - - - 8:1 - 10:1", Slots(p));
+}
+
+TEST_F(Packer, ARowFitsAcrossTheEndOfAFullRunOfSlots) {
+  // Rows of lookahead 0 fill slots 0 to 62 and 65 to 127, one of lookahead 1
+  // goes to slot 64 (slot 63's offset, 62, is taken) and another to slot 129
+  // (128's offset, 127, is taken): slots 63 and 128 are the only holes, with
+  // the 64 slots from 64 on full between them.
+  int action = 0;
+  for (int i = 0; i < 63; i++) Insert(p, {{0, action++}});
+  EXPECT_EQ(63, Insert(p, {{1, action++}}));
+  for (int i = 0; i < 63; i++) Insert(p, {{0, action++}});
+  EXPECT_EQ(128, Insert(p, {{1, action++}}));
+  // Lookaheads 100 and 165 are 65 apart: index 63 puts them on slots 63 and
+  // 128, and its offset -37 is nobody's.
+  EXPECT_EQ(-37, Insert(p, {{100, 1}, {165, 2}}));
+  EXPECT_EQ(130, p->nAction);
 }
 
 TEST_F(Packer, SmallestLookaheadKeepsTheActionOfItsFirstPair) {
@@ -157,6 +189,10 @@ struct Reference {
     }
     if (nAction + mx + 1 >= (int)a.size()) a.resize(nAction + mx + 1 + a.size() + 20);
     const int n = (int)row.size();
+    std::vector<int> las;
+    for (auto [la, act] : row) las.push_back(la);
+    std::sort(las.begin(), las.end());
+    const int distinct = (int)(std::unique(las.begin(), las.end()) - las.begin());
     int i = -1;
     for (int c = nAction - 1; c >= 0 && i < 0; c--) {
       if (a[c].lookahead != mn || a[c].action != mnAction) continue;
@@ -168,7 +204,10 @@ struct Reference {
       int hits = 0;
       for (int s = 0; s < nAction; s++)
         if (a[s].lookahead >= 0 && a[s].lookahead == s + mn - c) hits++;
-      if (same && hits == n) i = c;
+      // Counted by distinct lookaheads: a row that gives one twice has more
+      // pairs than slots, and a count of its pairs would let in a foreign
+      // entry (Packer.ARowGivingALookaheadTwiceIsNotReusedOverAForeignEntry).
+      if (same && hits == n && hits == distinct) i = c;
     }
     if (i < 0) {
       int c = 0;
@@ -239,15 +278,23 @@ struct ShapeStream {
   int actions;   // action numbers are below this
   int shuffled;  // 1 in this many rows has its pairs out of order (0: none)
   int twice;     // 1 in this many rows has a lookahead twice (0: none)
+  int rising;    // the smallest lookaheads also grow by this per row
 };
 
 TEST(PackerShapes, SameChoicesAsTheLiteralRules) {
   const ShapeStream streams[] = {
-      {"few shapes at many bases", 1, 400, 6, 40, 4, 80, 3, 0, 0},
-      {"single pairs", 2, 900, 1, 1, 1, 60, 2, 0, 0},
-      {"narrow rows high up", 3, 900, 8, 4, 2, 400, 2, 0, 0},
-      {"shuffled rows and repeated lookaheads", 4, 400, 5, 30, 3, 50, 4, 3, 8},
-      {"wide dense shapes", 5, 150, 4, 90, 2, 30, 2, 5, 0},
+      {"few shapes at many bases", 1, 400, 6, 40, 4, 80, 3, 0, 0, 0},
+      {"single pairs", 2, 900, 1, 1, 1, 60, 2, 0, 0, 0},
+      {"narrow rows high up", 3, 900, 8, 4, 2, 400, 2, 0, 0, 0},
+      {"shuffled rows and repeated lookaheads", 4, 400, 5, 30, 3, 50, 4, 3, 8, 0},
+      {"wide dense shapes", 5, 150, 4, 90, 2, 30, 2, 5, 0, 0},
+      // Single pairs that are seldom reused: most holes are refused because
+      // a row already has the offset, or because the slot below is empty.
+      {"single pairs with many actions", 6, 1500, 1, 1, 1, 300, 40, 0, 0, 0},
+      // Every row's lookaheads above the earlier ones', so the offsets'
+      // range is widened again and again with many slots filled.
+      {"single pairs and shapes rising", 7, 1200, 6, 3, 2, 20, 5, 0, 0, 1},
+      {"single pairs mixed with wider rows", 8, 1500, 8, 3, 2, 200, 6, 0, 0, 0},
   };
   for (const ShapeStream& st : streams) {
     SCOPED_TRACE(st.what);
@@ -266,7 +313,7 @@ TEST(PackerShapes, SameChoicesAsTheLiteralRules) {
     Reference ref;
     for (int r = 0; r < st.rows; r++) {
       const std::vector<int>& shape = pool[rnd(st.shapes)];
-      const int base = rnd(st.bases);
+      const int base = rnd(st.bases) + r * st.rising;
       std::vector<std::pair<int, int>> row;
       for (int d : shape) row.push_back({base + d, rnd(st.actions)});
       if (st.shuffled && rnd(st.shuffled) == 0)
@@ -279,6 +326,28 @@ TEST(PackerShapes, SameChoicesAsTheLiteralRules) {
     for (int s = 0; s < p->nAction; s++) {
       EXPECT_EQ(ref.a[s].lookahead, p->aAction[s].lookahead) << "slot " << s;
       EXPECT_EQ(ref.a[s].action, p->aAction[s].action) << "slot " << s;
+    }
+    acttab_free(p);
+  }
+}
+
+// Many small tables, where every row lands near the top of the table and
+// of its allocation: the tests at the table's last slots and at the end of
+// the candidates decide most placements here.
+TEST(PackerShapes, SameChoicesAsTheLiteralRulesInSmallTables) {
+  unsigned seed = 2027;
+  auto rnd = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return (int)((seed >> 8) % (unsigned)n);
+  };
+  for (int t = 0; t < 400; t++) {
+    acttab* p = acttab_alloc();
+    Reference ref;
+    for (int r = 0; r < 10; r++) {
+      std::vector<std::pair<int, int>> row = {{rnd(24), rnd(4)}};
+      if (rnd(3) == 0) row.push_back({rnd(24), rnd(4)});
+      for (auto [la, act] : row) acttab_action(p, la, act);
+      ASSERT_EQ(ref.insert(row), acttab_insert(p)) << "table " << t << " row " << r;
     }
     acttab_free(p);
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "codegen/codegen.h"
+#include "codegen/template.h"
 #include "core/char_class.h"
 #include "core/support.h"
 #include "core/tables.h"
@@ -38,7 +39,7 @@ const Symbol* start_symbol(const Grammar* g) {
 // The error that the parser of a grammar without %syntax_error throws, as
 // the type Name.SyntaxError: the namespace merges with the class, so both
 // module kinds export it with the class.
-void append_error_type(std::string* text, const char* name, const std::string& value) {
+void append_error_type(std::string* text, const char* name, const std::string& value, bool expected) {
   text->append("declare namespace ").append(name).append(" {\n");
   text->append("  /** Where a token is: offsets and columns in UTF-16 code units, from 0 and 1. */\n"
                "  interface Position { offset: number; line: number; column: number; }\n"
@@ -47,9 +48,11 @@ void append_error_type(std::string* text, const char* name, const std::string& v
                "    /** The offending token's name ('$' at the end of the input). */\n"
                "    token: string;\n");
   text->append("    value: ").append(value).append(" | undefined;\n");
-  text->append("    /** The names of the tokens that could have come instead. */\n"
-               "    expected: string[];\n"
-               "    location: { start: Position; end: Position } | undefined;\n"
+  if (expected) {
+    text->append("    /** The names of the tokens that could have come instead. */\n"
+                 "    expected: string[];\n");
+  }
+  text->append("    location: { start: Position; end: Position } | undefined;\n"
                "  }\n"
                "}\n");
 }
@@ -85,6 +88,33 @@ void append_text_api(std::string* text, const Grammar* g, const char* name, cons
                "  static readonly lexError: number;\n");
 }
 
+// The repair API: the members that close the class, then the type of an
+// edit.
+void append_repair_api(std::string* text, const char* name, const std::string& offending) {
+  text->append("  /** Turns automatic repair of syntax errors on or off; onrepair is called\n"
+               "   *  with each edit, steps bounds the search per error. */\n");
+  text->append("  repair(on: boolean, options?: { onrepair?: (this: ").append(name)
+      .append(", edit: ").append(name).append(".RepairRecord) => void; steps?: number }): this;\n");
+  text->append("  /** The edits of the repairs of the current or last input, in order. */\n");
+  text->append("  readonly repairs: ").append(name).append(".RepairRecord[];\n");
+  text->append("  /** In %syntax_error: the edits of the repair of this error (empty when\n"
+               "   *  none was found); null before any. */\n");
+  text->append("  readonly lastRepair: ").append(name).append(".RepairRecord[] | null;\n");
+  text->append("}\n");
+  text->append("declare namespace ").append(name).append(" {\n");
+  text->append("  /** One edit of an automatic repair: a token inserted before the token at\n"
+               "   *  location, or that token deleted; expected lists what could come there. */\n");
+  text->append("  interface RepairRecord {\n"
+               "    kind: 'insert' | 'delete';\n"
+               "    token: string;\n"
+               "    code: number;\n");
+  text->append("    value: ").append(offending).append(" | undefined;\n");
+  text->append("    location: { start: Position; end: Position } | undefined;\n"
+               "    expected: string[];\n"
+               "  }\n"
+               "}\n");
+}
+
 }  // namespace
 
 // note [declarations]
@@ -92,8 +122,14 @@ void append_text_api(std::string* text, const Grammar* g, const char* name, cons
 // constructor and on every parser, with their numbers as literal types, and
 // the public methods; parse takes only those codes and 0. The value types are the grammar's own texts: the token
 // type for the values handed to parse, the start symbol's type (or the
-// default type) for what parse returns at the end of the input.
+// default type) for what parse returns at the end of the input. The methods
+// of parts that the template leaves out (note [template facts]) are left
+// out here too.
 void ReportDeclarations(Grammar* g) {
+  const std::vector<TemplateFact> facts = template_facts(g);
+  const bool trace = template_fact(facts, "trace");
+  const bool expected = template_fact(facts, "expected");
+  const bool repair = template_fact(facts, "repair");
   const char* name = g->name ? g->name : "Parse";
   const char* prefix = g->tokenPrefix ? g->tokenPrefix : "";
   const Symbol* start = start_symbol(g);
@@ -129,39 +165,23 @@ void ReportDeclarations(Grammar* g) {
   text.append("): ").append(result).append(" | undefined;\n");
   if (g->lexer) append_text_api(&text, g, name, result);
   text.append("  /** Drops a partial parse, running the destructors. */\n"
-              "  reset(): void;\n"
-              "  /** Traces each step to fn, after the prefix; without fn, stops. */\n"
-              "  trace(fn?: ((line: string) => void) | null, prefix?: string): void;\n"
-              "  /** The name of a symbol code as the grammar writes it. */\n"
+              "  reset(): void;\n");
+  if (trace) {
+    text.append("  /** Traces each step to fn, after the prefix; without fn, stops. */\n"
+                "  trace(fn?: ((line: string) => void) | null, prefix?: string): void;\n");
+  }
+  text.append("  /** The name of a symbol code as the grammar writes it. */\n"
               "  tokenName(code: number): string;\n"
-              "  static tokenName(code: number): string;\n"
-              "  /** The names of the tokens that may come next. */\n"
-              "  expected(): string[];\n"
-              "  /** The message of the state where the last syntax error was found. */\n"
+              "  static tokenName(code: number): string;\n");
+  if (expected) {
+    text.append("  /** The names of the tokens that may come next. */\n"
+                "  expected(): string[];\n");
+  }
+  text.append("  /** The message of the state where the last syntax error was found. */\n"
               "  errorMessage(): string;\n");
-  text.append("  /** Turns automatic repair of syntax errors on or off; onrepair is called\n"
-              "   *  with each edit, steps bounds the search per error. */\n");
-  text.append("  repair(on: boolean, options?: { onrepair?: (this: ").append(name)
-      .append(", edit: ").append(name).append(".RepairRecord) => void; steps?: number }): this;\n");
-  text.append("  /** The edits of the repairs of the current or last input, in order. */\n");
-  text.append("  readonly repairs: ").append(name).append(".RepairRecord[];\n");
-  text.append("  /** In %syntax_error: the edits of the repair of this error (empty when\n"
-              "   *  none was found); null before any. */\n");
-  text.append("  readonly lastRepair: ").append(name).append(".RepairRecord[] | null;\n");
-  text.append("}\n");
-  text.append("declare namespace ").append(name).append(" {\n");
-  text.append("  /** One edit of an automatic repair: a token inserted before the token at\n"
-              "   *  location, or that token deleted; expected lists what could come there. */\n");
-  text.append("  interface RepairRecord {\n"
-              "    kind: 'insert' | 'delete';\n"
-              "    token: string;\n"
-              "    code: number;\n");
-  text.append("    value: ").append(offending).append(" | undefined;\n");
-  text.append("    location: { start: Position; end: Position } | undefined;\n"
-              "    expected: string[];\n"
-              "  }\n"
-              "}\n");
-  append_error_type(&text, name, offending);
+  if (repair) append_repair_api(&text, name, offending);
+  else text.append("}\n");
+  append_error_type(&text, name, offending, expected);
   if (g->lexer) {
     text.append("declare namespace ").append(name).append(" {\n");
     text.append("  /** A token's or a symbol's span; end is the place just after it. */\n"

@@ -83,18 +83,24 @@ void write_token_codes(LineWriter* out, Grammar* g) {
   lw_write(out, text.data(), text.size());
 }
 
+// The small form writes only the constants its parser reads, and the count
+// of the terminals, which the full one works out from the token codes.
 void write_layout_constants(LineWriter* out, Grammar* g) {
   const int ns = g->nState, nr = g->nRule;
+  const bool all = !g->opts.smallflag;
   write_constant(out, "YYNSTATE            = ", g->nxState);
   write_constant(out, "YYNRULE             = ", nr);
   write_constant(out, "YY_MAX_SHIFT        = ", g->nxState - 1);
   write_constant(out, "YY_MIN_SHIFTREDUCE  = ", ns);
-  write_constant(out, "YY_MAX_SHIFTREDUCE  = ", ns + nr - 1);
+  if (all) write_constant(out, "YY_MAX_SHIFTREDUCE  = ", ns + nr - 1);
   write_constant(out, "YY_MIN_REDUCE       = ", ns + nr);
-  write_constant(out, "YY_MAX_REDUCE       = ", ns + 2 * nr - 1);
+  if (all) write_constant(out, "YY_MAX_REDUCE       = ", ns + 2 * nr - 1);
   write_constant(out, "YY_ERROR_ACTION     = ", ns + 2 * nr);
   write_constant(out, "YY_ACCEPT_ACTION    = ", ns + 2 * nr + 1);
-  write_constant(out, "YY_NO_ACTION        = ", ns + 2 * nr + 2);
+  if (all || !template_fact(template_facts(g), "lean")) {
+    write_constant(out, "YY_NO_ACTION        = ", ns + 2 * nr + 2);
+  }
+  if (!all) write_constant(out, "YYNTOKEN = ", g->nTerminal);
 }
 
 void write_packed_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
@@ -144,6 +150,50 @@ void write_packed_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
   g->tableSize = bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
 }
 
+// note [small tables]
+// The small form's tables are written as the parser reads them, so that it
+// needs no set-up code: every offset is moved up by the bias that makes the
+// smallest one 0, a state without a row of its own gets the row that never
+// matches (the offsets the full tables write once as YY_SHIFT_USE_DFLT and
+// YY_REDUCE_USE_DFLT), and the slots start after `bias` empty ones and run
+// up to the largest offset. The template pads the end by YYNOCODE + 1
+// slots that never match, so that no lookup needs a bounds check. Only the
+// constants the parser reads are written.
+void write_small_tables(LineWriter* out, Grammar* g, const PackedTables& pk) {
+  const acttab* tab = pk.tab;
+  const int ns = g->nState, nr = g->nRule;
+  std::vector<int> shift, reduce;
+  int least = 0;
+  for (int i = 0; i < g->nxState; i++) {
+    const int t = g->sorted[i]->iTknOfst, n = g->sorted[i]->iNtOfst;
+    shift.push_back(t == NO_OFFSET ? g->nActionTab : t);
+    reduce.push_back(n == NO_OFFSET ? pk.mnNtOfst - 1 : n);
+    least = std::min({least, shift.back(), reduce.back()});
+  }
+  const int bias = -least;
+  int slots = bias + tab->nAction;
+  for (int i = 0; i < g->nxState; i++) {
+    shift[i] += bias;
+    reduce[i] += bias;
+    slots = std::max({slots, shift[i], reduce[i]});
+  }
+  // The empty slots as the full tables write them.
+  std::vector<int> action(slots, ns + nr + 2), lookahead(slots, g->nSymbol);
+  for (int i = 0; i < tab->nAction; i++) {
+    const acttab_pair& slot = tab->aAction[i];
+    if (slot.action >= 0) action[bias + i] = slot.action;
+    if (slot.lookahead >= 0) lookahead[bias + i] = slot.lookahead;
+  }
+  size_t bytes = write_array(out, "yy_action", action);
+  bytes += write_array(out, "yy_lookahead", lookahead);
+  bytes += write_array(out, "yy_shift_ofst", shift);
+  bytes += write_array(out, "yy_reduce_ofst", reduce);
+  std::vector<int> dflt;
+  for (int i = 0; i < g->nxState; i++) dflt.push_back(ns + g->sorted[i]->iDfltReduce + nr);
+  bytes += write_array(out, "yy_default", dflt);
+  g->tableSize = bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
+}
+
 void write_fallback(LineWriter* out, Grammar* g) {
   if (!g->hasFallback) return;
   int mx = g->nTerminal - 1;
@@ -184,14 +234,27 @@ void write_rule_names(LineWriter* out, Grammar* g) {
   lw_write(out, text.data(), text.size());
 }
 
+// The small form writes two lists instead: the rules' left-hand symbols,
+// then the lengths of their right-hand sides.
 void write_rule_info(LineWriter* out, Grammar* g) {
   std::string text;
-  for (Rule* rp = g->rule; rp; rp = rp->next) {
-    text.append("  { lhs: ");
-    put_int(&text, rp->lhs->index);
-    text.append(", nrhs: ");
-    put_int(&text, rp->nrhs);
-    text.append(" },\n");
+  if (g->opts.smallflag) {
+    for (int pass = 0; pass < 2; pass++) {
+      text.append("  [");
+      for (Rule* rp = g->rule; rp; rp = rp->next) {
+        put_int(&text, pass == 0 ? rp->lhs->index : rp->nrhs);
+        if (rp->next) text.append(", ");
+      }
+      text.append("],\n");
+    }
+  } else {
+    for (Rule* rp = g->rule; rp; rp = rp->next) {
+      text.append("  { lhs: ");
+      put_int(&text, rp->lhs->index);
+      text.append(", nrhs: ");
+      put_int(&text, rp->nrhs);
+      text.append(" },\n");
+    }
   }
   lw_write(out, text.data(), text.size());
 }
@@ -278,14 +341,16 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   LineWriter* out = &w;
   if (g->opts.sourcemapflag) w.origins = origins;
   const char* name = g->name;
+  TemplateCopy copy;
+  copy.facts = template_facts(g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   tplt_print(out, g, g->include);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   write_token_codes(out, g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   write_constant(out, "YYNOCODE = ", g->nSymbol + 1);
   if (g->wildcard) write_constant(out, "YYWILDCARD = ", g->wildcard->index);
   if (g->stackSize) {
@@ -294,7 +359,7 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
     lw_puts(out, "this.YYSTACKDEPTH = 100;\n");
   }
   if (g->errSym && g->errSym->useCnt) write_constant(out, "YYERRORSYMBOL = ", g->errSym->index);
-  write_constant(out, "YYFALLBACK = ", g->hasFallback ? "true" : "false");
+  if (!g->opts.smallflag || g->hasFallback) write_constant(out, "YYFALLBACK = ", g->hasFallback ? "true" : "false");
   // Without %stack_overflow code an overflow throws (the template's
   // yyOverflow).
   if (g->stackOverflow) write_constant(out, "YYSTACKOVERFLOW = ", "true");
@@ -302,46 +367,59 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   write_layout_constants(out, g);
   if (g->usesLocations) lw_puts(out, "this.YYLOCATIONS = true;\n");
 
-  tplt_xfer(name, in, out);
-  write_packed_tables(out, g, *pk);
+  tplt_xfer(name, in, out, &copy);
+  if (g->opts.smallflag) {
+    write_small_tables(out, g, *pk);
+  } else {
+    write_packed_tables(out, g, *pk);
+  }
   write_error_messages(out, g);
   if (g->lexer) write_lexer_tables(out, g);
   acttab_free(pk->tab);
   pk->tab = nullptr;
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   write_fallback(out, g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   write_symbol_names(out, g);
 
-  tplt_xfer(name, in, out);
-  write_rule_names(out, g);
+  tplt_xfer(name, in, out, &copy);
+  // Only tracing reads the rule names, and the small form has none.
+  if (!g->opts.smallflag) write_rule_names(out, g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   emit_destructor_cases(out, g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   tplt_print(out, g, g->stackOverflow);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   write_rule_info(out, g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   emit_reduce_cases(out, g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   tplt_print(out, g, g->parseFailure);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   write_syntax_error(out, g);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   tplt_print(out, g, g->parseAccept);
 
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
   tplt_print(out, g, g->extraCode);
-  tplt_xfer(name, in, out);
+  tplt_xfer(name, in, out, &copy);
+
+  tplt_finish(&copy);
+  if (!copy.fault.empty()) Diag_message(g, "The parser driver template is faulty at %s.\n", copy.fault.c_str());
+  // The small form's tables have a layout of their own (note [small
+  // tables]): a template that never tests for that form would misread them.
+  if (g->opts.smallflag && std::find(copy.tested.begin(), copy.tested.end(), "small") == copy.tested.end()) {
+    Diag_message(g, "The template does not know the small form: --small needs one that tests it (\"//#if small\").\n");
+  }
 
   fclose(in);
   if (!g->opts.sourcemapflag) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -212,14 +213,110 @@ FILE* tplt_open(Grammar* g) {
 // Lines are read whole, whatever their length, so a long line is one line of
 // the output and a "Parse" anywhere in it is replaced.
 void tplt_xfer(const char* name, FILE* in, LineWriter* out) {
+  tplt_xfer(name, in, out, nullptr);
+}
+
+// note [template conditions]
+// A template line whose text, after blanks, is "//#if FACT" or "//#if !FACT"
+// opens a region that keeps its lines when the fact holds (or, with "!",
+// when it does not), "//#if A || !B" when any of its terms holds; "//#else"
+// turns the innermost region round and "//#endif" closes it. Regions nest, and a line is copied only when every
+// open region keeps it. The marker lines themselves are never copied, so a
+// kept region reads as if the markers were not there. The generator names
+// the facts (codegen/template_facts.cc): what the grammar declares (a
+// %lexer block, the error symbol, ...) and what the run asks for (the small
+// form). A template without markers is copied as before, line for line.
+namespace {
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The marker at `line` ("if", "else", "endif") and, for "if", its argument;
+// false for any other line.
+bool read_marker(const char* line, size_t n, std::string* word, std::string* arg) {
+  size_t i = 0;
+  while (i < n && is_blank(line[i])) i++;
+  if (n - i < 3 || memcmp(line + i, "//#", 3) != 0) return false;
+  i += 3;
+  size_t end = n;
+  while (end > i && (is_blank(line[end - 1]) || line[end - 1] == '\n' || line[end - 1] == '\r')) end--;
+  size_t w = i;
+  while (w < end && !is_blank(line[w])) w++;
+  word->assign(line + i, w - i);
+  while (w < end && is_blank(line[w])) w++;
+  arg->assign(line + w, end - w);
+  return *word == "if" || *word == "else" || *word == "endif";
+}
+
+void set_fault(TemplateCopy* copy, const std::string& what) {
+  if (copy->fault.empty()) copy->fault = "line " + std::to_string(copy->line) + ": " + what;
+}
+
+// Handles one marker line.
+void take_marker(TemplateCopy* copy, const std::string& word, const std::string& arg) {
+  if (word == "if") {
+    // Terms joined by "||": the region keeps its lines when any term holds.
+    bool any = false;
+    for (size_t at = 0; at <= arg.size();) {
+      size_t bar = arg.find("||", at);
+      if (bar == std::string::npos) bar = arg.size();
+      size_t from = at, to = bar;
+      while (from < to && is_blank(arg[from])) from++;
+      while (to > from && is_blank(arg[to - 1])) to--;
+      const bool negated = from < to && arg[from] == '!';
+      const std::string fact = arg.substr(from + negated, to - from - negated);
+      if (std::find(copy->tested.begin(), copy->tested.end(), fact) == copy->tested.end()) {
+        copy->tested.push_back(fact);
+      }
+      const TemplateFact* found = nullptr;
+      for (const TemplateFact& f : copy->facts)
+        if (fact == f.name) found = &f;
+      if (!found) {
+        set_fault(copy, "unknown condition \"" + fact + "\"");
+      } else if (found->holds != negated) {
+        any = true;
+      }
+      at = bar + 2;
+    }
+    copy->keep.push_back(any);
+    copy->opened.push_back(copy->line);
+    return;
+  }
+  if (copy->keep.empty()) {
+    set_fault(copy, "\"//#" + word + "\" without \"//#if\"");
+    return;
+  }
+  if (word == "else") {
+    copy->keep.back() = !copy->keep.back();
+  } else {
+    copy->keep.pop_back();
+    copy->opened.pop_back();
+  }
+}
+}  // namespace
+
+void tplt_xfer(const char* name, FILE* in, LineWriter* out, TemplateCopy* copy) {
   char* line = nullptr;
   size_t cap = 0;
   ssize_t n;
+  std::string word, arg;
   while ((n = getline(&line, &cap, in)) > 0) {
+    if (copy) copy->line++;
     if (n >= 2 && line[0] == '%' && line[1] == '%') break;
+    if (copy) {
+      if (read_marker(line, static_cast<size_t>(n), &word, &arg)) {
+        take_marker(copy, word, arg);
+        continue;
+      }
+      if (std::find(copy->keep.begin(), copy->keep.end(), false) != copy->keep.end()) continue;
+    }
     write_template_line(name, line, static_cast<size_t>(n), out);
   }
   free(line);
+}
+
+void tplt_finish(TemplateCopy* copy) {
+  if (copy->keep.empty()) return;
+  copy->line = copy->opened.back();
+  set_fault(copy, "a \"//#if\" without its \"//#endif\"");
 }
 
 void tplt_linedir(LineWriter* out, int lineno, const char* filename) {

@@ -73,6 +73,69 @@ TEST(TemplateCopy, LongLinesAreCopiedWholeWithEveryParseReplaced) {
   EXPECT_EQ(2, m.out()->lineno);
 }
 
+// Copies a whole template (every section) under the facts a (true) and b
+// (false); returns the text and sets *fault.
+std::string CopyUnderFacts(const std::string& text, std::string* fault) {
+  TemplateText t(text);
+  MemoryOutput m;
+  TemplateCopy copy;
+  copy.facts = {{"a", true}, {"b", false}};
+  for (int i = 0; i < 4; i++) tplt_xfer("P", t.fp, m.out(), &copy);
+  tplt_finish(&copy);
+  *fault = copy.fault;
+  return m.text();
+}
+
+TEST(TemplateConditions, RegionsKeepTheirLinesWhenTheirConditionHolds) {
+  struct Case {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {"1\n//#if a\n2\n//#endif\n3\n", "1\n2\n3\n"},
+      {"1\n//#if b\n2\n//#endif\n3\n", "1\n3\n"},
+      {"//#if !b\nx\n//#else\ny\n//#endif\n", "x\n"},
+      {"//#if b\nx\n//#else\ny\n//#endif\n", "y\n"},
+      {"  //#if b || !a  \nx\n  //#else\ny\n//#endif\n", "y\n"},
+      {"//#if b||a\nx\n//#endif\n", "x\n"},
+      // Nested: a line is kept only when every open region keeps it.
+      {"//#if a\n1\n//#if b\n2\n//#else\n3\n//#endif\n4\n//#endif\n", "1\n3\n4\n"},
+      {"//#if b\n1\n//#if a\n2\n//#endif\n//#else\n3\n//#endif\n", "3\n"},
+      // A region may span separators; the sections are still consumed, and
+      // "Parse" is still replaced in what is kept.
+      {"Parse\n//#if b\nx\n%%\ny\n//#endif\n%%\nz Parse\n", "P\nz P\n"},
+      // Only whole-line markers count: other comments are text.
+      {"// #if b\n//#iffy\nx //#if b\n", "// #if b\n//#iffy\nx //#if b\n"},
+  };
+  for (const Case& c : cases) {
+    std::string fault;
+    EXPECT_EQ(c.want, CopyUnderFacts(c.text, &fault)) << c.text;
+    EXPECT_EQ("", fault) << c.text;
+  }
+}
+
+TEST(TemplateConditions, FaultsNameTheTemplateLine) {
+  struct Case {
+    const char* text;
+    const char* fault;
+  } cases[] = {
+      {"x\n//#if c\ny\n//#endif\n", "line 2: unknown condition \"c\""},
+      {"x\n//#if a || !nope\n//#endif\n", "line 2: unknown condition \"nope\""},
+      {"//#endif\n", "line 1: \"//#endif\" without \"//#if\""},
+      {"%%\n//#else\n", "line 2: \"//#else\" without \"//#if\""},
+      {"x\n//#if a\n//#if b\n//#endif\n%%\ny\n", "line 2: a \"//#if\" without its \"//#endif\""},
+  };
+  for (const Case& c : cases) {
+    std::string fault;
+    CopyUnderFacts(c.text, &fault);
+    EXPECT_EQ(c.fault, fault) << c.text;
+  }
+  // Without conditions (the three-argument copy) marker lines are text.
+  TemplateText t("//#if c\nx\n//#endif\n");
+  MemoryOutput m;
+  tplt_xfer(nullptr, t.fp, m.out());
+  EXPECT_EQ("//#if c\nx\n//#endif\n", m.text());
+}
+
 TEST(LineDirective, DoublesBackslashesInTheFileName) {
   MemoryOutput m;
   tplt_linedir(m.out(), 12, "a\\b.y");

@@ -150,6 +150,7 @@ std::string rewrite_labels(Grammar* g, Rule* rp, Labels* lb) {
         } else if (cp != rp->code && cp[-1] == '@') {
           out.pop_back();  // the "@" just copied
           out.append(stack_ref(i - n + 1, "major"));
+          g->usesSymbolCodes = 1;
         } else {
           out.append(stack_ref(i - n + 1, "minor"));
         }

@@ -250,6 +250,8 @@ struct Options {
   std::string outputName;          // -o: the parser file's name; empty: from the grammar's
   int listErrors = 0;              // --list-errors: the error states as a messages file, on standard output
   int updateErrors = 0;            // --update-errors: the grammar's messages file re-keyed
+  int smallflag = 0;               // --small: the small parser, without tracing, rule names or expected()
+  int explainAll = 0;              // --explain-all: as -e, every conflict in full
 };
 
 /// One per run: the grammar as read, the automaton and the run's counts.
@@ -312,6 +314,7 @@ struct Grammar {
   const char* lexerText = nullptr;   // the %lexer blocks as read, or null (lexer/)
   Lexer* lexer = nullptr;        // the built-in lexer read from them, or null
   int usesLocations = 0;             // some rule's code reads a location (@@X)
+  int usesSymbolCodes = 0;           // some rule's code reads a symbol's code (@X)
 };
 
 // The region holds at most 16 GiB, and no more than the address space.

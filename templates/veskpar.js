@@ -27,6 +27,12 @@
 ** %include code and the %code run in the module's own scope, one scope for
 ** both: the %code sees the names of the %include code, and neither makes
 ** globals.
+//#if small
+**
+** This is the small form (vesk --small): it has no tracing and no rule
+** names, expected() only where the grammar's own code may read it, and
+** repair only with %repair (see the guide, "The small form").
+//#endif
 */
 var Parse = (function () {
 /* The %include code. */
@@ -45,15 +51,23 @@ function yyTokenCodes() {
 function yyTableText() {
 %%
 %%
+//#if fallback
 this.yy_fallback = [
+//#endif
 %%
+//#if fallback
 ];
+//#endif
 this.yyTokenName = [
 %%
 ];
+//#if !small
 this.yyRuleName = [
+//#endif
 %%
+//#if !small
 ];
+//#endif
 }
 
 /* Raises the exception of a broken invariant of the parser itself. */
@@ -82,15 +96,25 @@ yyTableText.call(yyK);
 const yyTokenNames = Object.keys(yyTok);
 
 const YYNOCODE = yyK.YYNOCODE;
+//#if !small
 const YYNTOKEN = yyTokenNames.reduce(function (m, k) {
   return Math.max(m, yyTok[k] + 1);
 }, 1);
+//#else
+const YYNTOKEN = yyK.YYNTOKEN;
+//#endif
+//#if fallback || wildcard
 const YYWILDCARD = yyK.YYWILDCARD === undefined ? -1 : yyK.YYWILDCARD;
+//#endif
+//#if !lean
 const YYERRORSYMBOL = yyK.YYERRORSYMBOL === undefined ? -1 : yyK.YYERRORSYMBOL;
+//#endif
 const YYSTACKLIMIT = Number(yyK.YYSTACKDEPTH) > 0 ? Math.floor(Number(yyK.YYSTACKDEPTH)) : 0;
+//#if !lean
 /* Whether the grammar declares %stack_overflow: without it an overflow
 ** throws. */
 const YYOVERFLOWCODE = yyK.YYSTACKOVERFLOW === true;
+//#endif
 const YYNSTATE = yyK.YYNSTATE;
 const YYNRULE = yyK.YYNRULE;
 const YY_MAX_SHIFT = yyK.YY_MAX_SHIFT;
@@ -98,9 +122,11 @@ const YY_MIN_SHIFTREDUCE = yyK.YY_MIN_SHIFTREDUCE;
 const YY_MIN_REDUCE = yyK.YY_MIN_REDUCE;
 const YY_ERROR_ACTION = yyK.YY_ERROR_ACTION;
 const YY_ACCEPT_ACTION = yyK.YY_ACCEPT_ACTION;
+//#if !lean
 const YY_NO_ACTION = yyK.YY_NO_ACTION;
 /* Whether rule code reads locations: each entry then keeps its own. */
 const YYLOCATIONS = yyK.YYLOCATIONS === true;
+//#endif
 
 /* The smallest typed array that holds values 0..max.  The tables that
 ** every token reads are Int32Arrays whatever their values: V8 runs the
@@ -111,6 +137,7 @@ function yyUnsigned(yylen, yymax) {
   return new Int32Array(yylen);
 }
 
+//#if !small
 const yyShiftOfst = new Int32Array(YYNSTATE);
 const yyReduceOfst = new Int32Array(YYNSTATE);
 const yyBias = (function () {
@@ -141,11 +168,23 @@ const yyLookahead = (function () {
   for (let i = 0; i < yyK.yy_lookahead.length; i++) a[yyBias + i] = yyK.yy_lookahead[i];
   return a;
 })();
-const yyDefault = new Int32Array(YYNSTATE);
-yyDefault.set(yyK.yy_default);
+//#else
+/* The small form's tables come biased and with a row for every state
+** (note [small tables] in the generator): only the padding is added. */
+const yyShiftOfst = Int32Array.from(yyK.yy_shift_ofst);
+const yyReduceOfst = Int32Array.from(yyK.yy_reduce_ofst);
+const yyAction = new Int32Array(yyK.yy_action.length + YYNOCODE + 1).fill(YY_ERROR_ACTION);
+yyAction.set(yyK.yy_action);
+const yyLookahead = new Int32Array(yyAction.length).fill(YYNOCODE);
+yyLookahead.set(yyK.yy_lookahead);
+//#endif
+const yyDefault = Int32Array.from(yyK.yy_default);
+//#if fallback
 const yyFallback = yyUnsigned(yyK.yy_fallback.length, YYNOCODE);
 yyFallback.set(yyK.yy_fallback);
 const YYFALLBACK = yyK.YYFALLBACK === true && yyFallback.length > 0;
+//#endif
+//#if !small
 const yyRuleInfoList = yyRuleInfo();
 const yyRuleLhs = new Int32Array(YYNRULE);
 const yyRuleNrhs = new Int32Array(YYNRULE);
@@ -153,21 +192,39 @@ for (let r = 0; r < YYNRULE; r++) {
   yyRuleLhs[r] = yyRuleInfoList[r].lhs;
   yyRuleNrhs[r] = yyRuleInfoList[r].nrhs;
 }
+//#else
+/* The small form's rule table is two lists: the rules' left-hand symbols,
+** then the lengths of their right-hand sides. */
+const yyRuleInfoList = yyRuleInfo();
+const yyRuleLhs = Int32Array.from(yyRuleInfoList[0]);
+const yyRuleNrhs = Int32Array.from(yyRuleInfoList[1]);
+//#endif
+//#if !small
 /* For each rule whether its reduce runs code: 1 yes, 0 no, 2 not known
 ** yet (see yyLearnRule). */
 const yyRuleHasCode = new Uint8Array(YYNRULE).fill(2);
+//#endif
+//#if !lean
 /* 1 for every valid token code. */
 const yyTokenOk = new Uint8Array(YYNTOKEN).fill(1);
+//#endif
 const yySymbolName = yyK.yyTokenName;
+//#if trace
 const yyRuleText = yyK.yyRuleName;
+//#endif
+//#if repair
 /* Automatic repair: whether the grammar turns it on, and the values of
 ** inserted tokens (%repair_value, %repair). */
 const YYREPAIR_DECLARED = yyK.YYREPAIR === 1;
 const yyRepairValueOf = typeof yyK.yyRepairValue === 'function' ? yyK.yyRepairValue : null;
+//#endif
+//#if !lean
 /* The messages of the error states (see yyStateMessage). */
 const yyErrorMessages = yyK.yyErrorMessages === undefined ? [] : yyK.yyErrorMessages;
 const yyErrorMessageOf = yyK.yyErrorMessageOf === undefined ? [] : yyK.yyErrorMessageOf;
+//#endif
 
+//#if !lean
 /* One entry of the value stack; its state is in the parser's yystates, at
 ** the same index.  The entry's symbol code (major, as rules read it with @X)
 ** follows from that state: a state that a goto leads to stands for that
@@ -201,13 +258,134 @@ function yyEntryMajor(yystateno, yytoken) {
   const yysym = yyGotoSymbol[yystateno];
   return yysym !== 0 ? yysym : yytoken;
 }
+//#endif
 
 function yyName(yycode) {
   if (yycode >= 0 && yycode < yySymbolName.length) return yySymbolName[yycode];
   /* The built-in lexer's code for text that no pattern matches. */
+//#if lexer
   return yycode === YYNOCODE ? 'character' : String(yycode);
+//#else
+  return String(yycode);
+//#endif
 }
 
+//#if lean
+/* ---------------------------------------------------------------------
+** The small driver (vesk --small, for a grammar that needs no error
+** recovery, no destructors and no code run on an error: see the guide).
+** The same tables and action numbers as the full driver below, and only
+** its path of valid input: a syntax error throws the SyntaxError, and any
+** exception, the grammar's own included, drops the input as reset() does
+** on its way to the caller, so the parser is ready for a new input.
+*/
+function Parse() {
+  const n = YYSTACKLIMIT > 0 ? Math.min(YYSTACKLIMIT, 64) : 64;
+  /* The value of each entry; its state is in yystates at the same index. */
+  this.yystack = [];
+  for (let i = 0; i < n; i++) this.yystack.push({ minor: undefined });
+  this.yystates = new Int32Array(n);
+  this.yyidx = 0;          /* index of the top entry */
+  this.yyextra = undefined;
+  this.yylloc = undefined; /* the location of the token being parsed */
+  this.yyerrmessage = '';  /* the message of the SyntaxError last thrown */
+}
+
+/* Feeds one token: its code (0 ends the input), its value, the extra value
+** for the action code and, optionally, its location.  Returns the start
+** symbol's value when the input is accepted, else undefined. */
+Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
+  if (!(yymajor >= 0 && yymajor < YYNTOKEN && (yymajor | 0) === yymajor)) yyBadToken(yymajor);
+  /* After a stack overflow every token up to the end of the input is dropped. */
+  if (this.yyidx < 0) {
+    if (yymajor === 0) this.yyidx = 0;
+    return undefined;
+  }
+  this.yyextra = yyextra;
+  this.yylloc = yylocation;
+  try {
+    for (;;) {
+      const yystateno = this.yystates[this.yyidx];
+      const yyi = yyShiftOfst[yystateno] + yymajor;
+      let yyact = yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
+      if (yyact < YY_MIN_REDUCE) {
+        /* Shift, or shift and reduce: the token is used up. */
+        yyRoomFor(this, this.yyidx + 1, yymajor);
+        this.yystates[++this.yyidx] = yyact;
+        this.yystack[this.yyidx].minor = yyminor;
+        if (yyact <= YY_MAX_SHIFT) return undefined;
+        yyact = yyReduceChain(this, yyact - YY_MIN_SHIFTREDUCE, undefined);
+        if (yyact <= YY_MAX_SHIFT) return undefined;
+      } else if (yyact < YY_ERROR_ACTION) {
+        yyact = yyReduceChain(this, yyact - YY_MIN_REDUCE, yymajor);
+      } else {
+        /* The error action, or no action at all: a stack that the grammar's
+        ** code changed under a reduction (reset() or parse() from inside,
+        ** which the small driver does not refuse) ends here too. */
+        this.yySyntaxError(yymajor, yyminor);
+      }
+      if (yyact === YY_ACCEPT_ACTION) {
+        const yyresult = this.yystack[this.yyidx].minor;
+        this.yystack[this.yyidx].minor = undefined;
+        this.yyidx = 0;
+        this.yyAccept(yyresult);
+        return yyresult;
+      }
+    }
+  } catch (yyerr) {
+    const yyfailed = this.yyidx < 0 && yymajor !== 0;
+    this.reset();
+    if (yyfailed) this.yyidx = -1;
+    throw yyerr;
+  }
+};
+
+/* Makes room for entry yyidx: the stack doubles up to its depth limit.
+** Without a limit, tables can reduce empty rules without end on some
+** lookahead: past 4096 entries, growth first follows the lookahead's chains
+** on a copy, and chains that would grow without reading count as an
+** overflow.  An overflow fails the input (yyidx -1). */
+function yyRoomFor(yyp, yyidx, yymajor) {
+  const n = yyp.yystates.length;
+  if (yyidx < n) return;
+  if ((YYSTACKLIMIT > 0 && n >= YYSTACKLIMIT)
+//#if empty_rules
+      || (YYSTACKLIMIT === 0 && n >= 4096 && yymajor !== undefined &&
+          yyFollowChains(yyp.yystates, yyp.yyidx, yymajor) === YYCHAIN_GROWS)
+//#endif
+  ) {
+    yyp.yyidx = -1;
+    yyOverflowError(n - 1);
+  }
+  const m = YYSTACKLIMIT > 0 ? Math.min(2 * n, YYSTACKLIMIT) : 2 * n;
+  const yystates = new Int32Array(m);
+  yystates.set(yyp.yystates);
+  yyp.yystates = yystates;
+  for (let i = n; i < m; i++) yyp.yystack.push({ minor: undefined });
+}
+
+/* Reduces by a rule, then follows the goto: further reduces while the goto
+** is a shift-reduce.  Returns the last goto action: a state or the accept.
+** yymajor is the lookahead, undefined when it was shifted (the chain then
+** reduces no empty rule). */
+function yyReduceChain(yyp, yyruleno, yymajor) {
+  for (;;) {
+    const yysize = yyRuleNrhs[yyruleno];
+    if (yysize === 0) {
+      /* The value of an empty right-hand side is built one slot above the top. */
+      yyRoomFor(yyp, yyp.yyidx + 1, yymajor);
+      yyp.yystack[yyp.yyidx + 1].minor = undefined;
+    }
+    yyp.yyRuleAction(yyruleno);
+    const yyidx = yyp.yyidx - yysize + 1;
+    const yyact = yyAction[yyReduceOfst[yyp.yystates[yyidx - 1]] + yyRuleLhs[yyruleno]];
+    yyp.yystates[yyidx] = yyact;
+    yyp.yyidx = yyidx;
+    if (!(yyact > YY_MAX_SHIFT && yyact < YY_MIN_REDUCE)) return yyact;
+    yyruleno = yyact - YY_MIN_SHIFTREDUCE;
+  }
+}
+//#else
 /* ---------------------------------------------------------------------
 ** The parser.
 */
@@ -228,7 +406,11 @@ function Parse() {
   ** (the parser refuses calls of its own meanwhile), 4 once an exception from
   ** user code has left the parser broken (see yyUserCall).  A parser with
   ** repair on, or one that keeps locations, starts on the careful path. */
+//#if repair
   this.yyguard = YYREPAIR_DECLARED || YYLOCATIONS ? 1 : 0;
+//#else
+  this.yyguard = YYLOCATIONS ? 1 : 0;
+//#endif
   this.yyheldmajor = 0;    /* a broken parser's token that is on no stack entry, */
   this.yyheldminor = undefined;  /* and its value: reset() destroys it */
   this.yyerrstate = -1;    /* the state where the last syntax error was found */
@@ -290,9 +472,15 @@ Parse.prototype.parse = function (yymajor, yyminor, yyextra, yylocation) {
 ** refused here. */
 function yyParseGuarded(yyp, yymajor, yyminor, yyextra, yylocation) {
   if (yyp.yyguard >= 2) yyRefuse(yyp, 'parse');
+//#if lexer
   yyp.yylloc = yylocation !== undefined ? yylocation : yyLexPendingLoc(yyp);
+//#else
+  yyp.yylloc = yylocation;
+//#endif
   if (yyp.yyextra !== yyextra) yyp.yyextra = yyextra;
+//#if repair
   if (yyp.yyrepairOn !== 0) return yyParseRepairing(yyp, yymajor, yyminor);
+//#endif
   const yyresult = yyParseCarefully(yyp, yymajor, yyminor);
   yyUpdateGuard(yyp);
   return yyresult;
@@ -300,10 +488,13 @@ function yyParseGuarded(yyp, yymajor, yyminor, yyextra, yylocation) {
 
 function yyUpdateGuard(yyp) {
   yyp.yyguard = YYLOCATIONS || yyp.yytracer !== null || yyp.yyerrcnt > 0 || yyp.yyidx < 0 ? 1 : 0;
+//#if repair
   /* A parser with repair on checks each token before reducing for it. */
   if (yyp.yyrepairOn !== 0) yyp.yyguard = 1;
+//#endif
 }
 
+//#if repair
 /* The careful path of a parser with repair on: a token that comes while
 ** tokens are held for a repair joins them, and the first token of an input
 ** starts a new list of repairs. */
@@ -318,6 +509,7 @@ function yyParseRepairing(yyp, yymajor, yyminor) {
   yyUpdateGuard(yyp);
   return yyresult;
 }
+//#endif
 
 function yyParseCarefully(yyp, yymajor, yyminor) {
   if (yyp.yyidx < 0) return yyp.yyDiscardFailed(yymajor, yyminor);
@@ -329,7 +521,9 @@ function yyParseCarefully(yyp, yymajor, yyminor) {
       /* Shift, or shift and reduce. */
       if (!yyp.yyPush(yyact, yymajor, yyminor)) return yyp.yyOverflow(yymajor, yyminor, true);
       if (yyp.yyerrcnt > 0) yyp.yyerrcnt--;
+//#if trace
       if (yyp.yytracer !== null) yyp.yyTraceShift(yymajor, yyact);
+//#endif
       if (yyact <= YY_MAX_SHIFT) return undefined;
       yyact = yyp.yyReduceChain(yyact - YY_MIN_SHIFTREDUCE);
       return yyact <= YY_MAX_SHIFT ? undefined : yyp.yyChainEnd(yyact, yymajor, yyminor, false);
@@ -432,26 +626,37 @@ Parse.prototype.yyReduceRules = function (yyruleno, yymajor) {
       if (this.yyidx + 1 >= this.yystack.length && !this.yyGrowForEmpty(yymajor)) return YY_NO_ACTION;
       this.yystack[this.yyidx + 1].minor = undefined;
     }
+//#if locations
     if (YYLOCATIONS) this.yylhsloc = yyLhsSpan(this, yysize);
+//#endif
+//#if !small
     const yyhas = yyRuleHasCode[yyruleno];
     if (yyhas === 1 || (yyhas === 2 && yyLearnRule(yyruleno))) this.yyRuleAction(yyruleno);
+//#else
+    this.yyRuleAction(yyruleno);
+//#endif
     const yyidx = this.yyidx - yysize + 1;
     const yyact = yyAction[yyReduceOfst[this.yystates[yyidx - 1]] + yyRuleLhs[yyruleno]];
     if (YYLOCATIONS) this.yystack[yyidx].yyloc = this.yylhsloc;
     this.yystates[yyidx] = yyact;
     this.yyidx = yyidx;
+//#if trace
     if (this.yytracer !== null) this.yyTraceReduce(yyruleno, yyact);
+//#endif
     if (yyact <= YY_MAX_SHIFT || yyact >= YY_MIN_REDUCE) return yyact;
     yyruleno = yyact - YY_MIN_SHIFTREDUCE;
   }
 };
+//#endif
 
+//#if fallback || wildcard
 /* The action for a lookahead without an entry of its own: the fallback
 ** tokens, then the wildcard, then the state's default.  yytraced is the
 ** parser whose trace gets the line, or null.  yyFind is this function, or
 ** for a grammar without fallback and wildcard the default alone. */
 function yyFindSlow(yystateno, yymajor, yytraced) {
   const yyofst = yyShiftOfst[yystateno];
+//#if fallback
   if (YYFALLBACK) {
     let yyla = yymajor;
     for (let n = 0; n < YYNTOKEN && yyla < yyFallback.length; n++) {
@@ -459,22 +664,34 @@ function yyFindSlow(yystateno, yymajor, yytraced) {
       if (yynext === 0 || yynext === yyla) break;
       yyla = yynext;
       if (yyLookahead[yyofst + yyla] === yyla) {
+//#if trace
         if (yytraced !== null) yytraced.yyTrace('Fallback ' + yyQuote(yymajor) + ' => ' + yyQuote(yyla));
+//#endif
         return yyAction[yyofst + yyla];
       }
     }
   }
+//#endif
+//#if wildcard
   if (YYWILDCARD >= 0 && yymajor !== 0 && yyLookahead[yyofst + YYWILDCARD] === YYWILDCARD) {
+//#if trace
     if (yytraced !== null) yytraced.yyTrace('Wildcard ' + yyQuote(yymajor) + ' => ' + yyQuote(YYWILDCARD));
+//#endif
     return yyAction[yyofst + YYWILDCARD];
   }
+//#endif
   return yyDefault[yystateno];
 }
+//#endif
 
 function yyFindDefault(yystateno, yymajor, yytraced) {
   return yyDefault[yystateno];
 }
-const yyFind = YYFALLBACK || YYWILDCARD >= 0 ? yyFindSlow : yyFindDefault;
+//#if fallback || wildcard
+const yyFind = yyFindSlow;
+//#else
+const yyFind = yyFindDefault;
+//#endif
 
 /* The action of a state on a terminal, as the parser finds it, untraced. */
 function yyFindAction(yystateno, yymajor) {
@@ -482,6 +699,7 @@ function yyFindAction(yystateno, yymajor) {
   return yyLookahead[yyi] === yymajor ? yyAction[yyi] : yyFind(yystateno, yymajor, null);
 }
 
+//#if expected
 /* Whether a terminal fed on a stack of states (yystates[0..yytop]) would be
 ** used without a syntax error: the reduce chains it causes are followed on
 ** a copy of the entries they change, up to the shift or the accept.  A
@@ -491,6 +709,7 @@ function yyFindAction(yystateno, yymajor) {
 function yyWouldUse(yystates, yytop, yymajor) {
   return yyFollowChains(yystates, yytop, yymajor) !== YYCHAIN_ERROR;
 }
+//#endif
 
 /* How the reduce chains of a terminal fed on a stack of states end: in a
 ** syntax error, in a shift or the accept, or by growing the stack to its
@@ -524,6 +743,7 @@ function yyFollowChains(yystates, yytop, yymajor) {
   }
 }
 
+//#if !lean
 /* A syntax error on the lookahead.  Returns -1 when the token is used up
 ** (discarded, or the parse failed), else the action by which the error
 ** symbol was shifted; the token is then tried again. */
@@ -531,9 +751,11 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
   this.yyerrstate = this.yystates[this.yyidx];
   this.yyerrmessage = null;
   this.yyerrmajor = yymajor;
+//#if trace
   if (this.yytracer !== null) {
     this.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + this.yystates[this.yyidx]);
   }
+//#endif
   if (this.yyerrcnt <= 0) {
     this.yyerrreport = 1;
     yyUserCall(this, this.yySyntaxError, yymajor, yyminor, yymajor, yyminor);
@@ -546,11 +768,14 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
     if (yymajor === 0) {
       this.yyFail(yymajor, yyminor);
     } else {
+//#if trace
       if (this.yytracer !== null) this.yyTrace('Discard input ' + yyQuote(yymajor));
+//#endif
       yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
     }
     return -1;
   }
+//#if error_symbol
   this.yyerrcnt = 3;
   /* Pop states until one can shift the error symbol. */
   for (;;) {
@@ -561,7 +786,9 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
         this.yyOverflow(yymajor, yyminor, true);
         return -1;
       }
+//#if trace
       if (this.yytracer !== null) this.yyTraceShift(YYERRORSYMBOL, yyact);
+//#endif
       return yyact;
     }
     if (this.yyidx === 0) {
@@ -570,6 +797,7 @@ Parse.prototype.yySyntaxErrorAt = function (yymajor, yyminor) {
     }
     this.yyPop();
   }
+//#endif
 };
 
 /* Pops the top entry, running its destructor.  yyheld and yyheldminor are
@@ -580,7 +808,9 @@ Parse.prototype.yyPop = function (yyheld, yyheldminor) {
   const yymajor = yyEntryMajor(this.yystates[yyidx], e.yytoken);
   const yyminor = e.minor;
   e.minor = undefined;
+//#if trace
   if (this.yytracer !== null) this.yyTrace('Pop ' + yyQuote(yymajor));
+//#endif
   yyUserCall(this, this.yy_destructor, yymajor, yyminor, yyheld, yyheldminor);
 };
 
@@ -594,7 +824,9 @@ Parse.prototype.yyPopAll = function (yyheld, yyheldminor) {
 Parse.prototype.yyAcceptInput = function () {
   const yytop = this.yyidx;
   const yyresult = this.yystack[yytop].minor;
+//#if trace
   if (this.yytracer !== null) this.yyTrace('Accept');
+//#endif
   this.yystack[yytop].minor = undefined;
   this.yyidx = 0;
   this.yyerrcnt = 0;
@@ -620,7 +852,9 @@ function yyAcceptedSymbol(yystateno) {
 /* No recovery is possible: the partial parse is dropped and, unless this
 ** was the end of the input, further tokens are dropped until it. */
 Parse.prototype.yyFail = function (yymajor, yyminor) {
+//#if trace
   if (this.yytracer !== null) this.yyTrace('Fail');
+//#endif
   this.yyPopAll(yymajor, yyminor);
   if (yymajor !== 0) yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   this.yyidx = yymajor === 0 ? 0 : -1;
@@ -633,7 +867,9 @@ Parse.prototype.yyFail = function (yymajor, yyminor) {
 ** lookahead is dropped too when it still belongs to the parser.  Without
 ** %stack_overflow the caller then gets a RangeError. */
 Parse.prototype.yyOverflow = function (yymajor, yyminor, yyowned) {
+//#if trace
   if (this.yytracer !== null) this.yyTrace('Stack overflow');
+//#endif
   const yyheld = yyowned ? yymajor : 0;
   const yydepth = this.yyidx;
   this.yyPopAll(yyheld, yyminor);
@@ -651,7 +887,9 @@ Parse.prototype.yyDiscardFailed = function (yymajor, yyminor) {
   if (yymajor === 0) {
     this.yyidx = 0;
   } else {
+//#if trace
     if (this.yytracer !== null) this.yyTrace('Discard input ' + yyQuote(yymajor));
+//#endif
     yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   }
   return undefined;
@@ -670,7 +908,9 @@ Parse.prototype.reset = function () {
     this.yyheldminor = undefined;
     yyUserCall(this, this.yy_destructor, yymajor, yyminor, 0, undefined);
   }
+//#if repair
   yyRepairDrop(this);
+//#endif
   this.yylexer = null;
   this.yyerrreport = 0;
   if (this.yyidx < 0) this.yyidx = 0;
@@ -679,7 +919,15 @@ Parse.prototype.reset = function () {
   yyUpdateGuard(this);
   for (let i = 0; i < this.yystack.length; i++) this.yystack[i].minor = undefined;
 };
+//#else
+/* Drops a partial parse: the parser is then ready for a new input. */
+Parse.prototype.reset = function () {
+  this.yyidx = 0;
+  for (let i = 0; i < this.yystack.length; i++) this.yystack[i].minor = undefined;
+};
+//#endif
 
+//#if trace
 /* Turns tracing on (fn receives one line per step, after the prefix) or,
 ** without a function, off. */
 Parse.prototype.trace = function (fn, prefix) {
@@ -688,14 +936,21 @@ Parse.prototype.trace = function (fn, prefix) {
   /* Inside user code the guard is worked out again when it returns. */
   if (this.yyguard < 2) yyUpdateGuard(this);
 };
+//#endif
 
+//#if !lean
 /* Ends error recovery at once (for the code of a rule that has recovered):
 ** the next syntax error is reported even if fewer than three tokens were
 ** shifted since the last one. */
 Parse.prototype.yyerrok = function () {
   this.yyerrcnt = 0;
 };
+//#else
+/* The small driver has no error recovery to end. */
+Parse.prototype.yyerrok = function () {};
+//#endif
 
+//#if expected
 /* The names of the terminals that may come next, in code order: each is
 ** listed when feeding it now would raise no syntax error.  After a failed
 ** parse every token is dropped without one until the end of the input. */
@@ -711,7 +966,9 @@ function yyExpectedNames(yyp) {
   }
   return yynames;
 }
+//#endif
 
+//#if repair
 /* ---------------------------------------------------------------------
 ** Automatic repair.
 **
@@ -935,9 +1192,11 @@ function yyRepairStep(yyp, yymajor, yyminor) {
   }
   /* Held first, so that reset() finds it should the tracer throw. */
   yyp.yyheld = [yyRepairToken(yyp, yymajor, yyminor)];
+//#if trace
   if (yyp.yytracer !== null) {
     yyp.yyTrace('Syntax error on ' + yyQuote(yymajor) + ' in state ' + yyp.yystates[yyp.yyidx] + ', held for repair');
   }
+//#endif
   return yyRepairHold(yyp, null);
 }
 
@@ -973,14 +1232,18 @@ function yyRepairApply(yyp, yyheld) {
   const yyfound = yyRepairSearch(yyp, yyheld, yyp.yyrepairSteps);
   const yyfirst = yyheld[0];
   if (yyfound.ops === null) {
+//#if trace
     if (yyp.yytracer !== null) yyp.yyTrace('No repair within ' + yyp.yyrepairSteps + ' steps');
+//#endif
     yyfirst.skip = true;
     yyp.lastRepair = [];
     return yyheld;
   }
   const yyfeed = [];
   try {
+//#if trace
     if (yyp.yytracer !== null) yyp.yyTrace('Repair found in ' + yyfound.steps + ' steps');
+//#endif
     yyRepairReport(yyp, yyheld, yyfound.ops, yyfeed);
   } catch (yyerr) {
     /* User code threw (a value, %syntax_error, onrepair, the tracer): the
@@ -1021,7 +1284,9 @@ function yyRepairReport(yyp, yyheld, yyops, yyfeed) {
   for (; yypos < yyheld.length; yypos++) yyfeed.push(yyheld[yypos]);
   if (!Object.prototype.hasOwnProperty.call(yyp, 'repairs')) yyp.repairs = [];
   for (const r of yyrecords) yyp.repairs.push(r);
+//#if trace
   for (const r of yyrecords) if (yyp.yytracer !== null) yyp.yyTrace('Repair: ' + r.kind + ' ' + yyQuote(r.code));
+//#endif
   /* %syntax_error runs for the error, with the repair in this.lastRepair,
   ** the location and text of the token that raised it, and errorMessage()
   ** the message of the state where it was found (the stack is still the
@@ -1081,7 +1346,9 @@ function yyRepairFeedAll(yyp) {
     yyp.yyextra = yytok.extra;
     if (yytok.del === true) {
       /* Still in the queue while traced, for reset() should the tracer throw. */
+//#if trace
       if (yyp.yytracer !== null) yyp.yyTrace('Repair deletes ' + yyQuote(yytok.major));
+//#endif
       yyp.yyqueueAt++;
       yyUserCall(yyp, yyp.yy_destructor, yytok.major, yytok.minor, 0, undefined);
       continue;
@@ -1140,7 +1407,9 @@ Parse.prototype.repair = function (on, options) {
   if (this.yyguard < 2) yyUpdateGuard(this);
   return this;
 };
+//#endif
 
+//#if !lean
 /* ---------------------------------------------------------------------
 ** Syntax error messages.
 **
@@ -1151,7 +1420,11 @@ Parse.prototype.repair = function (on, options) {
 ** message below.  {token} in a message stands for the offending token and
 ** {expected} for the tokens that could have come instead.
 */
+//#if expected
 const YYDEFAULTMESSAGE = 'unexpected {token}, expected {expected}';
+//#else
+const YYDEFAULTMESSAGE = 'unexpected {token}';
+//#endif
 
 /* A token as a message names it: the end of the input, else its name and,
 ** when the built-in lexer read it, its text. */
@@ -1183,7 +1456,11 @@ Parse.prototype.errorMessage = function () {
   ** is the one thrown.  A parser broken by a %syntax_error that threw still
   ** has the stack the error was found on. */
   if (this.yyerrmessage !== null) return this.yyerrmessage;
+//#if expected
   const yyexpected = this.yyguard === 4 && this.yyerrreport === 1 ? yyExpectedNames(this) : this.expected();
+//#else
+  const yyexpected = [];
+//#endif
   return yyFillMessage(this, yyStateMessage(this.yyerrstate), yyexpected);
 };
 
@@ -1197,8 +1474,14 @@ function yyStateMessage(yystateno) {
 ** it carries the token's name, its value, what was expected and the
 ** location. */
 Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
+//#if repair
   if (this.yyrepairReport === 1) throw YYREPAIRED;
+//#endif
+//#if expected
   const yyexpected = this.expected();
+//#else
+  const yyexpected = [];
+//#endif
   const yyloc = this.yylloc;
   let yymsg = yyFillMessage(this, yyStateMessage(this.yyerrstate), yyexpected);
   this.yyerrmessage = yymsg;
@@ -1206,11 +1489,34 @@ Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
   const yyerr = new SyntaxError(yymsg);
   yyerr.token = yyName(yymajor);
   yyerr.value = yyminor;
+//#if expected
   yyerr.expected = yyexpected;
+//#endif
   yyerr.location = yyloc === null ? undefined : yyloc;
   this.yythrown = yyerr;
   return yyerr;
 };
+//#else
+/* The SyntaxError of the small driver: "unexpected NUM" ("unexpected end
+** of input"; without the built-in lexer no text is known to quote), after
+** the location ("3:7: ") when the token's is known, with the token's name,
+** its value and the location. */
+Parse.prototype.yySyntaxErrorObject = function (yymajor, yyminor) {
+  const yyloc = this.yylloc;
+  let yymsg = this.yyerrmessage = 'unexpected ' + (yymajor === 0 ? 'end of input' : yyName(yymajor));
+  if (yyloc !== undefined && yyloc !== null && yyloc.start) yymsg = yyloc.start.line + ':' + yyloc.start.column + ': ' + yymsg;
+  const yyerr = new SyntaxError(yymsg);
+  yyerr.token = yyName(yymajor);
+  yyerr.value = yyminor;
+  yyerr.location = yyloc === null ? undefined : yyloc;
+  return yyerr;
+};
+
+/* The message of the last SyntaxError (empty before any). */
+Parse.prototype.errorMessage = function () {
+  return this.yyerrmessage;
+};
+//#endif
 
 /* The name of a symbol code, as written in the grammar. */
 Parse.prototype.tokenName = function (yycode) {
@@ -1225,6 +1531,7 @@ Parse.tokenName = yyName;
 ** U+2028 and U+2029 end a line.  end is the place just after the text.
 */
 
+//#if locations
 /* The span of the top yysize entries: from the first start to the last end
 ** that is known.  An empty right-hand side takes an empty span where the
 ** entry below ends (or, at the bottom, where the lookahead starts). */
@@ -1242,7 +1549,9 @@ function yyLhsSpan(yyp, yysize) {
   const yyat = yybelow !== undefined ? yybelow.end : yyp.yylloc !== undefined ? yyp.yylloc.start : undefined;
   return yyat === undefined ? undefined : { start: yyat, end: yyat };
 }
+//#endif
 
+//#if lexer
 /* ---------------------------------------------------------------------
 ** The built-in lexer (a grammar with %lexer).  The generator writes its DFA
 ** (note [lexer tables] in the generator): the moves on ASCII expand here to
@@ -1568,7 +1877,11 @@ function yyLexEnter(yyp, yywhat) {
 ** unfinished (or that failed and waits for its end) is refused rather than
 ** carried on with the text's tokens. */
 function yyLexFresh(yyp, yywhat) {
+//#if repair
   if (yyp.yyidx !== 0 || yyp.yyheld !== null) {
+//#else
+  if (yyp.yyidx !== 0) {
+//#endif
     throw new Error(yywhat + '(): the parser holds an unfinished input of tokens given to parse(); ' +
       'end it with parse(0), or call reset() first');
   }
@@ -1684,8 +1997,10 @@ Parse.tokenize = function (yysrc, yyfn, yymode, yyextra) {
 Parse.parseText = function (yysrc, yyextra) {
   return new Parse().parseText(yysrc, yyextra);
 };
+//#endif
 
 
+//#if trace
 /* The tracing function is user code too: while it runs the parser refuses
 ** calls of its own, and an exception from it leaves the parser broken. */
 Parse.prototype.yyTrace = function (yyline) {
@@ -1709,11 +2024,13 @@ Parse.prototype.yyTraceReduce = function (yyruleno, yyact) {
 function yyQuote(yycode) {
   return "'" + yyName(yycode) + "'";
 }
+//#endif
 
 function yyBadToken(yymajor) {
   throw new RangeError('not a token code of this parser: ' + String(yymajor));
 }
 
+//#if !lean
 /* ---------------------------------------------------------------------
 ** User code under exceptions and misuse.
 **
@@ -1767,9 +2084,11 @@ function yyRefuse(yyp, yywhat) {
     (yyp.yyguard === 2 ? 'a rule\'s action' : 'a destructor or a code declaration') +
     ') while it runs: a parser cannot take that call there');
 }
+//#endif
 
 /* Without %stack_overflow, a stack overflow is an error of the caller's. */
 function yyOverflowError(yydepth) {
+//#if !small
   if (YYSTACKLIMIT === 0) {
     throw new RangeError('parser stack overflow: the parser reduces empty rules without end on this ' +
       'token (' + (yydepth + 1) + ' entries deep): the grammar\'s tables loop here, with the ' +
@@ -1780,23 +2099,35 @@ function yyOverflowError(yydepth) {
     'a larger %stack_size, %stack_size 0 to let the stack grow as needed, or %stack_overflow ' +
     'to handle an overflow');
 }
+//#else
+  throw new RangeError('parser stack overflow at ' + (yydepth + 1) + ' entries');
+}
+//#endif
 
 /* Marks each rule of the reduce switch's default label: coverage tools may
 ** hook it, and yyLearnRule reads through it which rules have no code. */
 Parse.prototype.yytestcase = function (yycond) {};
 
+//#if !lean
 /* Runs the destructor of a symbol's value. */
 Parse.prototype.yy_destructor = function (yymajor, yypminor) {
   switch (yymajor) {
     default: break;
+//#endif
 %%
+//#if !lean
   }
 };
+//#endif
 
+//#if !lean
 /* The stack is full (%stack_overflow). */
 Parse.prototype.yyStackOverflow = function () {
+//#endif
 %%
+//#if !lean
 };
+//#endif
 
 /* The left-hand symbol and the length of the right-hand side of each rule. */
 function yyRuleInfo() {
@@ -1814,10 +2145,14 @@ Parse.prototype.yyRuleAction = function (yyruleno) {
   }
 };
 
+//#if !lean || parse_failure
 /* No recovery was possible (%parse_failure). */
 Parse.prototype.yyParseFailed = function () {
+//#endif
 %%
+//#if !lean || parse_failure
 };
+//#endif
 
 /* A syntax error (%syntax_error): yymajor is the code and TOKEN (or
 ** yyminor) the value of the offending token. */
@@ -1832,6 +2167,7 @@ Parse.prototype.yyAccept = function (yyresult) {
 %%
 };
 
+//#if !small
 /* Finds out, the first time a rule is reduced, whether it has code, and
 ** returns that.  The generator knows it, but the sections it fills in are
 ** fixed and none of them is a table of the rules with code; what it does
@@ -1898,6 +2234,7 @@ function yyLearnRule(yyruleno) {
   }
   return yyRuleHasCode[yyruleno] === 1;
 }
+//#endif
 
 /* Set-up is done: every table the parser reads has been converted, and the
 ** functions above keep this scope alive, so the texts would stay too. */

@@ -86,6 +86,6 @@ function build({ withVesk = true } = {}) {
   }
 }
 
-module.exports = { build, OUT };
+module.exports = { build, OUT, vesk, vesk_generate, jison_generate };
 
 if (require.main === module) build({ withVesk: !process.argv.includes('--no-vesk') });

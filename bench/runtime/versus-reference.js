@@ -28,10 +28,12 @@ const { spawnSync } = require('child_process');
 const OUT = path.join(__dirname, '..', 'out');
 const PAIRS = { arith: ['vesk-arith.js', 'ref-arith.js'], json: ['vesk-json.js', 'ref-json.js'] };
 
-// A fresh function for each call: its own feedback, so its call of parse sees
-// one parser class only.
-function loopOf(parser, codes, values, count) {
-  return new Function('parser', 'codes', 'values', 'count', `return () => {
+// A function of its own for each parser, so that its call of parse sees one
+// parser class only.  Its text names the parser's place: V8 keeps one
+// compiled function, with one feedback, for each distinct text given to
+// new Function, so two loops of the same text would share that call again.
+function loopOf(k, parser, codes, values, count) {
+  return new Function('parser', 'codes', 'values', 'count', `/* parser ${k} */ return () => {
     for (let i = 0; i < count; i++) parser.parse(codes[i], values[i]);
     return parser.parse(0);
   };`)(parser, codes, values, count);
@@ -42,14 +44,14 @@ function child(workload, runs, files) {
   const { A_NAMES, J_NAMES } = require('./data.js');
   const w = loaders[workload]();
   const names = workload === 'arith' ? A_NAMES : J_NAMES;
-  const fns = files.map((file) => {
+  const fns = files.map((file, k) => {
     const module = path.join(OUT, file);
     delete require.cache[require.resolve(module)];
     const Parser = require(module);
     const parser = new Parser();
     const codes = Uint8Array.from(w.kinds, (k) => Parser[names[k]]);
     const { values, count } = w;
-    return loopOf(parser, codes, values, count);
+    return loopOf(k, parser, codes, values, count);
   });
   const best = fns.map(() => Infinity);
   for (let i = 0; i < runs; i++) {

@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { generate, skipUnless } = require('./helpers');
+const { generate, skipUnless, SMALL } = require('./helpers');
 
 const TSC = path.join(__dirname, '..', 'node_modules', 'typescript', 'bin', 'tsc');
 const noTsc = skipUnless(fs.existsSync(TSC), 'TypeScript is not installed (npm ci in tests/)');
@@ -38,7 +38,7 @@ function tsc(dir, files, options) {
 
 // The body of each program, after the import line.  Every "bad" program has
 // exactly one fault, and the compiler must report exactly that one.
-const USE = `
+const FULL_USE = `
 const p = new Calc();
 p.parse(Calc.NUM, 2);
 p.parse(p.PLUS);
@@ -62,6 +62,11 @@ function report(e: unknown): string {
 }
 export { r, next, name, kind, message, report };
 `;
+// The small form (--small) declares no tracing, expected() or repair: the
+// same program without them, and their use is a misuse.
+const USE = SMALL ? FULL_USE.replace('err.message + err.token + err.expected.join()', 'err.message + err.token')
+  .replace('export { r, next, name, kind, message, report }', 'export { r, name, message, report }')
+  .split('\n').filter((l) => !/expected|trace|repair|RepairRecord|lastRepair|edits|kind/.test(l)).join('\n') : FULL_USE;
 const MISUSES = {
   'bad_token.ts': ['p.parse(Calc.NUMBER, 2);', 'TS2339'],
   'bad_value.ts': ["p.parse(Calc.NUM, 'two');", 'TS2345'],
@@ -70,7 +75,11 @@ const MISUSES = {
   'bad_method.ts': ['p.parse(Calc.NUM, 1, 2, 3);', 'TS2554'],
   // The codes are 0 (the end), PLUS and NUM: 1 and 2.
   'bad_number.ts': ['p.parse(3, 2);', 'TS2345'],
-  'bad_repair.ts': ["p.repair(true, { steps: 'many' });", 'TS2322'],
+  ...(SMALL ? {
+    'bad_trace.ts': ['p.trace();', 'TS2339'],
+    'bad_expected.ts': ['p.expected();', 'TS2339'],
+    'bad_repair.ts': ['p.repair(true);', 'TS2339'],
+  } : { 'bad_repair.ts': ["p.repair(true, { steps: 'many' });", 'TS2322'] }),
   'bad_error.ts': ['const e = new SyntaxError() as Calc.SyntaxError; const t: number = e.token; void t; void p;', 'TS2322'],
 };
 
@@ -197,7 +206,8 @@ export { r, e, line, toks, bad };
     'bad_mode.ts': head + "p.begin('nomode');\nexport {};\n",
     'bad_text.ts': head + 'p.parseText(42);\nexport {};\n',
     // A character that no pattern matches comes with its text as the value.
-    'lexed_value.ts': head + 'declare const e: Calc.SyntaxError;\ndeclare const r: Calc.RepairRecord;\n' +
+    'lexed_value.ts': head + 'declare const e: Calc.SyntaxError;\n' +
+      (SMALL ? 'const r = { value: undefined };\n' : 'declare const r: Calc.RepairRecord;\n') +
       'const ok: number | string | undefined = e.value ?? r.value;\nconst bad: number | undefined = e.value;\n' +
       'export { ok, bad };\n',
   };

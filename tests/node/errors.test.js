@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { build, feed, runVesk, tempDir, SOURCE_DIR } = require('./helpers');
+const { build, feed, runVesk, tempDir, SOURCE_DIR, SMALL, ownMessage, ownExpected } = require('./helpers');
 const { randomGrammar } = require('../diff/random_grammar');
 
 const SUM = `
@@ -44,11 +44,11 @@ test('without %syntax_error the first syntax error throws a SyntaxError naming t
     const thrower = new Sum();
     const e = outcome(thrower, input);
     assert.ok(e instanceof SyntaxError, `${input}: ${JSON.stringify(e)}`);
-    assert.equal(e.message, message, input);
-    assert.equal(thrower.errorMessage(), message, `${input}: errorMessage() afterwards`);
+    assert.equal(e.message, ownMessage(message), input);
+    assert.equal(thrower.errorMessage(), ownMessage(message), `${input}: errorMessage() afterwards`);
     assert.equal(e.token, token, input);
     assert.equal(e.value, value, input);
-    assert.deepEqual(e.expected, expected, input);
+    assert.deepEqual(e.expected, ownExpected(expected), input);
     assert.equal(e.location, undefined, input);
   }
   const p = new Sum();
@@ -94,7 +94,8 @@ test('the message gives the location and the text of the token when the parser k
   p.yylloc = at(8, 5);
   const loc = p.yylloc;
   assert.throws(() => p.parse(Sum.RP, ')', undefined, loc), (e) => {
-    assert.equal(e.message, '2:5: unexpected RP ")", expected NUM or LP');
+    // Without the built-in lexer the small driver knows no text to quote.
+    assert.equal(e.message, SMALL ? '2:5: unexpected RP' : '2:5: unexpected RP ")", expected NUM or LP');
     assert.equal(e.location, loc);
     assert.equal(e.token, 'RP');
     return true;

@@ -8,7 +8,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('path');
-const { build, SOURCE_DIR } = require('./helpers');
+const { build, SOURCE_DIR, SMALL } = require('./helpers');
 
 // Every hook throws when the session names it; every value is a string and
 // every destructor logs it.
@@ -156,9 +156,13 @@ test('an overflow without %stack_overflow throws a RangeError naming the depth a
     thrown = e;
   }
   assert.ok(thrown instanceof RangeError, String(thrown));
-  assert.match(thrown.message, /stack is full at 100 entries/);
-  assert.match(thrown.message, /%stack_size 100 /);
-  assert.match(thrown.message, /%stack_size 0 to let the stack grow/);
+  if (SMALL) {
+    assert.equal(thrown.message, 'parser stack overflow at 100 entries');
+  } else {
+    assert.match(thrown.message, /stack is full at 100 entries/);
+    assert.match(thrown.message, /%stack_size 100 /);
+    assert.match(thrown.message, /%stack_size 0 to let the stack grow/);
+  }
   assert.ok(fed < 100, `thrown at the overflow (${fed} tokens)`);
   // As after a failure, tokens are dropped up to the end of the input.
   assert.equal(p.parse(Calc.NUMBER, 1, session), undefined);
@@ -189,7 +193,7 @@ e(A) ::= NUM. { A = 0; }
   assert.ok(p.yystack.length <= 2 * (n + 2), `stack of ${p.yystack.length} entries`);
 });
 
-test('the tracing function is user code too: refused calls, and broken when it throws', () => {
+test('the tracing function is user code too: refused calls, and broken when it throws', { skip: SMALL && 'the small form has no tracing' }, () => {
   const P = build(HOOKED);
   const log = [];
   const s = { log };
@@ -291,8 +295,8 @@ l ::= X.
 e ::= . [P]
 `;
   for (const [declarations, thrown] of [
-    ['%stack_size 0', /reduces empty rules without end on this token/],
-    ['%stack_size 50', /the stack is full at 50 entries/],
+    ['%stack_size 0', SMALL ? /^parser stack overflow at 4096 entries$/ : /reduces empty rules without end on this token/],
+    ['%stack_size 50', SMALL ? /^parser stack overflow at 50 entries$/ : /the stack is full at 50 entries/],
     ['%stack_size 0\n%stack_overflow { this.yyextra.push("overflow"); }', null],
   ]) {
     const P = build(grammar + declarations);

@@ -32,6 +32,11 @@ function runVesk(args, cwd) {
   return { status: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 
+// With VESK_SMALL=1 in the environment, generate() writes every parser in
+// the small form (--small), so that the same tests show that form behaves
+// alike; a test of what the small form leaves out skips there (`SMALL`).
+const SMALL = process.env.VESK_SMALL === '1';
+
 // Writes the grammar text as <dir>/<name>.y and generates its parser with
 // the given template ('cjs', 'esm' or a path) and extra options.  Throws
 // unless vesk succeeds (or `allowFailure` is set).  Returns the paths.
@@ -40,7 +45,7 @@ function generate(grammar, opts = {}) {
   const name = opts.name || 'gram';
   const y = path.join(dir, `${name}.y`);
   fs.writeFileSync(y, grammar);
-  const args = [...(opts.flags || [])];
+  const args = [...(SMALL ? ['--small'] : []), ...(opts.flags || [])];
   const template = opts.template || 'cjs';
   args.push(`-T${TEMPLATES[template] || template}`);
   args.push(`${name}.y`);
@@ -93,6 +98,15 @@ function feed(parser, text, extra, end = true) {
   return last;
 }
 
+// The message and the expected tokens of the parser's own SyntaxError as
+// the form under test gives them: the small form names no expected tokens.
+function ownMessage(message) {
+  return SMALL ? message.replace(/, expected .*$/, '') : message;
+}
+function ownExpected(names) {
+  return SMALL ? undefined : names;
+}
+
 // Runs `node --check` on a file; ES modules are checked as .mjs files.
 function nodeCheck(file, asModule = false) {
   let target = file;
@@ -115,4 +129,4 @@ function skipUnless(present, why) {
   return why;
 }
 
-module.exports = { SOURCE_DIR, VESK, TEMPLATES, MINIFY, tempDir, runVesk, generate, minify, build, feed, nodeCheck, skipUnless };
+module.exports = { SOURCE_DIR, VESK, TEMPLATES, MINIFY, SMALL, ownMessage, ownExpected, tempDir, runVesk, generate, minify, build, feed, nodeCheck, skipUnless };

@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { build, generate } = require('./helpers');
+const { build, generate, ownMessage } = require('./helpers');
 
 // Statements of a small query language whose keywords are names wherever a
 // name may stand; each statement's value is its words and its span.
@@ -137,9 +137,9 @@ expr(A) ::= NUM(N). { A = N; }
 `, { tag: 'throw' });
   assert.equal(new P().parseText('2 + 40'), 42);
   assert.throws(() => new P().parseText('2\n $ 3'), (e) => e instanceof SyntaxError &&
-    e.message === '2:2: unexpected character "$", expected end of input or PLUS' && e.token === 'character' &&
+    e.message === ownMessage('2:2: unexpected character "$", expected end of input or PLUS') && e.token === 'character' &&
     e.location.start.offset === 3);
-  assert.throws(() => new P().parseText('2 + + 3'), { message: '1:5: unexpected PLUS "+", expected NUM' });
+  assert.throws(() => new P().parseText('2 + + 3'), { message: ownMessage('1:5: unexpected PLUS "+", expected NUM') });
 });
 
 test('start conditions: a string mode switched from value code', () => {
@@ -455,7 +455,7 @@ e(A) ::= LP e(B) RP. { A = B; }
   ];
   for (const [text, message, token, value] of cases) {
     assert.throws(() => new Strict().parseText(text), (e) => {
-      assert.equal(e.message, message, text);
+      assert.equal(e.message, ownMessage(message), text);
       assert.equal(e.token, token, text);
       assert.equal(e.value, value, text);
       return true;

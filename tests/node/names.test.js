@@ -14,9 +14,15 @@ const assert = require('node:assert/strict');
 const { build, generate, SOURCE_DIR } = require('./helpers');
 
 // A grammar that uses every part of the template: the error symbol,
-// destructors, a wildcard, a fallback and all the code declarations.
+// destructors, a wildcard, a fallback, the built-in lexer and all the code
+// declarations.
 const FULL = `
 %name Calc
+%lexer {
+  skip "[ ]+"
+  ID "[a-z]+"
+  SEMI ';'
+}
 %include { const yyUnused = 0; }
 %syntax_error { }
 %parse_accept { }

@@ -6,7 +6,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { build } = require('./helpers');
+const { build, SMALL } = require('./helpers');
 
 // Statements "NAME = expr ;"; the value is the list of [name, value] pairs.
 // %syntax_error writes down each error with the edits of its repair.
@@ -112,7 +112,7 @@ test('repairs start afresh with each input; reset drops held tokens with their d
   assert.equal(t.errors.length, 0, 'the held error was never reported');
 });
 
-test('the switch: off without %repair, on and off per parser', () => {
+test('the switch: off without %repair, on and off per parser', { skip: SMALL && 'the small form has repair() only with %repair' }, () => {
   // Without %repair the error takes the usual path: the token is dropped.
   const plain = run(PLAIN, 'a = 1 b = 2 ;');
   assert.deepEqual(plain.edits, []);
@@ -135,7 +135,7 @@ test('with error rules too: repair first, the error rules when no repair is foun
   assert.deepEqual(bounded.s.errors, ['NAME:']);
 });
 
-test('without %syntax_error a repaired error is not thrown; one without a repair is', () => {
+test('without %syntax_error a repaired error is not thrown; one without a repair is', { skip: SMALL && 'the small form has repair() only with %repair' }, () => {
   const text = STATEMENTS('%repair {}').replace(/%syntax_error \{[\s\S]*?\n\}\n/, '');
   assert.ok(!text.includes('%syntax_error'));
   const P = build(text);

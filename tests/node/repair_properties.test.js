@@ -15,7 +15,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { build } = require('./helpers');
+const { build, SMALL } = require('./helpers');
 const { randomGrammar } = require('../diff/random_grammar');
 const { readGrammar } = require('../diff/grammar');
 const { sequences } = require('../diff/sentences');
@@ -157,7 +157,7 @@ test('a repaired input is in the language, and every value is taken over once', 
   assert.ok(replayed > 100, `only ${replayed} repaired inputs replayed`);
 });
 
-test('when user code throws during a repair, reset() destroys every value the parser held', () => {
+test('when user code throws during a repair, reset() destroys every value the parser held', { skip: SMALL && 'the small form has no tracing' }, () => {
   let thrown = 0;
   // The callback, an inserted token's value, or the tracer as the error is
   // held, as the repair is found, or as a deleted token goes.
@@ -213,7 +213,7 @@ test('the first repair costs what a brute-force search finds', () => {
   assert.ok(compared > 200, `only ${compared} errors compared`);
 });
 
-test('the search examines no more configurations than its bound', () => {
+test('the search examines no more configurations than its bound', { skip: SMALL && 'the small form has no tracing' }, () => {
   for (const bound of [0, 5, 40]) {
     let searched = 0;
     for (const { P, inputs } of GRAMMARS.slice(0, 8)) {

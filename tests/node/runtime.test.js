@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
-const { build, feed, generate } = require('./helpers');
+const { build, feed, generate, SMALL } = require('./helpers');
 
 // The grammar whose tables are worked out by hand: states 0 to 2, t ::= ID
 // as a shift-reduce, the goto on t folded into the goto on e.
@@ -18,7 +18,7 @@ e ::= t.
 t ::= ID.
 `;
 
-test('worked example: trace of ID PLUS ID', () => {
+test('worked example: trace of ID PLUS ID', { skip: SMALL && 'the small form has no tracing' }, () => {
   const P = build(WORKED);
   const p = new P();
   const lines = [];
@@ -461,7 +461,7 @@ args(A) ::= args(L) ANY(T).         { L.push(T); A = L; }
   }
 });
 
-test('trace lines for recovery, discard, pop and failure', () => {
+test('trace lines for recovery, discard, pop and failure', { skip: SMALL && 'the small form has no tracing' }, () => {
   const P = build(STMTS);
   const p = new P();
   const lines = [];
@@ -490,7 +490,7 @@ test('trace lines for recovery, discard, pop and failure', () => {
   ]);
 });
 
-test('expected: the terminals that may come next, in code order', () => {
+test('expected: the terminals that may come next, in code order', { skip: SMALL && 'the small form has no expected()' }, () => {
   const cases = [
     // The worked grammar: after e only PLUS or the end; t ::= ID is reduced
     // on the way.
@@ -543,7 +543,7 @@ items ::= items COMMA ITEM.
   }
 });
 
-test('a rule without code is reduced without running the reduce switch', () => {
+test('a rule without code is reduced without running the reduce switch', { skip: SMALL && 'the small form runs the switch for every rule' }, () => {
   const P = build(`
 prog(A) ::= list(L). { A = L; }
 list ::= .
@@ -578,7 +578,7 @@ item ::= NUM(N). { this.yyextra.push(N); }
 // the generator writes the destructor call of its unlabelled item there, so
 // only 3 and 5 are without code, and the guess that the last rules are the
 // ones without code fails for rule 4.
-test('no rule without code reaches the reduce switch, and every other reduced rule does', () => {
+test('no rule without code reaches the reduce switch, and every other reduced rule does', { skip: SMALL && 'the small form runs the switch for every rule' }, () => {
   const grammar = `
 %destructor item { this.yyextra.push('free ' + $$); }
 prog(A) ::= list(L). { A = L; }

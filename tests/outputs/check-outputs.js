@@ -403,9 +403,10 @@ function main(argv) {
     return code;
   }
   if (argv.length === 2 && !argv[0].startsWith('--')) {
+    // The baseline's frozen template, not the tree's: the tree's may hold
+    // conditional lines, which an older program copies as text.
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-check-'));
-    fs.copyFileSync(treeTemplate, path.join(tmp, 'veskpar.js'));
-    const { list, cleanup } = cases(path.join(tmp, 'veskpar.js'));
+    const { list, cleanup } = cases(frozenTemplate(path.join(__dirname, 'veskpar.js'), tmp));
     const n = record(argv[0], path.join(tmp, 'a'), list);
     record(argv[1], path.join(tmp, 'b'), list);
     cleanup();
