@@ -18,10 +18,11 @@
 
 // note [the lean build]
 // The npm package's default WebAssembly module is built with VESK_LEAN:
-// without the conflict explanations (-e), the built-in lexer (%lexer), the
-// error messages (%error_messages, --list-errors, --update-errors) and the
-// TypeScript declarations (-t), which together are over half of its code,
-// and compiled for size, which
+// without the conflict explanations (-e, --explain-all), the built-in lexer
+// (%lexer), the error messages (%error_messages, --list-errors,
+// --update-errors), the TypeScript declarations (-t), the source map (-M)
+// and the reprint (-g), which together are over half of its code, and
+// compiled for size, which
 // makes its analysis about two times slower. A run that needs what it
 // leaves out, or whose grammar has more than kLeanRules rules (where the
 // full module, compiled for speed, gains more than handing over costs:
@@ -114,8 +115,8 @@ int run_steps(Grammar* g) {
   NumberRules(g);                                    // rules with code first
 
   if (opts.rpflag) {
-    Reprint(g);                                      // -g: no analysis
 #ifndef VESK_LEAN
+    Reprint(g);                                      // -g: no analysis
     ReprintLexer(g);                                 // and the %lexer block
 #endif
   } else if (opts.listErrors || opts.updateErrors) {
@@ -162,7 +163,9 @@ int run_steps(Grammar* g) {
       TranslateRuleCode(g);                          // the rules' code
       std::vector<int> origins;                      // each line's grammar line, for -M
       ReportTable(g, &files, &tables, &origins);     // gram.js written
+#ifndef VESK_LEAN
       if (opts.sourcemapflag) WriteSourceMap(g, origins, g->outputs.parserName);  // gram.js.map
+#endif
     }
 #ifndef VESK_LEAN
     if (opts.declarationsflag) ReportDeclarations(g);  // gram.d.ts
@@ -196,7 +199,8 @@ int vesk_main(int argc, char** argv) {
   std::vector<Option> options = option_table(&opts);
   if (argv && argv[0] && OptInit(argv, options.data(), stderr) > 0) return 1;
 #ifdef VESK_LEAN
-  if (opts.explainflag || opts.listErrors || opts.updateErrors || opts.declarationsflag)
+  if (opts.explainflag || opts.explainAll || opts.listErrors || opts.updateErrors || opts.declarationsflag ||
+      opts.sourcemapflag || opts.rpflag)
     return hand_over();  // note [the lean build]
 #endif
   if (opts.help) {

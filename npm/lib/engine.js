@@ -10,9 +10,10 @@ const TEMPLATES = ['veskpar.js', 'veskpar-esm.js'];
 
 // The two builds of the program, each a module and its glue: the lean one
 // that every run starts with, and the full one, to which the lean one hands
-// a run that needs the conflict explanations (-e), the built-in lexer
-// (%lexer), the error messages (%error_messages, --list-errors,
-// --update-errors) or the declarations (-t), or whose grammar has over 100
+// a run that needs the conflict explanations (-e, --explain-all), the
+// built-in lexer (%lexer), the error messages (%error_messages,
+// --list-errors, --update-errors), the declarations (-t), the source map
+// (-M) or the reprint (-g), or whose grammar has over 100
 // rules (note [the lean build] in driver/run.cc). The lean one hands over
 // before it has written any file; what it printed is dropped, and the full
 // one runs afresh.

@@ -2,7 +2,8 @@
 // The package's two builds of the program: the lean one, which every run
 // starts with, must hand over to the full one exactly the runs that need
 // what it leaves out (the explanations, the built-in lexer, the error
-// messages, the declarations) or that the full one runs faster (grammars of over 100 rules),
+// messages, the declarations, the source map, the reprint) or that the
+// full one runs faster (grammars of over 100 rules),
 // and give every other run the full one's result, byte for byte.
 //   VESK_PROJECT=<project with the package installed> node --test lean.test.js
 
@@ -31,7 +32,10 @@ const handedOver = [
   ['-e in a cluster', { 'g.y': CONFLICT }, ['-qe', 'g.y']],
   ['-e on a grammar without conflicts', { 'g.y': CALC }, ['-e', '-q', 'g.y']],
   ['-e with -x', { 'g.y': CALC }, ['-x', '-e']],
-  ['-t', { 'g.y': CALC }, ['-m', '-t', '-M', 'g.y']],
+  ['-t', { 'g.y': CALC }, ['-m', '-t', 'g.y']],
+  ['-M', { 'g.y': CALC }, ['-M', '-l', 'g.y']],
+  ['-g', { 'g.y': CALC }, ['-g', 'g.y']],
+  ['--explain-all', { 'g.y': CONFLICT }, ['--explain-all', 'g.y']],
   ['--list-errors', { 'g.y': CALC }, ['--list-errors', 'g.y']],
   ['--update-errors', { 'g.y': MESSAGES, 'calc.messages': '' }, ['--update-errors', 'g.y']],
   ['%lexer', { 'g.y': LEXER }, ['g.y']],
@@ -46,8 +50,8 @@ const handedOver = [
 const kept = [
   ['a plain run', { 'g.y': CALC }, ['g.y']],
   ['-q -s', { 'g.y': CALC }, ['-q', '-s', 'g.y']],
-  ['-m -M -l', { 'g.y': CALC }, ['-m', '-M', '-l', 'g.y']],
-  ['-g', { 'g.y': CALC }, ['-g', 'g.y']],
+  ['-m -l -c', { 'g.y': CALC }, ['-m', '-l', '-c', 'g.y']],
+  ['--small', { 'g.y': CALC }, ['--small', 'g.y']],
   ['-x', {}, ['-x']],
   ['--help', {}, ['--help']],
   ['a bad option beside -e', { 'g.y': CALC }, ['-e', '-z', 'g.y']],
