@@ -1,8 +1,8 @@
-// Linked into both WebAssembly modules (emscripten's --js-library): the
-// lean module calls vesk_hand_over() when a run needs what it leaves out,
-// and the package then runs the full module instead (see lib/engine.js).
-// The full module links it too, unused, so that both modules' glue is the
-// same.
+// The lean WebAssembly module's one import of its own (emscripten's
+// --js-library, given to both builds; the full module never calls it): the
+// lean module calls vesk_hand_over() before it ends a run that the full
+// module must make (note [the lean build] in driver/run.cc), and the
+// package then runs the full module instead (see lib/engine.js).
 mergeInto(LibraryManager.library, {
   vesk_hand_over: function () {
     Module['handedOver'] = true;
