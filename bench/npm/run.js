@@ -73,13 +73,15 @@ function timeApi(grammar, options = []) {
   return median(JSON.parse(r.stdout));
 }
 
-// Each row: a name, the grammar, the options. The lean module runs the
-// first two; -e is handed over to the full one (npm/lib/engine.js).
+// Each row: a name, the grammar, the options. The full module runs the
+// first three (the lean one hands them over, see npm/lib/engine.js), the
+// lean one the six-rule calculator.
 const grammar = (name) => [path.join(SHARED, name), path.join(OWN, name)].find((f) => fs.existsSync(f));
 const grammars = [
   ['c99', grammar('c99.y'), []],
   ['postgres', grammar('postgres.y'), []],
   ['c99 -e', grammar('c99.y'), ['-e']],
+  ['calc', path.join(ROOT, 'npm', 'test', 'app', 'calc.y'), []],
 ].filter(([, f]) => f);
 
 console.log(`npm package against ${native}, median of ${runs} runs (Node ${process.version})\n`);
