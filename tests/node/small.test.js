@@ -262,6 +262,29 @@ test('the small form leaves out tracing, expected() and repair, and keeps the re
   assert.throws(() => p.parse(99), RangeError);
 });
 
+// A %syntax_error written for the full form reads this.lastRepair as the
+// guide's example does (null: no repair was made); the small form of a
+// grammar without %repair has no repair, and must read the same.
+test('%syntax_error code that reads this.lastRepair runs alike in both forms', () => {
+  const grammar = `%syntax_error {
+  const repaired = this.lastRepair !== null && this.lastRepair.length > 0;
+  this.yyextra.push(repaired ? 'repaired' : this.errorMessage());
+}
+prog ::= list.
+list ::= .
+list ::= list item.
+item ::= NUM SEMI.
+item ::= error SEMI.
+`;
+  for (const [form, flags] of Object.entries(FORMS)) {
+    const P = require(generate(grammar, { flags: ['-q', ...flags], tag: `lastrepair-${form}` }).js);
+    const seen = [];
+    feed(new P(), 'NUM SEMI SEMI NUM SEMI NUM SEMI NUM NUM SEMI', seen);
+    assert.equal(seen.length, 2, form);
+    for (const m of seen) assert.match(m, /^unexpected (SEMI|NUM)/, form);
+  }
+});
+
 // The small driver refuses no calls from the grammar's code; one that
 // changes the stack under a reduction must still end, with an exception,
 // and leave the parser ready for a new input.
