@@ -118,15 +118,18 @@ FILE* open_template_file(const char* name) {
 }
 
 // The template `name` beside the program's own file or in the installed data
-// directory, or null.
-FILE* open_installed_template(const char* argv0, const char* name) {
+// directory, or null; its file name goes to `opened`.
+FILE* open_installed_template(const char* argv0, const char* name, std::string* opened) {
   std::string program = real_program(argv0);
   size_t slash = program.rfind('/');
   if (slash == std::string::npos) return nullptr;
   std::string dir = program.substr(0, slash);
   for (const std::string& candidate : {dir + "/" + name, dir + "/../share/vesk/" + name}) {
     if (access(candidate.c_str(), R_OK) != 0) continue;
-    if (FILE* in = open_template_file(candidate.c_str())) return in;
+    if (FILE* in = open_template_file(candidate.c_str())) {
+      *opened = candidate;
+      return in;
+    }
   }
   return nullptr;
 }
@@ -140,9 +143,12 @@ std::string resolved_folder(const std::string& dir) {
 }
 }  // namespace
 
-FILE* tplt_open(Grammar* g) {
+FILE* tplt_open(Grammar* g, std::string* opened) {
+  std::string unused;
+  if (!opened) opened = &unused;
   if (g->opts.user_templatename) {
     const char* user_templatename = g->opts.user_templatename->c_str();
+    *opened = user_templatename;
     if (access(user_templatename, R_OK) != 0) {
       Diag_message(g, "Can't find the parser driver template file \"%s\".\n", user_templatename);
       return nullptr;
@@ -173,7 +179,8 @@ FILE* tplt_open(Grammar* g) {
     }
   }
   FILE* in = chosen.empty() ? nullptr : open_template_file(chosen.c_str());
-  if (!in && besideProgram) in = open_installed_template(g->argv0, name);
+  if (in) *opened = chosen;
+  if (!in && besideProgram) in = open_installed_template(g->argv0, name, opened);
   if (!in) {
     if (chosen.empty()) {
       Diag_message(g, "Can't find the parser driver template file \"%s\".\n", name);

@@ -127,11 +127,16 @@ test('a template that does not know the small form is refused with --small', () 
   const mini = path.join(SOURCE_DIR, 'tests', 'templates', 'mini.js');
   const g = generate(BASE, { flags: ['-q', '--small'], template: mini, allowFailure: true });
   assert.equal(g.status, 1);
-  assert.match(g.stderr, /^The template does not know the small form: --small needs one that tests it \("\/\/#if small"\)\.\n/);
+  assert.equal(g.stderr, 'The template does not know the small form: --small needs one that tests it ("//#if small").\n' +
+    `note: the template is "${mini}".\n`);
   assert.equal(generate(BASE, { flags: ['-q'], template: mini }).status, 0);
 });
 
-test('a template with an unknown condition or an unmatched marker is refused, naming the line', () => {
+// The facts as the guide lists them, for the note that follows a fault.
+const FACTS = 'lexer, locations, fallback, wildcard, error_symbol, syntax_error, parse_failure, messages, ' +
+  'stack_overflow, empty_rules, small, trace, expected, repair and lean';
+
+test('a template with an unknown condition or an unmatched marker is refused, naming the line and the file', () => {
   const template = fs.readFileSync(path.join(SOURCE_DIR, 'tests', 'templates', 'mini.js'), 'utf8');
   const cases = [
     [`//#if lexer\n${template}//#endif\n`, null],
@@ -148,7 +153,8 @@ test('a template with an unknown condition or an unmatched marker is refused, na
       assert.equal(g.status, 0, g.stderr);
     } else {
       assert.equal(g.status, 1, fault);
-      assert.equal(g.stderr, `The parser driver template is faulty at ${fault}.\n`);
+      assert.equal(g.stderr, `The parser driver template is faulty at ${fault}.\n` +
+        `note: the template is "${path.join(dir, 'bad.js')}"; the facts that "//#if" may test are ${FACTS}.\n`);
     }
   }
 });
