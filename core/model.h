@@ -251,6 +251,7 @@ struct Options {
   int listErrors = 0;              // --list-errors: the error states as a messages file, on standard output
   int updateErrors = 0;            // --update-errors: the grammar's messages file re-keyed
   int smallflag = 0;               // --small: the small parser, without tracing, rule names or expected()
+  int explainAll = 0;              // --explain-all: as -e, every conflict in full
 };
 
 /// One per run: the grammar as read, the automaton and the run's counts.

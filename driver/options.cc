@@ -59,6 +59,7 @@ std::vector<Option> option_table(Options* o) {
       {FLAG, "-list-errors", &o->listErrors, "List the error states as a messages file."},
       {FLAG, "-update-errors", &o->updateErrors, "Update the messages file for the grammar."},
       {FLAG, "-small", &o->smallflag, "Write a small parser: no tracing, rule names or expected()."},
+      {FLAG, "-explain-all", &o->explainAll, "Explain every conflict, not only the first 100."},
       {FLAG, nullptr, nullptr, nullptr},
   };
 }

@@ -34,7 +34,8 @@ const char kProgramListing[] =
 
     "  --list-errors  List the error states as a messages file.\n"
     "  --update-errors  Update the messages file for the grammar.\n"
-    "  --small      Write a small parser: no tracing, rule names or expected().\n";
+    "  --small      Write a small parser: no tracing, rule names or expected().\n"
+    "  --explain-all  Explain every conflict, not only the first 100.\n";
 
 const char kHeading[] = "Valid command line options for \"vesk\" are:\n";
 
@@ -90,7 +91,7 @@ std::string programSummary() {
       {'l', o.nolinenosflag}, {'p', o.showPrecedenceConflict}, {'q', o.quiet},
       {'r', o.noResort}, {'s', o.statistics}, {'x', o.version},
       {'m', o.esmodule}, {'t', o.declarationsflag}, {'M', o.sourcemapflag},
-      {'e', o.explainflag}, {'h', o.help}};
+      {'e', o.explainflag}, {'h', o.help}, {'A', o.explainAll}};
   std::string s = "set=";
   for (auto& [c, v] : flags)
     if (v) s += c;
@@ -219,6 +220,7 @@ TEST_F(OptProgramTable, ValidCommandLinesSetTheVariables) {
       {{"-h"}, "set=h T=null"},
       {{"--help"}, "set=h T=null"},
       {{"--version"}, "set=x T=null"},
+      {{"--explain-all"}, "set=A T=null"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.args));

@@ -97,8 +97,9 @@ int run_steps(Grammar* g) {
   } else {
     RunAnalysis(g, {.compress = !opts.noCompress, .resort = !opts.noResort}, LexerRows(g));
     FindLexerContexts(g);                            // overlaps, contexts
-    if (opts.explainflag) ExplainConflicts(g, stderr);  // -e
-    if (opts.explainflag) ExplainOverlaps(g, stderr);  // -e, the lexer's overlaps
+    const bool explain = opts.explainflag || opts.explainAll;
+    if (explain) ExplainConflicts(g, stderr);        // -e, --explain-all
+    if (explain) ExplainOverlaps(g, stderr);         // -e, the lexer's overlaps
     CompiledMessages messages;                       // %error_messages, checked
     // After an error (other than a conflict's) no parser file is written:
     // the search for the error states, which a broken grammar can send to
@@ -128,7 +129,7 @@ int run_steps(Grammar* g) {
   // "1 parsing conflicts." too: the text does not change with the count.
   if (g->nConflict > 0) {
     fprintf(stderr, "%d parsing conflicts.\n", g->nConflict);
-    if (!opts.explainflag)
+    if (!opts.explainflag && !opts.explainAll)
       Diag_note(g, -1, "run vesk with -e to explain each conflict with an example input.");
   }
   return g->errorCnt > 0 || g->nConflict > 0 ? 1 : 0;

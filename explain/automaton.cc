@@ -82,21 +82,37 @@ void FindShortest(Automaton& a) {
   }
 }
 
-// Distances from state 0 along gotos.
+// note [contexts shortest in tokens]
+// A context's prefix is the symbols that lead from state 0 to a state, and
+// an example shows each as its shortest string of tokens; so the searches
+// weigh a step over a symbol by the length of that string (at most
+// WEIGHT_LIMIT, past which no example is shown anyway), and the shortest
+// context is the one with the fewest tokens; of those, the one with the
+// fewest symbols (each weighs one more, in units of a token's sixteenth).
+// The searches' estimate, each state's distance from state 0, is measured
+// in the same weights (Dijkstra along the gotos), so it stays consistent.
+constexpr int WEIGHT_LIMIT = 1000;
+constexpr int PER_TOKEN = 16;
+
+void FindWeights(Automaton& a) {
+  a.weight.assign(a.symbols.size(), 1);
+  for (size_t s = 0; s < a.symbols.size(); s++)
+    if (a.symbols[s]) a.weight[s] = 1 + PER_TOKEN * std::clamp(a.shortLen[s], 0, WEIGHT_LIMIT);
+}
+
+// Distances from state 0 along gotos, in tokens.
 void FindDistances(Automaton& a) {
   if (a.states.empty()) return;
-  std::deque<int> queue{0};
-  a.states[0].dist = 0;
+  using Entry = std::pair<int, int>;  // (distance, state)
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+  queue.push({0, 0});
   while (!queue.empty()) {
-    int p = queue.front();
-    queue.pop_front();
-    for (auto [sym, q] : a.states[p].gotos) {
-      (void)sym;
-      if (a.states[q].dist < 0) {
-        a.states[q].dist = a.states[p].dist + 1;
-        queue.push_back(q);
-      }
-    }
+    auto [d, p] = queue.top();
+    queue.pop();
+    if (a.states[p].dist >= 0) continue;
+    a.states[p].dist = d;
+    for (auto [sym, q] : a.states[p].gotos)
+      if (a.states[q].dist < 0) queue.push({d + a.weight[sym], q});
   }
 }
 
@@ -212,6 +228,7 @@ Automaton Automaton_build(Grammar* g) {
   FindLeftCorners(a);
   FindShortest(a);
   FindGotos(a, CopyStates(g, a));
+  FindWeights(a);
   FindDistances(a);
   return a;
 }

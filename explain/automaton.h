@@ -25,7 +25,7 @@ struct XState {
   std::vector<std::array<int, 3>> byItem;  // (rule, dot, item), sorted
   std::vector<std::pair<int, int>> gotos;  // (symbol, state), sorted by symbol
   std::vector<std::pair<int, int>> preds;  // (state, symbol) with a goto here
-  int dist = -1;                   // fewest symbols from state 0
+  int dist = -1;                   // fewest tokens from state 0 (note [contexts shortest in tokens])
 };
 
 /// The grammar and its states, copied before the configurations are handed back.
@@ -42,6 +42,7 @@ struct Automaton {
   std::vector<std::vector<int>> classesOf;  // per token: the classes holding it
   std::vector<int> shortLen;           // per symbol: length of its shortest terminal string
   std::vector<int> shortRule;          // per nonterminal: the rule giving it
+  std::vector<int> weight;             // per symbol: what a step back over it costs a search (shortLen, bounded)
   std::vector<XState> states;          // by final number
 };
 

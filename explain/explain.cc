@@ -81,88 +81,98 @@ std::vector<int> PairGroup(const Pair& p) {
   return key;
 }
 
-std::vector<Pair> FindPairs(Grammar* g, const Automaton& a, bool withResolved) {
-  std::vector<Pair> pairs, settled;
-  for (int q = 0; q < g->nState; q++) {
-    const State* stp = g->sorted[q];
-    std::optional<KeptReduces> keptIn;  // made at the state's first conflict
-    auto keptOn = [&](int t) {
-      if (!keptIn) keptIn.emplace(stp, g->nSymbol);
-      return keptIn->on(t);
-    };
-    for (const Action* ap = stp->ap; ap; ap = ap->next) {
-      ActionType ty = ap->type;
-      bool resolved = ty == SH_RESOLVED || ty == RD_RESOLVED || ty == ERROR;
-      if (!(ty == SRCONFLICT || ty == RRCONFLICT || ty == SSCONFLICT || (withResolved && resolved))) continue;
-      Pair p;
-      p.state = q;
-      p.token = ap->sp->index;
-      p.resolved = resolved;
-      std::vector<int> shifts = ShiftItems(a, q, p.token);
-      if (ty == ERROR) {
-        // A %nonassoc tie: the shift became an error and the reduce on the
-        // same token stays beside it, shadowed; the parser takes neither.
-        // (With compression the reduce may stand as the state's default.)
-        const Rule* red = keptOn(p.token);
-        if (!red) continue;
-        p.keep = shifts;
-        p.keepShift = true;
-        p.drop = {ReduceItem(a, q, red)};
-        p.asError = true;
-      } else if (ty == SSCONFLICT) {
-        // The dropped shift leads to its own target; the kept one elsewhere.
-        int target = ap->x.stp->statenum;
-        for (int i : shifts) {
-          Rule* rp = a.rules[a.states[q].items[i].rule];
-          int to = Automaton_goto(a, q, rp->rhs[a.states[q].items[i].dot]->index);
-          (to == target ? p.drop : p.keep).push_back(i);
-        }
-        p.keepShift = p.dropShift = true;
-      } else if (ty == SRCONFLICT || (ty == RD_RESOLVED && !shifts.empty())) {
-        p.keep = shifts;
-        p.keepShift = true;
-        p.drop = {ReduceItem(a, q, ap->x.rp)};
-      } else if (ty == SH_RESOLVED) {
-        const Rule* keptRule = keptOn(p.token);
-        if (!keptRule) continue;
-        p.keep = {ReduceItem(a, q, keptRule)};
-        p.drop = shifts;
-        p.dropShift = true;
-      } else {  // RRCONFLICT, or a reduce dropped for another reduce
-        const Rule* keptRule = keptOn(p.token);
-        if (!keptRule || keptRule == ap->x.rp) continue;
-        p.keep = {ReduceItem(a, q, keptRule)};
-        p.drop = {ReduceItem(a, q, ap->x.rp)};
+// The conflicts of state q as pairs of items, those left to the parser or
+// (`settled`) those precedence settled, in the order of their actions.
+std::vector<Pair> StatePairs(Grammar* g, const Automaton& a, int q, bool settled) {
+  std::vector<Pair> pairs;
+  const State* stp = g->sorted[q];
+  std::optional<KeptReduces> keptIn;  // made at the state's first conflict
+  auto keptOn = [&](int t) {
+    if (!keptIn) keptIn.emplace(stp, g->nSymbol);
+    return keptIn->on(t);
+  };
+  for (const Action* ap = stp->ap; ap; ap = ap->next) {
+    ActionType ty = ap->type;
+    bool resolved = ty == SH_RESOLVED || ty == RD_RESOLVED || ty == ERROR;
+    if (resolved != settled || !(resolved || ty == SRCONFLICT || ty == RRCONFLICT || ty == SSCONFLICT)) continue;
+    Pair p;
+    p.state = q;
+    p.token = ap->sp->index;
+    p.resolved = resolved;
+    std::vector<int> shifts = ShiftItems(a, q, p.token);
+    if (ty == ERROR) {
+      // A %nonassoc tie: the shift became an error and the reduce on the
+      // same token stays beside it, shadowed; the parser takes neither.
+      // (With compression the reduce may stand as the state's default.)
+      const Rule* red = keptOn(p.token);
+      if (!red) continue;
+      p.keep = shifts;
+      p.keepShift = true;
+      p.drop = {ReduceItem(a, q, red)};
+      p.asError = true;
+    } else if (ty == SSCONFLICT) {
+      // The dropped shift leads to its own target; the kept one elsewhere.
+      int target = ap->x.stp->statenum;
+      for (int i : shifts) {
+        Rule* rp = a.rules[a.states[q].items[i].rule];
+        int to = Automaton_goto(a, q, rp->rhs[a.states[q].items[i].dot]->index);
+        (to == target ? p.drop : p.keep).push_back(i);
       }
-      auto bad = [](int i) { return i < 0; };
-      if (p.keep.empty() || p.drop.empty() || std::any_of(p.keep.begin(), p.keep.end(), bad) ||
-          std::any_of(p.drop.begin(), p.drop.end(), bad))
-        continue;
-      (p.resolved ? settled : pairs).push_back(p);
+      p.keepShift = p.dropShift = true;
+    } else if (ty == SRCONFLICT || (ty == RD_RESOLVED && !shifts.empty())) {
+      p.keep = shifts;
+      p.keepShift = true;
+      p.drop = {ReduceItem(a, q, ap->x.rp)};
+    } else if (ty == SH_RESOLVED) {
+      const Rule* keptRule = keptOn(p.token);
+      if (!keptRule) continue;
+      p.keep = {ReduceItem(a, q, keptRule)};
+      p.drop = shifts;
+      p.dropShift = true;
+    } else {  // RRCONFLICT, or a reduce dropped for another reduce
+      const Rule* keptRule = keptOn(p.token);
+      if (!keptRule || keptRule == ap->x.rp) continue;
+      p.keep = {ReduceItem(a, q, keptRule)};
+      p.drop = {ReduceItem(a, q, ap->x.rp)};
+    }
+    auto bad = [](int i) { return i < 0; };
+    if (p.keep.empty() || p.drop.empty() || std::any_of(p.keep.begin(), p.keep.end(), bad) ||
+        std::any_of(p.drop.begin(), p.drop.end(), bad))
+      continue;
+    pairs.push_back(p);
+  }
+  return pairs;
+}
+
+// Hands on every conflict as a pair: those left to the parser state by
+// state, then (withResolved) those precedence settled. The conflicts of one
+// cause (one state, the same items) come side by side, in the order of
+// their first: each is searched knowing the first's finding (note
+// [explaining in a stream]). A cause never spans two states, so one
+// state's pairs are all that is held at a time.
+void ForEachPair(Grammar* g, const Automaton& a, bool withResolved, const std::function<void(const Pair&)>& take) {
+  for (bool settled : {false, true}) {
+    if (settled && !withResolved) break;
+    for (int q = 0; q < g->nState; q++) {
+      std::vector<Pair> pairs = StatePairs(g, a, q, settled);
+      std::map<std::vector<int>, size_t> groupOf;
+      std::vector<std::vector<size_t>> groups;
+      for (size_t i = 0; i < pairs.size(); i++) {
+        auto [at, added] = groupOf.emplace(PairGroup(pairs[i]), groups.size());
+        if (added) groups.emplace_back();
+        groups[at->second].push_back(i);
+      }
+      for (const auto& group : groups)
+        for (size_t i : group) take(pairs[i]);
     }
   }
-  pairs.insert(pairs.end(), settled.begin(), settled.end());
-  // The conflicts of one cause (one state, the same items) side by side,
-  // in the order of their first: each is searched knowing the first's
-  // finding (note [explaining in a stream]).
-  std::map<std::vector<int>, size_t> groupOf;
-  std::vector<std::vector<Pair>> groups;
-  for (Pair& p : pairs) {
-    auto [at, added] = groupOf.emplace(PairGroup(p), groups.size());
-    if (added) groups.emplace_back();
-    groups[at->second].push_back(std::move(p));
-  }
-  pairs.clear();
-  for (auto& group : groups)
-    for (Pair& p : group) pairs.push_back(std::move(p));
-  return pairs;
 }
 
 ExampleReading MakeReading(const Automaton& a, const std::vector<int>& prefix, const std::vector<ChainFrame>& chain, int t) {
   ExampleReading r;
   r.prefix = prefix;
   Tree_addChain(a, &r.tree, -1, chain);
-  r.tokens = Tree_tokens(a, r.tree, t > 0 ? t : -1, &r.dotAt, &r.reductions);
+  r.tokens = Tree_tokens(a, r.tree, t > 0 ? t : -1, &r.dotAt, &r.reductions, nullptr, &r.cut);
   return r;
 }
 
@@ -228,16 +238,24 @@ void SetItems(const Automaton& a, const SearchStart& s, Explanation* e) {
 
 // Phase A over every pair of items: the shortest shared context, or each
 // item's own (an LALR merge). Returns the pair of the shared context
-// (item1 < 0: none).
-SearchStart FindContexts(const Automaton& a, const Pair& p, int budget, Explanation* e) {
+// (item1 < 0: none). Each search may spend `budget`, and the searches of
+// all pairs `total` together, so that a conflict among hundreds of items
+// costs no more than a few full searches.
+SearchStart FindContexts(const Automaton& a, const Pair& p, int budget, long total, Explanation* e) {
   ItemContext best;
   SearchStart bestStart;
   bestStart.item1 = -1;
   bool exhausted = false;
+  long left = total;
   for (int ik : p.keep)
     for (int id : p.drop) {
+      if (left <= 0) {
+        exhausted = true;
+        break;
+      }
       SearchStart s{p.state, p.token, ik, id, !p.keepShift, !p.dropShift};
-      ItemContext cx = FindJointContext(a, s, budget);
+      ItemContext cx = FindJointContext(a, s, int(std::min<long>(budget, left)));
+      left -= cx.work;
       e->steps += cx.steps;
       e->work += cx.work;
       exhausted |= cx.exhausted;
@@ -276,8 +294,9 @@ void TakeAmbiguity(Grammar* g, const Automaton& a, const SearchStart& s, const A
     r = ExampleReading{};
     r.prefix = amb.prefix;
     r.tree = whole[c];
-    r.tokens = Tree_tokens(a, r.tree, s.token > 0 ? s.token : -1, &r.dotAt, &r.reductions);
+    r.tokens = Tree_tokens(a, r.tree, s.token > 0 ? s.token : -1, &r.dotAt, &r.reductions, nullptr, &r.cut);
   }
+  if (e->readings[0].cut) return;  // no tokens to run the parser on
   SimResult sim = Simulate(g, e->readings[0].tokens);
   std::vector<int> ran = WithoutSkippable(a, sim.reductions);
   std::vector<int> kept = WithoutSkippable(a, e->readings[0].reductions);
@@ -297,8 +316,9 @@ void FindAmbiguities(Grammar* g, const Automaton& a, const Pair& p, const Search
     for (int id : p.drop)
       if (ik != best.item1 || id != best.item2) starts.push_back({p.state, p.token, ik, id, !p.keepShift, !p.dropShift});
   UnifyBudget left = budget;
+  left.context = 4 * budget.context;  // each start may spend budget.context, all of them this
   for (size_t k = 0; k < starts.size(); k++) {
-    if (left.outerSteps <= 0 || left.total <= 0) {
+    if (left.outerSteps <= 0 || left.total <= 0 || left.context <= 0) {
       e->budgetHit = e->pruned = true;
       return;
     }
@@ -306,6 +326,7 @@ void FindAmbiguities(Grammar* g, const Automaton& a, const Pair& p, const Search
     UnifyBudget mine = left;
     mine.outerSteps = left.outerSteps / share;
     mine.total = left.total / share;
+    mine.context = std::min(budget.context, left.context);
     Ambiguity amb = FindAmbiguity(a, starts[k], mine);
     e->steps += amb.steps;
     e->work += amb.work;
@@ -313,6 +334,7 @@ void FindAmbiguities(Grammar* g, const Automaton& a, const Pair& p, const Search
     e->pruned |= amb.pruned;
     left.outerSteps -= amb.outerSteps;
     left.total -= amb.unifySteps;
+    left.context -= amb.contextSteps;
     if (amb.found) return TakeAmbiguity(g, a, starts[k], amb, e);
   }
 }
@@ -324,7 +346,7 @@ enum Depth { FULL, CONTEXT_ONLY, UNSEARCHED };
 // The parser's run on the dropped reading's tokens: what it rejects, or
 // its own tree as the second of an ambiguity.
 void RunParser(Grammar* g, const Automaton& a, Explanation* e) {
-  if (e->cls == AMBIGUOUS || e->readings[1].tree.nodes.empty()) return;
+  if (e->cls == AMBIGUOUS || e->readings[1].tree.nodes.empty() || e->readings[1].cut) return;
   SimResult sim = Simulate(g, e->readings[1].tokens);
   e->lostRejected = !sim.accepted;
   if (sim.accepted && e->cls != TOKEN_OVERLAP) WitnessFromParser(a, sim, e);
@@ -342,7 +364,8 @@ void ExplainPair(Grammar* g, const Automaton& a, const Pair& p, const ExplainOpt
     return;
   }
   e->contextOnly = depth == CONTEXT_ONLY;
-  SearchStart best = FindContexts(a, p, e->contextOnly ? opt.lateContextBudget : opt.contextBudget, e);
+  SearchStart best = FindContexts(a, p, e->contextOnly ? opt.lateContextBudget : opt.contextBudget,
+                                  2L * opt.contextBudget, e);
   bool searchable = best.item1 >= 0 && !e->shiftShift && !e->contextOnly;
   if (searchable && quick) {
     RunParser(g, a, e);
@@ -380,6 +403,7 @@ std::string SymbolsText(const Automaton& a, const std::vector<int>& syms) {
 // The tokens with the dot; the error symbol, which is no input token, is
 // left out (ErrorNote says so).
 std::string TokensText(const Automaton& a, const ExampleReading& r) {
+  if (r.cut) return "more than " + std::to_string(Tree_sentenceLimit) + " tokens, not shown";
   std::string s;
   for (size_t i = 0; i <= r.tokens.size(); i++) {
     if (int(i) == r.dotAt) s += s.empty() ? "\u2022" : " \u2022";
@@ -566,19 +590,33 @@ std::vector<int> CauseOf(const Automaton& a, const Explanation& e) {
   return {e.resolved, e.state, e.rule1, a.rules[e.rule1]->nrhs == e.dot1, e.rule2, e.cls};
 }
 
+// A block's opening up to its finding: where (the line of the reduced
+// rule, which editors jump to), the state, the token and the kind.
+std::string Opening(Grammar* g, const Automaton& a, const Explanation& e) {
+  int lineRule = a.rules[e.rule2]->nrhs == e.dot2 ? e.rule2 : e.rule1;
+  const char* kind = e.shiftShift ? "shift/shift" : e.shiftReduce ? "shift/reduce" : "reduce/reduce";
+  return std::string(g->filename) + ":" + std::to_string(a.rules[lineRule]->ruleLine) + ": " +
+         (e.resolved ? "precedence settled the conflict in " : "conflict in ") + StateName(g, e.state) + " on " +
+         Automaton_name(a, e.token) + " (" + kind + ")";
+}
+
+// The one line of a conflict past the ones explained in full: the opening
+// and the two rules, the kept one first.
+std::string ListedLine(Grammar* g, const Automaton& a, const Explanation& e) {
+  std::string rules = e.rule1 == e.rule2 ? "rule " + std::to_string(e.rule1)
+                                         : "rules " + std::to_string(e.rule1) + " and " + std::to_string(e.rule2);
+  return Opening(g, a, e) + ": " + rules + ", not explained\n";
+}
+
 // `first`: the explanation of an earlier conflict with the same cause, whose
 // block this one refers to instead of repeating it.
 void FormatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanation* first) {
   std::string& o = e->text;
-  int lineRule = a.rules[e->rule2]->nrhs == e->dot2 ? e->rule2 : e->rule1;
-  const char* kind = e->shiftShift ? "shift/shift" : e->shiftReduce ? "shift/reduce" : "reduce/reduce";
   static const char* classText[] = {
       "the grammar is ambiguous", "one token of lookahead is not enough",
       "two contexts meet in one LALR(1) state", "a token class overlaps a token",
       "the context search ran out of steps", "no ambiguity found within the search's bounds"};
-  o += std::string(g->filename) + ":" + std::to_string(a.rules[lineRule]->ruleLine) + ": " +
-       (e->resolved ? "precedence settled the conflict in " : "conflict in ") + StateName(g, e->state) +
-       " on " + Automaton_name(a, e->token) + " (" + kind + "): " + classText[e->cls] + "\n";
+  o += Opening(g, a, *e) + ": " + classText[e->cls] + "\n";
   std::string keeps = e->shiftReduce
                           ? (e->dot1 < a.rules[e->rule1]->nrhs ? "the shift"
                                                                : "the reduce by rule " + std::to_string(e->rule1))
@@ -674,15 +712,23 @@ void FormatBlock(Grammar* g, const Automaton& a, Explanation* e, const Explanati
 struct Tally {
   int n = 0, amb = 0, look = 0, merge = 0, overlap = 0, open = 0, undecided = 0, settled = 0, asErrors = 0;
   int contextOnly = 0, unsearched = 0;
-  std::set<std::vector<int>> causes;
+  long listed = 0, counted = 0;  // past the conflicts explained in full
+  // The causes of the conflicts counted: one never spans two states, and a
+  // state's conflicts come together, so one state's causes are kept.
+  long causes = 0;
+  int causesIn = -1;  // the state of causesHere
+  std::set<std::vector<int>> causesHere;
 
   void add(const Automaton& a, const Explanation& e) {
+    listed += e.listedOnly;
+    counted += e.countedOnly;
     if (e.resolved) {
       settled++;
       asErrors += e.asError;
       return;
     }
     n++;
+    if (e.listedOnly || e.countedOnly) return;
     amb += e.cls == AMBIGUOUS;
     look += e.cls == LOOKAHEAD;
     merge += e.cls == LALR_MERGE;
@@ -691,7 +737,8 @@ struct Tally {
     undecided += e.cls == UNDECIDED;
     contextOnly += e.contextOnly;
     unsearched += e.unsearched;
-    causes.insert(CauseOf(a, e));
+    if (e.state != causesIn) causesIn = e.state, causesHere.clear();
+    causes += causesHere.insert(CauseOf(a, e)).second;
   }
 
   std::string text() const {
@@ -703,13 +750,25 @@ struct Tally {
     if (overlap) s += ", " + std::to_string(overlap) + (overlap == 1 ? " token overlap" : " token overlaps");
     if (open) s += ", " + std::to_string(open) + " unexplored";
     if (unsearched) s += " (" + std::to_string(unsearched) + " not searched)";
-    s += "; " + std::to_string(causes.size()) + (causes.size() == 1 ? " cause" : " causes");
+    s += "; " + std::to_string(causes) + (causes == 1 ? " cause" : " causes");
     if (settled) s += "; " + std::to_string(settled) + " settled by precedence";
     if (asErrors) s += " (" + std::to_string(asErrors) + " into a syntax error)";
     if (contextOnly)
       s += "; " + std::to_string(contextOnly) + " explained from their context only";
     if (contextOnly || unsearched) s += "; the run's budget of steps spent";
+    if (listed + counted) s += "; " + std::to_string(listed + counted) + " not explained";
     return s + "\n";
+  }
+
+  // What was left out and how to see it (note [how many are explained]).
+  std::string note(long fullLimit) const {
+    if (!(listed + counted)) return "";
+    long left = listed + counted;
+    return "note: " + std::to_string(left) + (left == 1 ? " conflict" : " conflicts") + " past the first " +
+           std::to_string(fullLimit) + (left == 1 ? " is" : " are") + " not explained (" +
+           (counted ? std::to_string(listed) + " of them listed on one line each"
+                    : std::string(left == 1 ? "it is" : "each is") + " listed on one line") +
+           "); run vesk with --explain-all to explain every one.\n";
   }
 };
 
@@ -734,9 +793,9 @@ std::string AsciiText(const std::string& text) {
 
 // note [explaining in a stream]
 // Each conflict's block is written as soon as it is made, and only what
-// the summary and later blocks need stays: the counts, and per cause the
-// token of its first conflict, so memory does not grow with the number of
-// conflicts. The conflicts of one cause (one state, the same items) come
+// the summary and later blocks need stays: the counts, and per cause of
+// the current state the token of its first conflict, so memory does not
+// grow with the number of conflicts. The conflicts of one cause (one state, the same items) come
 // together, and after an ambiguous one the others try the parser's own
 // tree before the unifying search. With -p the conflicts left to the
 // parser come first, then those precedence settled, so that the budget
@@ -746,16 +805,47 @@ std::string AsciiText(const std::string& text) {
 // class (phase A, lateContextBudget each) but no unifying search; once a
 // quarter more is spent, only their headline and items. The summary says
 // how many of each.
+//
+// note [how many are explained]
+// A grammar can have a million conflicts, and no one reads a million
+// blocks: -e explains the first ExplainOptions.fullLimit (100) in full,
+// gives each of the next ones up to the listLimit-th (1,000) one line with
+// its place and its two rules, which costs no search, and past that only
+// counts them. The summary counts them as "not explained", and a note
+// after it says how many there are and that --explain-all (both limits 0)
+// explains every one, under the run's budget alone. So the text and the
+// work of -e are bounded whatever the number of conflicts, and a grammar
+// with at most fullLimit conflicts reads as it did before the limits.
 void ExplainEach(Grammar* g, const Automaton& a, const ExplainOptions& opt,
                  const std::function<void(Explanation&)>& sink) {
-  std::map<std::vector<int>, int> firstOfCause;  // cause -> the token of its first conflict
+  // cause -> the token of its first conflict, for the conflicts of one
+  // state (a cause never spans two), so that memory does not grow with them
+  std::map<std::vector<int>, int> firstOfCause;
+  std::pair<bool, int> causesOf{false, -1};  // (settled, state) of firstOfCause
   long spent = 0;
   std::vector<int> group;  // of the conflicts before
   bool groupAmbiguous = false;
-  for (const Pair& p : FindPairs(g, a, opt.withResolved)) {
+  long seen = 0;  // conflicts handed on
+  ForEachPair(g, a, opt.withResolved, [&](const Pair& p) {
     Explanation e;
+    seen++;
+    // Past the first fullLimit conflicts one line each, past listLimit a
+    // count (note [how many are explained]).
+    if (opt.fullLimit > 0 && seen > opt.fullLimit) {
+      DescribePair(a, p, &e);
+      if (opt.listLimit > 0 && seen > opt.listLimit) {
+        e.countedOnly = true;
+      } else {
+        e.listedOnly = true;
+        e.text = ListedLine(g, a, e);
+        if (opt.ascii) e.text = AsciiText(e.text);
+      }
+      sink(e);
+      return;
+    }
     std::vector<int> mine = PairGroup(p);
     if (mine != group) group = mine, groupAmbiguous = false;
+    if (causesOf != std::pair{p.resolved, p.state}) causesOf = {p.resolved, p.state}, firstOfCause.clear();
     ExplainPair(g, a, p, opt,
                 spent < opt.runBudget ? FULL : spent < opt.runBudget + opt.runBudget / 4 ? CONTEXT_ONLY : UNSEARCHED,
                 groupAmbiguous, &e);
@@ -768,7 +858,7 @@ void ExplainEach(Grammar* g, const Automaton& a, const ExplainOptions& opt,
     if (opt.ascii) e.text = AsciiText(e.text);
     e.text = WrapBlock(e.text);  // note [wrapping]
     sink(e);
-  }
+  });
 }
 }  // namespace
 
@@ -784,10 +874,13 @@ void ExplainTo(Grammar* g, const ExplainOptions& opt, const std::function<void(c
   bool any = false;
   ExplainEach(g, a, opt, [&](Explanation& e) {
     tally.add(a, e);
-    write(e.text);
+    if (!e.text.empty()) write(e.text);
     any = true;
   });
-  if (any) write(tally.text());
+  if (!any) return;
+  write(tally.text());
+  std::string note = tally.note(opt.fullLimit);
+  if (!note.empty()) write(note);
 }
 
 std::string ExplainText(Grammar* g, const ExplainOptions& opt) {
@@ -809,6 +902,7 @@ bool Explain_wantsAscii(const char* asciiVar, const char* lcAll, const char* lcC
 void ExplainConflicts(Grammar* g, FILE* out) {
   ExplainOptions opt;
   opt.withResolved = g->opts.showPrecedenceConflict;
+  if (g->opts.explainAll) opt.fullLimit = opt.listLimit = 0;  // --explain-all
   opt.ascii = Explain_wantsAscii(getenv("VESK_ASCII"), getenv("LC_ALL"), getenv("LC_CTYPE"), getenv("LANG"));
   ExplainTo(g, opt, [&](const std::string& block) {
     fwrite(block.data(), 1, block.size(), out);

@@ -30,6 +30,8 @@ struct ExampleReading {
   std::vector<int> tokens;  // a sentence of the tree (the dot before tokens[dotAt])
   int dotAt = 0;
   std::vector<int> reductions;  // the tree's rules, in the order an LR parser reduces them
+  bool cut = false;             // the sentence is past its bound (note [sentences have a bound]):
+                                // tokens and reductions are cut off, shown and run by nothing
 };
 
 struct Explanation {
@@ -45,6 +47,8 @@ struct Explanation {
   long work = 0;                 // steps and items climbed through: what the run's budget counts
   bool contextOnly = false;      // the run's budget was spent: no unifying search
   bool unsearched = false;       // spent twice over: no search at all
+  bool listedOnly = false;       // past ExplainOptions.fullLimit: one line (text), no search
+  bool countedOnly = false;      // past ExplainOptions.listLimit: no text, only counted
   bool budgetHit = false;        // the unifying search stopped at its budget
   bool pruned = false;           // a bound of the unifying search (steps or sizes) left something out
   // AMBIGUOUS: the two trees where they part (kept one first), and the whole
@@ -62,17 +66,23 @@ struct Explanation {
 
 struct ExplainOptions {
   bool withResolved = false;  // also conflicts settled by precedence
-  int contextBudget = 2000000;  // per context search (phase A), in steps and items climbed through
+  int contextBudget = 2000000;  // per context search (phase A), in steps and items climbed through;
+                                // a conflict's joint searches share twice this
   UnifyBudget unify;          // per conflict
   bool ascii = false;         // "*" for the dot and ".." for "~" (Explain_wantsAscii)
-  long runBudget = 40000000;    // steps for the whole run (note [explaining in a stream])
+  long runBudget = 120000000;   // work for the whole run (notes [explaining in a stream], [what a step costs])
   int lateContextBudget = 2000;  // per context search once runBudget is spent
+  // note [how many are explained]: the first fullLimit conflicts in full,
+  // one line each up to the listLimit-th, the rest counted; 0: no limit.
+  long fullLimit = 100;
+  long listLimit = 1000;
 };
 
 /// Explains every conflict of the analysed grammar `g` (after the final
 /// state order, while the states still hold their configurations).
 std::vector<Explanation> ExplainAll(Grammar* g, const ExplainOptions& opt);
-/// Hands each block to `write` as soon as it is made, then the summary line.
+/// Hands each block to `write` as soon as it is made, then the summary line
+/// and, when conflicts were left unexplained, a note saying so.
 void ExplainTo(Grammar* g, const ExplainOptions& opt, const std::function<void(const std::string&)>& write);
 /// The blocks of every explanation and the summary line, as printed.
 std::string ExplainText(Grammar* g, const ExplainOptions& opt);
@@ -82,7 +92,8 @@ std::string ExplainText(Grammar* g, const ExplainOptions& opt);
 bool Explain_wantsAscii(const char* asciiVar, const char* lcAll, const char* lcCtype, const char* lang);
 /// Writes ExplainTo's blocks to `out`, each as soon as it is made, ASCII
 /// where Explain_wantsAscii says so; with -p (g->opts.showPrecedenceConflict)
-/// the conflicts that precedence resolved are explained too.
+/// the conflicts that precedence resolved are explained too, and with
+/// --explain-all (g->opts.explainAll) every conflict in full.
 void ExplainConflicts(Grammar* g, FILE* out);
 
 /// The final action that the generated parser takes in state `stp` on the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "analysis/analysis.h"
@@ -454,6 +455,259 @@ TEST(Explain, RunBudgetBoundsTheWholeAndBlocksStream) {
   EXPECT_EQ(written[4],
             "4 conflicts: 1 ambiguous, 0 need more lookahead, 0 LALR merges, 3 unexplored (3 not searched); "
             "4 causes; the run's budget of steps spent\n");
+}
+
+// Operators without precedence: n * n shift/reduce conflicts, each its own
+// cause (n states, each reducing one operator, conflicting on every one).
+std::string Operators(int n) {
+  std::string text = "s ::= e.\ne ::= NUM.\n";
+  for (int i = 0; i < n; i++) text += "e ::= e OP" + std::to_string(i) + " e.\n";
+  return text;
+}
+
+// The blocks of an explanation text (each opens in column 1, its other
+// lines are indented) and whatever follows them, one entry per line.
+std::vector<std::string> Blocks(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("  ", 0) == 0 && !out.empty())
+      out.back() += line + "\n";
+    else
+      out.push_back(line + "\n");
+  }
+  return out;
+}
+
+// Past the first fullLimit conflicts one line each, past listLimit a count,
+// both said in the summary and a note; what comes before the limit is the
+// text of the unlimited run, block for block.
+TEST(Explain, LimitsListThenCountWhatFollowsTheFullBlocks) {
+  Grammar* g = AnalyseGrammar(Operators(6));  // 36 conflicts
+  ExplainOptions all;
+  all.fullLimit = all.listLimit = 0;
+  std::vector<std::string> whole = Blocks(Text(g, all));
+  ASSERT_EQ(whole.size(), 37u);  // the blocks and the summary
+  EXPECT_EQ(whole[36], "36 conflicts: 36 ambiguous, 0 need more lookahead, 0 LALR merges; 36 causes\n");
+  struct Limits {
+    long full, list;
+  } cases[] = {{5, 20}, {5, 5}, {5, 0}, {1, 36}, {35, 36}, {36, 40}};
+  for (auto [full, list] : cases) {
+    SCOPED_TRACE(std::to_string(full) + " / " + std::to_string(list));
+    ExplainOptions opt;
+    opt.fullLimit = full;
+    opt.listLimit = list;
+    std::vector<std::string> got = Blocks(Text(g, opt));
+    long listed = (list == 0 ? 36 : std::min(list, 36L)) - full;
+    long left = 36 - full;
+    ASSERT_EQ(got.size(), size_t(full + listed + (left > 0 ? 2 : 1)));
+    for (long i = 0; i < full; i++) EXPECT_EQ(got[i], whole[i]);
+    // A listed conflict: its block's opening and the rules of its two item
+    // lines (kept first; one number where one rule shifts and reduces).
+    for (long i = full; i < full + listed; i++) {
+      std::string opening = whole[i].substr(0, whole[i].find(": the grammar is ambiguous"));
+      std::vector<std::string> rules;
+      for (size_t at = 0; rules.size() < 2 && (at = whole[i].find("   rule ", at)) != std::string::npos; at++)
+        rules.push_back(whole[i].substr(at + 8, whole[i].find(',', at) - at - 8));
+      ASSERT_EQ(rules.size(), 2u);
+      std::string named = rules[0] == rules[1] ? "rule " + rules[0] : "rules " + rules[0] + " and " + rules[1];
+      EXPECT_EQ(got[i], opening + ": " + named + ", not explained\n");
+    }
+    if (left == 0) {
+      EXPECT_EQ(got.back(), whole.back());
+      continue;
+    }
+    EXPECT_EQ(got[full + listed], "36 conflicts: " + std::to_string(full) + " ambiguous, 0 need more lookahead, 0 LALR merges; " +
+                                      std::to_string(full) + (full == 1 ? " cause; " : " causes; ") +
+                                      std::to_string(left) + " not explained\n");
+    std::string how = listed == left ? (left == 1 ? "it is listed on one line" : "each is listed on one line")
+                                     : std::to_string(listed) + " of them listed on one line each";
+    EXPECT_EQ(got.back(), "note: " + std::to_string(left) + (left == 1 ? " conflict" : " conflicts") +
+                              " past the first " + std::to_string(full) + (left == 1 ? " is" : " are") +
+                              " not explained (" + how + "); run vesk with --explain-all to explain every one.\n");
+  }
+}
+
+// The listed line of one conflict, exactly: a reduce/reduce conflict past
+// a limit of one, with -p so that a settled conflict comes after it.
+TEST(Explain, ListedLineNamesThePlaceAndBothRules) {
+  Grammar* g = AnalyseGrammar(R"(
+%left PLUS.
+s ::= e.
+s ::= a.
+e ::= e PLUS e.
+e ::= X.
+a ::= X.
+)");
+  ExplainOptions opt;
+  opt.withResolved = true;
+  opt.fullLimit = 1;
+  std::vector<std::string> got = Blocks(Text(g, opt));
+  ASSERT_EQ(got.size(), 4u);
+  // The conflict left to the parser first: X then the end, an e or an a
+  // (rule 3, line 6, is kept over rule 4, line 7).
+  EXPECT_EQ(got[0].substr(0, got[0].find('\n')).find(" (reduce/reduce): the grammar is ambiguous"),
+            got[0].find(" (reduce/reduce)"));
+  // e PLUS e . PLUS: %left keeps the reduce by rule 2 over the shift of
+  // the same rule.
+  EXPECT_EQ(got[1].substr(got[1].find(": rule")), ": rule 2, not explained\n");
+  EXPECT_EQ(got[1].rfind("test.y:5: precedence settled the conflict in state ", 0), 0u);
+  EXPECT_EQ(got[2], "1 conflict: 1 ambiguous, 0 need more lookahead, 0 LALR merges; 1 cause; 1 settled by precedence; "
+                    "1 not explained\n");
+  EXPECT_EQ(got[3], "note: 1 conflict past the first 1 is not explained (it is listed on one line); run vesk with "
+                    "--explain-all to explain every one.\n");
+}
+
+// The program: -e stops explaining at 100 and --explain-all does not; the
+// blocks before the limit are the same in both.
+TEST(Explain, OptionExplainsTheFirstHundredAndExplainAllEvery) {
+  std::string dir = MakeTempDir();
+  WriteFile(dir + "/g.y", Operators(11));  // 121 conflicts
+  RunResult some = RunVesk({"-q", "-e", "g.y"}, dir);
+  RunResult every = RunVesk({"-q", "--explain-all", "g.y"}, dir);
+  EXPECT_EQ(some.status, 1);
+  EXPECT_EQ(every.status, 1);
+  std::vector<std::string> a = Blocks(some.err), b = Blocks(every.err);
+  ASSERT_EQ(a.size(), 100u + 21 + 3);  // the summary, the note, the count
+  ASSERT_EQ(b.size(), 121u + 2);
+  for (int i = 0; i < 100; i++) EXPECT_EQ(a[i], b[i]);
+  EXPECT_EQ(a[121], "121 conflicts: 100 ambiguous, 0 need more lookahead, 0 LALR merges; 100 causes; 21 not explained\n");
+  EXPECT_EQ(a[122], "note: 21 conflicts past the first 100 are not explained (each is listed on one line); run vesk "
+                    "with --explain-all to explain every one.\n");
+  EXPECT_EQ(a[123], "121 parsing conflicts.\n");
+  EXPECT_EQ(b[121], "121 conflicts: 121 ambiguous, 0 need more lookahead, 0 LALR merges; 121 causes\n");
+  EXPECT_EQ(b[122], "121 parsing conflicts.\n");
+}
+
+// Shortest strings that double at each of 40 rules (2^40 tokens), or empty
+// ones whose reductions do: the sentence is cut at its bound, neither shown
+// nor run, and the block says only what the trees prove.
+TEST(Explain, SentencesPastTheirBoundAreCutNotBuilt) {
+  for (const char* last : {"X", ""}) {
+    SCOPED_TRACE(last);
+    std::string text = "s ::= e.\ne ::= e P e.\ne ::= Y a0.\n";
+    for (int i = 0; i < 40; i++) text += "a" + std::to_string(i) + " ::= a" + std::to_string(i + 1) + " a" +
+                                         std::to_string(i + 1) + ".\n";
+    text += std::string("a40 ::= ") + last + ".\n";
+    Grammar* g = AnalyseGrammar(text);
+    std::vector<Explanation> es = ExplainAll(g, ExplainOptions{});
+    ASSERT_EQ(es.size(), 1u);
+    EXPECT_EQ(es[0].cls, AMBIGUOUS);
+    EXPECT_TRUE(es[0].readings[0].cut);
+    EXPECT_LE(long(es[0].readings[0].tokens.size()), Tree_sentenceLimit);
+    EXPECT_LE(long(es[0].readings[0].reductions.size()), Tree_reductionLimit);
+    EXPECT_NE(es[0].text.find("\n  tokens  more than 1000 tokens, not shown\n"), std::string::npos);
+    EXPECT_EQ(es[0].text.substr(es[0].text.rfind("\n  ", es[0].text.size() - 2)), "\n  Vesk keeps the shift.\n");
+  }
+}
+
+// One conflict among forty shift items: the joint context searches of its
+// forty pairs share twice one search's budget, so the conflict costs no
+// more than a few searches, whatever the number of items.
+TEST(Explain, ContextSearchesOfOneConflictShareItsBudget) {
+  std::string text = "s ::= X a T.\na ::= .\n";
+  for (int i = 0; i < 40; i++) text += "s ::= X T D" + std::to_string(i) + ".\n";
+  Grammar* g = AnalyseGrammar(text);
+  ExplainOptions opt;
+  opt.unify = UnifyBudget{0, 0, 0, 0};  // phase A alone
+  std::vector<Explanation> open = ExplainAll(g, opt);
+  ASSERT_EQ(open.size(), 1u);
+  long one = open[0].work / 40;  // what one pair's search costs
+  ASSERT_GT(one, 0);
+  opt.contextBudget = int(3 * one);
+  std::vector<Explanation> shared = ExplainAll(g, opt);
+  ASSERT_EQ(shared.size(), 1u);
+  EXPECT_EQ(shared[0].cls, open[0].cls);  // the first pair's context still found
+  EXPECT_LE(shared[0].work, 2 * opt.contextBudget + 3 * one);
+}
+
+// The fewest tokens of a prefix whose canonical LR(1) item set `holds`:
+// Dijkstra over the item sets built from the grammar alone, each symbol
+// weighing its shortest string (an exhaustive search, for small grammars);
+// -1 when no prefix does.
+long ShortestContextByOracle(const Oracle& o, const std::function<bool(const std::set<Oracle::Item>&)>& holds) {
+  std::set<std::pair<long, std::set<Oracle::Item>>> open{{0, o.lr1({})}};
+  std::set<std::set<Oracle::Item>> done;
+  while (!open.empty()) {
+    auto [cost, items] = *open.begin();
+    open.erase(open.begin());
+    if (!done.insert(items).second) continue;
+    if (holds(items)) return cost;
+    std::set<int> next;
+    for (auto [r, d, la] : items)
+      if (d < o.rules[r]->nrhs) next.insert(o.rules[r]->rhs[d]->index);
+    for (int x : next) {
+      if (o.minLen.at(x) >= (1L << 40)) continue;
+      std::set<Oracle::Item> moved;
+      for (auto [r, d, la] : items)
+        if (d < o.rules[r]->nrhs && o.rules[r]->rhs[d]->index == x) moved.insert({r, d + 1, la});
+      moved = o.closure(moved);
+      if (!done.count(moved)) open.insert({cost + o.minLen.at(x), moved});
+    }
+  }
+  return -1;
+}
+
+// Contexts are the shortest in tokens: every shared prefix (and each
+// item's own one, for an LALR merge) is as short as the exhaustive search
+// of the canonical LR(1) item sets finds. The first grammar reaches its
+// conflict after "p A" (two symbols, six tokens) or after "q q A" (three
+// symbols, three tokens): the shorter in symbols is the longer in tokens.
+TEST(Explain, ContextsAreTheShortestInTokens) {
+  std::vector<std::string> grammars = {R"(
+s ::= p A x.
+s ::= q q A x.
+p ::= B B B B B.
+q ::= C.
+x ::= a D F.
+x ::= b D G.
+a ::= X.
+b ::= X.
+)"};
+  for (const Case& c : kCases) grammars.push_back(c.grammar);
+  std::string gen = std::string(VESK_SOURCE_DIR) + "/tests/diff/random_grammar.js";
+  bool withNode = !runCommand("node -e 0 && echo ok").empty();
+  for (int seed = 1; withNode && seed <= 24; seed++) grammars.push_back(runCommand("node " + gen + " " + std::to_string(seed)));
+  int checked = 0;
+  for (const std::string& text : grammars) {
+    SCOPED_TRACE(text);
+    if (text.find("error") != std::string::npos) continue;  // weighed apart by the searches
+    Grammar* g = AnalyseGrammar(text);
+    if (!g->sorted || g->nConflict > 40) continue;
+    Oracle o(g);
+    for (const Explanation& e : ExplainAll(g, ExplainOptions{})) {
+      SCOPED_TRACE(e.text);
+      // In the conflict's own state (its LR(0) core), with the token.
+      std::set<std::pair<int, int>> core = stateCores(g, e.state);
+      auto holdsItem = [&](const std::set<Oracle::Item>& items, int rule, int dot) {
+        if (Oracle::cores(items) != core) return false;
+        return isReduce(o, rule, dot) ? Oracle::holds(items, rule, dot, e.token) : Oracle::holdsCore(items, rule, dot);
+      };
+      if (e.cls == LOOKAHEAD || e.cls == UNDECIDED || e.cls == TOKEN_OVERLAP) {
+        long want = ShortestContextByOracle(o, [&](const std::set<Oracle::Item>& items) {
+          return holdsItem(items, e.rule1, e.dot1) && holdsItem(items, e.rule2, e.dot2);
+        });
+        EXPECT_EQ(e.readings[0].dotAt, want);
+        checked++;
+      } else if (e.cls == LALR_MERGE) {
+        for (int r = 0; r < 2; r++) {
+          int rule = r == 0 ? e.rule1 : e.rule2, dot = r == 0 ? e.dot1 : e.dot2;
+          long want = ShortestContextByOracle(o, [&](const std::set<Oracle::Item>& items) {
+            return holdsItem(items, rule, dot);
+          });
+          EXPECT_EQ(e.readings[r].dotAt, want) << "reading " << r;
+        }
+        checked++;
+      }
+    }
+  }
+  EXPECT_GT(checked, 3);
+  Grammar* g = AnalyseGrammar(grammars[0]);
+  std::vector<Explanation> es = ExplainAll(g, ExplainOptions{});
+  ASSERT_EQ(es.size(), 1u);
+  EXPECT_EQ(names(g, std::vector<int>(es[0].readings[0].tokens.begin(),
+                                      es[0].readings[0].tokens.begin() + es[0].readings[0].dotAt)),
+            (std::vector<std::string>{"C", "C", "A", "X"}));
 }
 
 // The usual mend, where it is mechanical: an operator rule against itself

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <queue>
@@ -22,8 +23,9 @@ namespace vesk {
 // derives the empty string (it still needs it). When every chain stands at a
 // kernel item, they step back together over the state's accessing symbol to
 // one predecessor: that joint step is what makes the prefix one for both.
-// The search is A* over the number of symbols stepped back, with the LR(0)
-// distance of the state from state 0 as its (consistent) estimate. It ends
+// The search is A* over the tokens of the symbols stepped back (note
+// [contexts shortest in tokens]), with the state's distance from state 0
+// as its (consistent) estimate. It ends
 // in state 0 when every chain stands at a start rule and needs nothing, or
 // needs the end of input. Each chain then reads, from the start rule down,
 // as a derivation whose LR(1) item for the prefix carries the token; with
@@ -137,6 +139,7 @@ struct ProductSearch {
   long work = 0;  // nodes made and items climbed through: what the run's budget counts
   bool pruned = false;  // a bound of the search (form length, climbs per item) left something out
   int seq = 0;
+  long cap = LONG_MAX;  // with forms: the most nodes made (the search's budget)
 
   // note [climb closures]
   // Without forms, what a chain does inside one state does not depend on
@@ -226,8 +229,15 @@ struct ProductSearch {
   }
 
   // Queues a node unless one with its key and no higher cost was queued.
+  // With forms, no node is made past `cap`: next() pops none once that
+  // many are made, and one expansion, pairing each chain's climbs with the
+  // other's, could otherwise make millions at once.
   void add(const Node& n) {
     if (mode == FORMS && dead(n.f1, n.f2)) return;
+    if (mode == FORMS && made >= cap) {
+      pruned = true;
+      return;
+    }
     NodeKey key{n.state, n.i1, n.i2, n.f1, n.f2, n.n1, n.n2, keyFresh(n)};
     auto [it, added] = seen.emplace(key, n.cost);
     if (!added) {
@@ -411,7 +421,7 @@ struct ProductSearch {
       m.move = UNSHIFT;
       m.sym = sym;
       m.state = pred;
-      m.cost = n.cost + 1;
+      m.cost = n.cost + a.weight[sym];  // note [contexts shortest in tokens]
       const XItem& x1 = ItemOf(a, n.state, n.i1);
       m.i1 = Automaton_find(a, pred, x1.rule, x1.dot - 1);
       if (mode != ONE) {
@@ -576,6 +586,15 @@ uint64_t UnifyKey(const UNode& n) {
   return h;
 }
 
+// note [what a step costs]
+// The run's budget (ExplainOptions.runBudget) is counted in units of work
+// that should each take about the same time, so that the budget bounds the
+// time whatever kind of search spends it: a node of a product search or an
+// item climbed through is one unit; a pair of forms made by a unification,
+// which is hashed, copied and matched symbol by symbol, costs 8 units and
+// one per symbol (measured: about 8 ns a unit either way, in a release
+// build on the mutated Go grammar and on 90,000 operator conflicts).
+
 // Searches for a unification of f1 and f2; the operations, or false.
 bool Unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int>& f2, bool tRequired,
            int t, int budget, int* steps, std::vector<UOp>* ops, bool* pruned, long* work) {
@@ -583,7 +602,7 @@ bool Unify(const Automaton& a, const std::vector<int>& f1, const std::vector<int
   std::unordered_set<uint64_t> seen;
   std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> open;
   auto push = [&](UNode n) {
-    *work += 1 + long(n.side[0].size() + n.side[1].size()) / 8;  // a pair of forms costs by its length
+    *work += 8 + long(n.side[0].size() + n.side[1].size());  // note [what a step costs]
     bool done;
     if (!Normalize(a, n.side, &n.tSeen, tRequired, t, nullptr, &done)) return -1;
     if (!done) {
@@ -747,6 +766,7 @@ bool BuildAmbiguity(const Automaton& a, ProductSearch& ps, int id, const std::ve
 Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBudget& budget) {
   Ambiguity amb;
   ProductSearch ps(a, s, FORMS);
+  ps.cap = budget.outerSteps;
   int usteps = 0;
   long uwork = 0;  // pairs of forms made by the unifications
   int contextLeft = budget.context;
@@ -794,6 +814,7 @@ Ambiguity FindAmbiguity(const Automaton& a, const SearchStart& s, const UnifyBud
   amb.pruned |= ps.pruned || amb.exhausted;
   amb.outerSteps = ps.made;
   amb.unifySteps = usteps;
+  amb.contextSteps = budget.context - contextLeft;
   amb.steps = ps.made + usteps + (budget.context - contextLeft);
   amb.work = ps.work + uwork + (budget.context - contextLeft);
   return amb;

@@ -42,7 +42,7 @@ ItemContext FindOwnContext(const Automaton& a, const SearchStart& s, int budget)
 struct Ambiguity {
   bool found = false;
   int steps = 0;
-  int outerSteps = 0, unifySteps = 0;
+  int outerSteps = 0, unifySteps = 0, contextSteps = 0;
   long work = 0;          // steps and items climbed through (the run's budget)
   bool exhausted = false;
   bool pruned = false;    // a bound (steps, form length, climbs) left part of the search out

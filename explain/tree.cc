@@ -63,6 +63,15 @@ StartsWith FindStartsWith(const Automaton& a, int t) {
   return sw;
 }
 
+// note [sentences have a bound]
+// A symbol's shortest string can be exponentially long in the grammar's
+// size (a0 ::= a1 a1. a1 ::= a2 a2. ...), and so can the reductions of an
+// empty one: 40 such rules ask for 2^40 tokens. A sentence is made of at
+// most Tree_sentenceLimit tokens (more would not be read) and
+// Tree_reductionLimit reductions (a chain of unit rules 20,000 deep is a
+// real grammar's shape); past either it is cut off, the caller is told
+// so, and the tokens are neither shown nor fed to the parser.
+
 struct Expander {
   const Automaton& a;
   const StartsWith* sw;
@@ -70,19 +79,30 @@ struct Expander {
   std::vector<int>* tokens;
   std::vector<int>* reductions;
   std::vector<int>* consumedAt;  // per reduction: the tokens before it (when wanted)
+  long tokenRoom = Tree_sentenceLimit;           // tokens still allowed
+  long reductionRoom = Tree_reductionLimit;      // reductions still allowed
+  bool cut = false;                              // the sentence went past its bound
+
+  // Takes one token's (or reduction's) room; false once there is none.
+  bool take(bool token = true) {
+    if (!cut && --(token ? tokenRoom : reductionRoom) < 0) cut = true;
+    return !cut;
+  }
 
   void reduced(int rule) {
+    if (!take(false)) return;
     reductions->push_back(rule);
     if (consumedAt) consumedAt->push_back(int(tokens->size()));
   }
 
   void shortest(int sym) {
+    if (cut) return;
     if (!IsNonterminal(a, sym)) {
-      tokens->push_back(terminalOf(sym));
+      if (take()) tokens->push_back(terminalOf(sym));
       return;
     }
     if (a.shortRule[sym] < 0) {  // derives no string (error, or no rules)
-      tokens->push_back(sym);
+      if (take()) tokens->push_back(sym);
       return;
     }
     Rule* rp = a.rules[a.shortRule[sym]];
@@ -90,8 +110,9 @@ struct Expander {
     reduced(rp->iRule);
   }
   void startingWithT(int sym) {
+    if (cut) return;
     if (!IsNonterminal(a, sym)) {
-      tokens->push_back(t);
+      if (take()) tokens->push_back(t);
       return;
     }
     auto [rule, at] = sw->how.at(sym);
@@ -225,7 +246,7 @@ std::string Tree_frontierText(const Automaton& a, const DerivationTree& tree, in
 }
 
 std::vector<int> Tree_tokens(const Automaton& a, const DerivationTree& tree, int t, int* dotAt,
-                             std::vector<int>* reductions, std::vector<int>* consumedAt) {
+                             std::vector<int>* reductions, std::vector<int>* consumedAt, bool* cut) {
   std::vector<int> tokens;
   StartsWith sw;
   if (t >= 0) sw = FindStartsWith(a, t);
@@ -254,7 +275,7 @@ std::vector<int> Tree_tokens(const Automaton& a, const DerivationTree& tree, int
         ex.startingWithT(node.sym);
         tDone = true;
       } else if (node.token >= 0) {
-        tokens.push_back(node.token);
+        if (ex.take()) tokens.push_back(node.token);
       } else {
         ex.shortest(node.sym);
       }
@@ -269,6 +290,7 @@ std::vector<int> Tree_tokens(const Automaton& a, const DerivationTree& tree, int
     ex.reduced(node.rule);
     stack.pop_back();
   }
+  if (cut) *cut = ex.cut;
   return tokens;
 }
 

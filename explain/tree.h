@@ -32,6 +32,10 @@ struct ChainFrame {
   int dot = 0;
 };
 
+/// The most tokens, and reductions, a sentence of Tree_tokens holds.
+constexpr long Tree_sentenceLimit = 1000;
+constexpr long Tree_reductionLimit = 1000000;
+
 /// Builds the tree of `frames` (outermost first) below the node `at` of
 /// `tree` (or as its root when `at` is -1); returns the leaves after the dot,
 /// innermost first, which are the nodes a unification expands.
@@ -54,9 +58,11 @@ DerivationTree Tree_graft(const DerivationTree& outer, int hole, const Derivatio
 /// shortest terminal string, except the first one after the dot, which
 /// derives a string beginning with `t` when `t` is 0 or more (the t-part).
 /// Returns the tokens (the dot's position in *dotAt) and, in *reductions,
-/// the rules in the order an LR parser reduces them.
+/// the rules in the order an LR parser reduces them. A sentence past its
+/// bound (note [sentences have a bound]) is cut off and *cut set.
 std::vector<int> Tree_tokens(const Automaton& a, const DerivationTree& tree, int t, int* dotAt,
-                             std::vector<int>* reductions, std::vector<int>* consumedAt = nullptr);
+                             std::vector<int>* reductions, std::vector<int>* consumedAt = nullptr,
+                             bool* cut = nullptr);
 
 /// The tree of an LR parse of `tokens`: `reductions` in order, the k-th
 /// after the first `consumedAt[k]` tokens, with the dot before

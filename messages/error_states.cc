@@ -227,7 +227,13 @@ ErrorStates search_stacks(const Grammar* g, const ActionIndex& ix, const std::ve
 // A shortest string of terminals for each nonterminal: the rule that gives
 // the shortest, a class standing for its first member (found by repeating
 // passes over the rules until nothing shortens). `known` is 0 for a
-// nonterminal that derives no string of terminals.
+// nonterminal that derives no string of terminals, or none of at most
+// YIELD_LIMIT: a shortest string can be exponentially long in the
+// grammar's size (a0 ::= a1 a1. a1 ::= a2 a2. ...), and an input that long
+// is no example anyone reads; the states only such inputs reach are left
+// out, as those the search did not reach are.
+constexpr size_t YIELD_LIMIT = 1000;
+
 struct Yields {
   std::vector<std::vector<int>> of;  // by symbol index
   std::vector<char> known;
@@ -255,7 +261,7 @@ Yields shortest_yields(const Grammar* g) {
         }
       }
       const int lhs = rp->lhs->index;
-      if (ok && (!y.known[lhs] || w.size() < y.of[lhs].size())) {
+      if (ok && w.size() <= YIELD_LIMIT && (!y.known[lhs] || w.size() < y.of[lhs].size())) {
         y.of[lhs] = w;
         y.known[lhs] = 1;
         changed = true;
@@ -293,7 +299,7 @@ std::vector<std::vector<int>> state_paths(const Grammar* g, const Yields& y) {
   }
   std::vector<std::vector<int>> paths(n);
   for (int s = 1; s < n; s++) {
-    if (dist[s] < 0) continue;
+    if (dist[s] < 0 || dist[s] > long(YIELD_LIMIT)) continue;
     std::vector<int> syms;
     for (int x = s; x != 0; x = from[x]) syms.push_back(via[x]);
     for (auto it = syms.rbegin(); it != syms.rend(); ++it) {

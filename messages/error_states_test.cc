@@ -35,5 +35,25 @@ TEST(IndexActions, AgreesWithFinalAction) {
   }
 }
 
+// A shortest string of 2^40 tokens (forty rules that each double it): the
+// second pass, after a search stopped at its budget, builds no such input;
+// it leaves out the states only such inputs reach and keeps the others.
+TEST(FindErrorStates, InputsPastTheirBoundAreNotBuilt) {
+  std::string text = "s ::= Y a0 Z.\ns ::= W.\n";
+  for (int i = 0; i < 40; i++)
+    text += "a" + std::to_string(i) + " ::= a" + std::to_string(i + 1) + " a" + std::to_string(i + 1) + ".\n";
+  text += "a40 ::= X.\n";
+  Grammar* g = testing::AnalyseGrammar(text.c_str());
+  ASSERT_NE(nullptr, g);
+  ErrorStates found = FindErrorStates(g, {}, 1);
+  EXPECT_TRUE(found.budgetHit);
+  bool afterY = false;
+  for (const ErrorState& e : found.states) {
+    EXPECT_LE(e.input.size(), 1001u) << "state " << e.state;
+    afterY |= e.input.size() == 2 && g->symbols[e.input[0]]->name == std::string("Y");
+  }
+  EXPECT_TRUE(afterY) << "the state after Y, which a short input reaches";
+}
+
 }  // namespace
 }  // namespace vesk

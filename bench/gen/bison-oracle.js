@@ -97,7 +97,7 @@ function bisonConflicts(text) {
 
 function compare(vesk, grammar, bisonGrammar, timeout) {
   const dir = path.dirname(path.resolve(grammar));
-  const v = spawnSync(vesk, ['-q', '-e', '-p', path.basename(grammar)], { cwd: dir, encoding: 'utf8', maxBuffer: 1 << 28 });
+  const v = spawnSync(vesk, ['-q', '--explain-all', '-p', path.basename(grammar)], { cwd: dir, encoding: 'utf8', maxBuffer: 1 << 28 });
   const b = spawnSync('timeout', [String(timeout), 'bison', '-Wcounterexamples', '-o', '/dev/null', path.basename(bisonGrammar)],
     { cwd: path.dirname(path.resolve(bisonGrammar)), encoding: 'utf8', maxBuffer: 1 << 28 });
   if (b.error || b.status === null) return { error: 'bison did not run' };

@@ -2,7 +2,10 @@
 // The explanation benchmark: what -e adds to a run, beside Bison's
 // counterexamples on the same grammars.
 //
-//   node bench/gen/explain.js VESK [--runs N] [--bison-timeout S] [--no-bison]
+//   node bench/gen/explain.js VESK [--runs N] [--bison-timeout S] [--no-bison] [--all]
+//
+// --all times --explain-all instead of -e (which explains the first 100
+// conflicts in full and lists or counts the others).
 //
 // Grammars: the ANSI C grammar; PostgreSQL's grammar with six groups of
 // conflicting rules added by ambiguous.js on spread-out nonterminals
@@ -19,7 +22,8 @@ const path = require('path');
 const { spawnSync } = require('child_process');
 
 const bench = path.resolve(__dirname, '..');
-const shared = path.resolve(bench, '..', '..', 'shared', 'grammars');
+// The tests' copies of the shared grammars, so that any checkout finds them.
+const shared = path.resolve(bench, '..', 'tests', 'grammars');
 
 function median(xs) {
   const s = [...xs].sort((a, b) => a - b);
@@ -42,6 +46,7 @@ function main(argv) {
   const runs = Number(opt('--runs', 11));
   const bisonTimeout = Number(opt('--bison-timeout', 600));
   const withBison = !argv.includes('--no-bison');
+  const explain = argv.includes('--all') ? '--explain-all' : '-e';
   const out = path.join(bench, 'out', 'explain');
   fs.mkdirSync(out, { recursive: true });
 
@@ -62,17 +67,19 @@ function main(argv) {
     let text = '';
     for (let i = 0; i < runs; i++) {
       plain.push(timeRun(vesk, ['-q', `${name}.y`], out).ms);
-      const e = timeRun(vesk, ['-q', '-e', `${name}.y`], out);
+      const e = timeRun(vesk, ['-q', explain, `${name}.y`], out);
       explained.push(e.ms);
       text = e.r.stderr;
     }
     const summary = text.split('\n').filter((l) => /^\d+ conflicts?:/.test(l))[0] || '(no conflicts)';
     const spent = (text.match(/stopped at its budget/g) || []).length;
-    const blocks = (text.match(/: (conflict|precedence settled the conflict) in state/g) || []).length;
-    console.log(`${name}: vesk -q ${median(plain).toFixed(1)} ms, with -e ${median(explained).toFixed(1)} ms ` +
+    const heads = text.split('\n').filter((l) => /: (conflict|precedence settled the conflict) in state/.test(l));
+    const listed = heads.filter((l) => l.endsWith(', not explained')).length;
+    const blocks = `${heads.length - listed}${listed ? ` + ${listed} listed` : ''}`;
+    console.log(`${name}: vesk -q ${median(plain).toFixed(1)} ms, with ${explain} ${median(explained).toFixed(1)} ms ` +
       `(added ${(median(explained) - median(plain)).toFixed(1)} ms, median of ${runs})`);
     console.log(`  ${blocks} blocks; ${summary}; ${spent} searches stopped at their budget; ` +
-      `peak ${peak(['-q', `${name}.y`]).toFixed(1)} MB, with -e ${peak(['-q', '-e', `${name}.y`]).toFixed(1)} MB`);
+      `peak ${peak(['-q', `${name}.y`]).toFixed(1)} MB, with ${explain} ${peak(['-q', explain, `${name}.y`]).toFixed(1)} MB`);
     if (!withBison) continue;
     const t = timeRun('timeout', [String(bisonTimeout), '/usr/bin/time', '-f', '%e s %M KB', 'bison',
       '-Wcounterexamples', '-o', '/dev/null', `${name}.bison.y`], out);

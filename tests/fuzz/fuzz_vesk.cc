@@ -16,11 +16,12 @@
 //
 // note [options in the input]
 // An input whose first line is "//!" followed by letters runs with those
-// letters as options: b c g l M p q r s t (e.g. "//!cg"), and u for
+// letters as options: b c e g l M p q r s t (e.g. "//!cg"), and u for
 // --update-errors. The line is a comment to the grammar reader, so every
-// input is still a plain grammar file. -e is left out until the
-// explanations have a bound: forty operators without precedence (1,600
-// conflicts) keep them busy 13 s here, past libFuzzer's slow-unit limit.
+// input is still a plain grammar file. With -e the explanations are
+// bounded in work (notes [how many are explained] and [what a step costs]
+// in explain/explain.cc and explain/search.cc): the hardest benchmark
+// grammars take 24 to 36 s in this build, under the 60 s of run.sh.
 //
 // note [a messages file in the input]
 // The messages file that %error_messages names is a second file, which no
@@ -91,7 +92,7 @@ std::vector<std::string> input_options(const std::string& text) {
   std::vector<std::string> opts;
   if (text.compare(0, 3, "//!") != 0) return opts;
   for (size_t i = 3; i < text.size() && text[i] != '\n'; i++) {
-    if (text[i] == 0 || !strchr("bcglMpqrstu", text[i])) continue;
+    if (text[i] == 0 || !strchr("bceglMpqrstu", text[i])) continue;
     std::string o = text[i] == 'u' ? std::string("--update-errors") : std::string("-") + text[i];
     bool seen = false;
     for (auto& x : opts) seen |= x == o;

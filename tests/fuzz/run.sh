@@ -39,9 +39,13 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d /dev/shm/vesk-fuzz-
 export VESK_FUZZ_WORK=$work
 
 # Fork mode runs the workers as separate processes and sums their counts;
-# a crash, a timeout or an out-of-memory in any of them ends the run.
+# a crash, a timeout or an out-of-memory in any of them ends the run. A
+# run is slow only when it is a hang (-report_slow_units, 10 s by default,
+# would save as a finding any input that takes a tenth of a second
+# natively: -e on a large grammar spends its budget, about 1 s natively
+# and up to 40 s in this instrumented build, by design).
 (cd "$build" && ./vesk_fuzz -fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 \
-    -ignore_ooms=0 -max_total_time="$secs" -timeout=60 -rss_limit_mb=4096 \
+    -ignore_ooms=0 -max_total_time="$secs" -timeout=60 -report_slow_units=60 -rss_limit_mb=4096 \
     -dict="$here/vesk.dict" -artifact_prefix="$build/artifacts/" \
     -print_final_stats=1 corpus seeds) >"$log" 2>&1
 status=$?

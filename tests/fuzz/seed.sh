@@ -33,7 +33,7 @@ done
 # Every option once, on the target's own seeds (small, and they use every
 # kind of declaration).
 for g in "$here"/seeds/*.y; do
-  for o in b c g l p q r s t M u cr gs bpq; do add "$g" "$o"; n=$((n + 1)); done
+  for o in b c e g l p q r s t M u cr gs bpq ep eq; do add "$g" "$o"; n=$((n + 1)); done
 done
 # The grammars with a messages file, the file carried in the input (note [a
 # messages file in the input] in fuzz_vesk.cc): as they are, without default
