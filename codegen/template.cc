@@ -236,8 +236,10 @@ void tplt_xfer(const char* name, FILE* in, LineWriter* out) {
 namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The marker at `line` ("if", "else", "endif") and, for "if", its argument;
-// false for any other line.
+// The marker at `line` ("if", "else", "endif") and its argument; false for
+// any other line. The markers of other preprocessors ("//#elif") count
+// too, to be refused: copied as comments, they would lose their regions
+// without a word. "//#region" and the like stay comments.
 bool read_marker(const char* line, size_t n, std::string* word, std::string* arg) {
   size_t i = 0;
   while (i < n && is_blank(line[i])) i++;
@@ -250,7 +252,9 @@ bool read_marker(const char* line, size_t n, std::string* word, std::string* arg
   word->assign(line + i, w - i);
   while (w < end && is_blank(line[w])) w++;
   arg->assign(line + w, end - w);
-  return *word == "if" || *word == "else" || *word == "endif";
+  for (const char* known : {"if", "else", "endif", "elif", "elsif", "elseif", "ifdef", "ifndef"})
+    if (*word == known) return true;
+  return false;
 }
 
 void set_fault(TemplateCopy* copy, const std::string& what) {
@@ -259,6 +263,14 @@ void set_fault(TemplateCopy* copy, const std::string& what) {
 
 // Handles one marker line.
 void take_marker(TemplateCopy* copy, const std::string& word, const std::string& arg) {
+  if (word != "if" && word != "else" && word != "endif") {
+    set_fault(copy, "\"//#" + word + "\" is no marker: the markers are \"//#if\", \"//#else\" and \"//#endif\"");
+    return;
+  }
+  if (word == "else" && arg.compare(0, 2, "if") == 0) {
+    set_fault(copy, "\"//#else\" takes no condition: nest an \"//#if\" in it");
+    return;
+  }
   if (word == "if") {
     // Terms joined by "||": the region keeps its lines when any term holds.
     bool any = false;

@@ -143,6 +143,10 @@ test('a template with an unknown condition or an unmatched marker is refused, na
     [`//#if nothing\n//#endif\n${template}`, 'line 1: unknown condition "nothing"'],
     [`${template}//#endif\n`, `line ${template.split('\n').length}: "//#endif" without "//#if"`],
     [`//#if !small\n${template}`, 'line 1: a "//#if" without its "//#endif"'],
+    // Markers of other preprocessors would be copied as comments, their regions lost.
+    [`//#if lexer\n//#elif small\n//#endif\n${template}`, 'line 2: "//#elif" is no marker: the markers are "//#if", "//#else" and "//#endif"'],
+    [`//#ifdef small\n${template}`, 'line 1: "//#ifdef" is no marker: the markers are "//#if", "//#else" and "//#endif"'],
+    [`//#if lexer\n//#else if small\n//#endif\n${template}`, 'line 2: "//#else" takes no condition: nest an "//#if" in it'],
   ];
   for (const [text, fault] of cases) {
     const dir = tempDir('marker');
