@@ -16,6 +16,7 @@ struct acttab;
 struct ParserFiles {
   FILE* tmpl = nullptr;  // read section by section
   FILE* out = nullptr;   // the parser file, suffix ".js"
+  std::string tmplName;  // the template's file name, for its messages
 };
 
 /// The packed action table and the range of the state offsets placed in it.

@@ -275,6 +275,7 @@ bool is_free_parser_name(const char* s) {
 std::string stack_size_fault(const char* text, const char* include) {
   enum { OTHER, OPERAND, DOT } prev = OTHER;  // what the last token was
   std::string prevText;
+  std::string open;  // the brackets not yet closed, innermost last
   for (const char* p = text; *p;) {
     const char c = *p;
     if (IsSpace(c)) {
@@ -304,14 +305,25 @@ std::string stack_size_fault(const char* text, const char* include) {
     } else if (id_start(c)) {
       while (id_part(*p)) p++;
       const std::string word(start, p);
-      if (prev != DOT && !is_js_variable_name(word.c_str())) {
+      // Keywords that are values themselves, as "null" is.
+      static const char* const kValueWords[] = {"true", "false", "null", "this"};
+      const bool literal = listed(kValueWords, word.c_str());
+      if (prev != DOT && !literal && !is_js_variable_name(word.c_str())) {
         prev = OTHER;  // a keyword: typeof, void, new ... take an operand
+        prevText = word;
         continue;
       }
-      if (prev != DOT && !listed(kNumberGlobals, word.c_str()) && !has_word(include, word))
+      if (prev != DOT && !literal && !listed(kNumberGlobals, word.c_str()) && !has_word(include, word))
         return "\"" + word + "\" is neither a number nor a name that JavaScript or the %include code defines";
     } else {
       p++;
+      if (strchr("([{", c)) open += c;
+      if (const char* closer = strchr(")]}", c)) {
+        const char opener = "([{"[closer - ")]}"];
+        if (open.empty()) return "\"" + std::string(1, c) + "\" closes no bracket";
+        if (open.back() != opener) return "\"" + std::string(1, c) + "\" cannot close \"" + open.back() + "\"";
+        open.pop_back();
+      }
       // A closing bracket ends an operand, as "(1)" or "a[0]" does.
       prev = c == '.' ? DOT : (c == ')' || c == ']') ? OPERAND : OTHER;
       prevText.assign(1, c);
@@ -324,6 +336,10 @@ std::string stack_size_fault(const char* text, const char* include) {
     prev = OPERAND;
     prevText = token;
   }
+  // The text ends inside brackets, or with an operator, a dot or a keyword
+  // that waits for an operand: the parser file would not load.
+  if (!open.empty()) return "the \"" + std::string(1, open.back()) + "\" is not closed";
+  if (prev != OPERAND && !prevText.empty()) return "\"" + prevText + "\" at its end has no operand after it";
   return "";
 }
 
@@ -350,16 +366,18 @@ int check_js_declarations(Grammar* g) {
     Diag_error(g, DeclLine(g, &g->tokenPrefix),
                "The %%token_prefix \"%s\" cannot begin a JavaScript name.", g->tokenPrefix);
   }
-  if (g->stackSize && is_blank(g->stackSize)) {
-    Diag_error(g, DeclLine(g, &g->stackSize),
-               "The %%stack_size \"%s\" is empty: it must give the stack limit.", g->stackSize);
-  } else if (const std::string fault = g->stackSize ? stack_size_fault(g->stackSize, g->include) : "";
-             !fault.empty()) {
+  if (g->stackSize) {
     const int line = DeclLine(g, &g->stackSize);
-    Diag_error(g, line, "The %%stack_size \"%s\" cannot give the stack limit: %s.", g->stackSize, fault.c_str());
-    Diag_note(g, line,
-              "the text is the JavaScript expression of the limit, as in %%stack_size 500 or "
-              "%%stack_size {50*2}; 0 lets the stack grow as needed.");
+    const bool blank = is_blank(g->stackSize);
+    const std::string fault = blank ? "" : stack_size_fault(g->stackSize, g->include);
+    if (blank)
+      Diag_error(g, line, "The %%stack_size \"%s\" is empty: it must give the stack limit.", g->stackSize);
+    else if (!fault.empty())
+      Diag_error(g, line, "The %%stack_size \"%s\" cannot give the stack limit: %s.", g->stackSize, fault.c_str());
+    if (blank || !fault.empty())
+      Diag_note(g, line,
+                "the text is the JavaScript expression of the limit, as in %%stack_size 500 or "
+                "%%stack_size {50*2}; 0 lets the stack grow as needed.");
   }
   const char* prefix = g->tokenPrefix ? g->tokenPrefix : "";
   const char* parserName = g->name ? g->name : "Parse";

@@ -48,12 +48,14 @@ TEST(JsNames, DeclarationsReportedOnceEach) {
       {nullptr, "TK-", nullptr,
        "g.y:0: The %token_prefix \"TK-\" cannot begin a JavaScript name.\n"},
       {nullptr, "1_", "", "g.y:0: The %token_prefix \"1_\" cannot begin a JavaScript name.\n"
-                          "g.y:0: The %stack_size \"\" is empty: it must give the stack limit.\n"},
+                          "g.y:0: The %stack_size \"\" is empty: it must give the stack limit.\n"
+                          "g.y:0: note: the text is the JavaScript expression of the limit, as in %stack_size 500 or %stack_size {50*2}; 0 lets the stack grow as needed.\n"},
       // Any expression may give the limit; only a blank text cannot.
       {nullptr, nullptr, "50*2", ""},
       {nullptr, nullptr, "1e3", ""},
       {nullptr, nullptr, " \n\t ",
-       "g.y:0: The %stack_size \" \n\t \" is empty: it must give the stack limit.\n"},
+       "g.y:0: The %stack_size \" \n\t \" is empty: it must give the stack limit.\n"
+       "g.y:0: note: the text is the JavaScript expression of the limit, as in %stack_size 500 or %stack_size {50*2}; 0 lets the stack grow as needed.\n"},
   };
   for (const Case& c : cases) {
     Grammar g;
@@ -87,6 +89,14 @@ TEST(JsNames, StackSizeFaultsNameTheirPart) {
       {"'a' 1", nullptr, "\"'a'\" and \"1\" stand side by side with no operator between them"},
       {" \"1e3 \" ", nullptr, ""},
       {"'ten'", nullptr, "the string 'ten' is no number"},
+      {"-7 + (Math.min(1, [2][0]))", nullptr, ""},
+      {"7 +", nullptr, "\"+\" at its end has no operand after it"},
+      {"Math.", nullptr, "\".\" at its end has no operand after it"},
+      {"7 + typeof", nullptr, "\"typeof\" at its end has no operand after it"},
+      {"Math.min(7, 9", nullptr, "the \"(\" is not closed"},
+      {"7)", nullptr, "\")\" closes no bracket"},
+      {"[7)", nullptr, "\")\" cannot close \"[\""},
+      {"DEPTH || null", "const DEPTH = 5;", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.fault, stack_size_fault(c.text, c.include)) << c.text;
   Grammar g;

@@ -322,20 +322,22 @@ void write_syntax_error(LineWriter* out, Grammar* g) {
 // after its 15th separator follows the %code (the CommonJS template closes
 // there the function that gives %include and %code one scope).
 bool OpenParserFiles(Grammar* g, ParserFiles* files) {
-  FILE* in = tplt_open(g);
+  std::string tmplName;
+  FILE* in = tplt_open(g, &tmplName);
   if (!in) return false;
   FILE* fp = file_open(g, ".js", "wb");
   if (!fp) {
     fclose(in);
     return false;
   }
-  *files = ParserFiles{in, fp};
+  *files = ParserFiles{in, fp, tmplName};
   return true;
 }
 
 void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<int>* origins) {
   FILE* in = files->tmpl;
   FILE* fp = files->out;
+  const std::string tmplName = files->tmpl ? files->tmplName : "";
   *files = ParserFiles{};
   LineWriter w{fp, 1};
   LineWriter* out = &w;
@@ -414,11 +416,19 @@ void ReportTable(Grammar* g, ParserFiles* files, PackedTables* pk, std::vector<i
   tplt_xfer(name, in, out, &copy);
 
   tplt_finish(&copy);
-  if (!copy.fault.empty()) Diag_message(g, "The parser driver template is faulty at %s.\n", copy.fault.c_str());
+  if (!copy.fault.empty()) {
+    Diag_message(g, "The parser driver template is faulty at %s.\n", copy.fault.c_str());
+    std::string facts;
+    for (size_t i = 0; i < copy.facts.size(); i++)
+      facts.append(i == 0 ? "" : i + 1 == copy.facts.size() ? " and " : ", ").append(copy.facts[i].name);
+    Diag_note(g, -1, "the template is \"%s\"; the facts that \"//#if\" may test are %s.", tmplName.c_str(),
+              facts.c_str());
+  }
   // The small form's tables have a layout of their own (note [small
   // tables]): a template that never tests for that form would misread them.
   if (g->opts.smallflag && std::find(copy.tested.begin(), copy.tested.end(), "small") == copy.tested.end()) {
     Diag_message(g, "The template does not know the small form: --small needs one that tests it (\"//#if small\").\n");
+    Diag_note(g, -1, "the template is \"%s\".", tmplName.c_str());
   }
 
   fclose(in);

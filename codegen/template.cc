@@ -118,15 +118,18 @@ FILE* open_template_file(const char* name) {
 }
 
 // The template `name` beside the program's own file or in the installed data
-// directory, or null.
-FILE* open_installed_template(const char* argv0, const char* name) {
+// directory, or null; its file name goes to `opened`.
+FILE* open_installed_template(const char* argv0, const char* name, std::string* opened) {
   std::string program = real_program(argv0);
   size_t slash = program.rfind('/');
   if (slash == std::string::npos) return nullptr;
   std::string dir = program.substr(0, slash);
   for (const std::string& candidate : {dir + "/" + name, dir + "/../share/vesk/" + name}) {
     if (access(candidate.c_str(), R_OK) != 0) continue;
-    if (FILE* in = open_template_file(candidate.c_str())) return in;
+    if (FILE* in = open_template_file(candidate.c_str())) {
+      *opened = candidate;
+      return in;
+    }
   }
   return nullptr;
 }
@@ -140,9 +143,12 @@ std::string resolved_folder(const std::string& dir) {
 }
 }  // namespace
 
-FILE* tplt_open(Grammar* g) {
+FILE* tplt_open(Grammar* g, std::string* opened) {
+  std::string unused;
+  if (!opened) opened = &unused;
   if (g->opts.user_templatename) {
     const char* user_templatename = g->opts.user_templatename->c_str();
+    *opened = user_templatename;
     if (access(user_templatename, R_OK) != 0) {
       Diag_message(g, "Can't find the parser driver template file \"%s\".\n", user_templatename);
       return nullptr;
@@ -173,7 +179,8 @@ FILE* tplt_open(Grammar* g) {
     }
   }
   FILE* in = chosen.empty() ? nullptr : open_template_file(chosen.c_str());
-  if (!in && besideProgram) in = open_installed_template(g->argv0, name);
+  if (in) *opened = chosen;
+  if (!in && besideProgram) in = open_installed_template(g->argv0, name, opened);
   if (!in) {
     if (chosen.empty()) {
       Diag_message(g, "Can't find the parser driver template file \"%s\".\n", name);
@@ -229,8 +236,10 @@ void tplt_xfer(const char* name, FILE* in, LineWriter* out) {
 namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The marker at `line` ("if", "else", "endif") and, for "if", its argument;
-// false for any other line.
+// The marker at `line` ("if", "else", "endif") and its argument; false for
+// any other line. The markers of other preprocessors ("//#elif") count
+// too, to be refused: copied as comments, they would lose their regions
+// without a word. "//#region" and the like stay comments.
 bool read_marker(const char* line, size_t n, std::string* word, std::string* arg) {
   size_t i = 0;
   while (i < n && is_blank(line[i])) i++;
@@ -243,7 +252,9 @@ bool read_marker(const char* line, size_t n, std::string* word, std::string* arg
   word->assign(line + i, w - i);
   while (w < end && is_blank(line[w])) w++;
   arg->assign(line + w, end - w);
-  return *word == "if" || *word == "else" || *word == "endif";
+  for (const char* known : {"if", "else", "endif", "elif", "elsif", "elseif", "ifdef", "ifndef"})
+    if (*word == known) return true;
+  return false;
 }
 
 void set_fault(TemplateCopy* copy, const std::string& what) {
@@ -252,6 +263,14 @@ void set_fault(TemplateCopy* copy, const std::string& what) {
 
 // Handles one marker line.
 void take_marker(TemplateCopy* copy, const std::string& word, const std::string& arg) {
+  if (word != "if" && word != "else" && word != "endif") {
+    set_fault(copy, "\"//#" + word + "\" is no marker: the markers are \"//#if\", \"//#else\" and \"//#endif\"");
+    return;
+  }
+  if (word == "else" && arg.compare(0, 2, "if") == 0) {
+    set_fault(copy, "\"//#else\" takes no condition: nest an \"//#if\" in it");
+    return;
+  }
   if (word == "if") {
     // Terms joined by "||": the region keeps its lines when any term holds.
     bool any = false;

@@ -25,8 +25,9 @@ char* pathsearch(const char* argv0, const char* name, int mode);
 /// Finds and opens the driver template (-T, the grammar's ".lt" file,
 /// ./veskpar.js, beside the program, beside the program's resolved file or in
 /// its installed data directory; veskpar-esm.js in their place with -m). On
-/// failure reports it, counts an error and returns null.
-FILE* tplt_open(Grammar* g);
+/// failure reports it, counts an error and returns null. The name of the
+/// file opened goes to `opened` when given, for later messages.
+FILE* tplt_open(Grammar* g, std::string* opened = nullptr);
 
 /// Copies the template up to its next "%%" separator line (or its end) to
 /// `out`, writing `name` for every "Parse" not preceded by a letter.

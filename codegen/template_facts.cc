@@ -38,9 +38,6 @@ std::vector<TemplateFact> template_facts(const Grammar* g) {
                     !g->errorTexts && !g->stackOverflow && !g->repair && !has_destructors(g) &&
                     !g->usesSymbolCodes;
   return {
-      {"lean", lean},
-      {"empty_rules", has_empty_rules(g)},
-      {"small", small},
       {"lexer", g->lexer != nullptr},
       {"locations", g->usesLocations != 0},
       {"fallback", g->hasFallback != 0},
@@ -50,9 +47,12 @@ std::vector<TemplateFact> template_facts(const Grammar* g) {
       {"parse_failure", g->parseFailure != nullptr},
       {"messages", g->errorTexts != nullptr},
       {"stack_overflow", g->stackOverflow != nullptr},
-      {"repair", !small || g->repair != nullptr},
-      {"expected", !small || g->syntaxError != nullptr || g->errorTexts != nullptr || g->repair != nullptr},
+      {"empty_rules", has_empty_rules(g)},
+      {"small", small},
       {"trace", !small},
+      {"expected", !small || g->syntaxError != nullptr || g->errorTexts != nullptr || g->repair != nullptr},
+      {"repair", !small || g->repair != nullptr},
+      {"lean", lean},
   };
 }
 

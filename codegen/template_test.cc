@@ -213,14 +213,27 @@ struct InTempDir : ::testing::Test {
   void Put(const std::string& path, const std::string& text) { testing::WriteFile(path, text); }
 
   // The first line of the template that tplt_open picks, and its messages.
+  // The name it gives for the file (which later messages name) must be
+  // that of the file it opened: both begin with the same line.
   std::string Open(std::string* err) {
     ::testing::internal::CaptureStderr();
-    FILE* fp = tplt_open(&g);
+    std::string opened;
+    FILE* fp = tplt_open(&g, &opened);
     *err = ::testing::internal::GetCapturedStderr();
     if (!fp) return "(none)";
+    const std::string s = FirstLine(fp);
+    fclose(fp);
+    FILE* named = fopen(opened.c_str(), "rb");
+    EXPECT_NE(nullptr, named) << "tplt_open named \"" << opened << "\"";
+    if (named) {
+      EXPECT_EQ(s, FirstLine(named)) << opened;
+      fclose(named);
+    }
+    return s;
+  }
+  static std::string FirstLine(FILE* fp) {
     char line[256] = "";
     if (!fgets(line, sizeof line, fp)) line[0] = 0;
-    fclose(fp);
     std::string s = line;
     if (!s.empty() && s.back() == '\n') s.pop_back();
     return s;

@@ -123,6 +123,8 @@ void ArgToken(ReaderState* rs, const char* token) {
     value = token;
   } else {
     ReaderError(rs, "Illegal argument to %%%s: %s", rs->declKeyword, token);
+    ReaderNote(rs, rs->tokenLine, "%%%s takes a word or a number, a \"string\" or a {text in braces}.",
+               rs->declKeyword);
     rs->state = RS_RESYNC;
     return;
   }

@@ -2,6 +2,7 @@
 // with their line directives, precedences, fallbacks, wildcard and classes.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "core/tables.h"
@@ -33,9 +34,13 @@ TEST(DeclStates, EveryMessageWithItsLine) {
        "F:1: Unknown declaration keyword: \"%Name\".\n"
        "F:2: Unknown declaration keyword: \"%foo\".\n"
        "F:3: Unknown declaration keyword: \"%ifdef\".\n"},
-      {"%name .\n%include ::=",
+      {"%name .\n%include ::=\n%stack_size -5",
        "F:1: Illegal argument to %name: .\n"
-       "F:2: Illegal argument to %include: ::=\n"},
+       "F:1: note: %name takes a word or a number, a \"string\" or a {text in braces}.\n"
+       "F:2: Illegal argument to %include: ::=\n"
+       "F:2: note: %include takes a word or a number, a \"string\" or a {text in braces}.\n"
+       "F:3: Illegal argument to %stack_size: -\n"
+       "F:3: note: %stack_size takes a word or a number, a \"string\" or a {text in braces}.\n"},
       {"%left A B.\n%right B c.",
        "F:2: Symbol \"B\" has already be given a precedence.\n"
        "F:2: Can't assign a precedence to \"c\".\n"},
@@ -49,7 +54,8 @@ TEST(DeclStates, EveryMessageWithItsLine) {
       {"%type x {int}\n%type x {long}\nx ::= B. { c }\n",
        "F:2: Symbol %type \"x\" already defined\n"},
       // A message quotes a UTF-8 character whole.
-      {"%name \xc3\x9cn\xc3\xaf\n", "F:1: Illegal argument to %name: \xc3\x9c\n"},
+      {"%name \xc3\x9cn\xc3\xaf\n", "F:1: Illegal argument to %name: \xc3\x9c\n"
+       "F:1: note: %name takes a word or a number, a \"string\" or a {text in braces}.\n"},
       {"%fallback ID A B.\n%fallback X B c.",
        "F:2: More than one fallback assigned to token B\n"
        "F:2: %fallback argument \"c\" should be a token\n"},
@@ -72,8 +78,10 @@ TEST(DeclStates, EveryMessageWithItsLine) {
     Grammar* g;
     std::string got = Messages(c.grammar, &g);
     EXPECT_EQ(got, c.messages) << "grammar: " << c.grammar;
+    // Each line is an error, but for the notes, which are not counted.
     int lines = 0;
-    for (char ch : got) lines += ch == '\n';
+    std::istringstream in(got);
+    for (std::string line; std::getline(in, line);) lines += line.find(": note: ") == std::string::npos;
     EXPECT_EQ(g->errorCnt, lines) << "grammar: " << c.grammar;
   }
 }

@@ -1407,6 +1407,12 @@ Parse.prototype.repair = function (on, options) {
   if (this.yyguard < 2) yyUpdateGuard(this);
   return this;
 };
+//#else
+//#if syntax_error
+/* No repair in this file: %syntax_error code that reads this.lastRepair,
+** as it may where repair is kept, reads that no repair was made. */
+Parse.prototype.lastRepair = null;
+//#endif
 //#endif
 
 //#if !lean

@@ -386,6 +386,8 @@ test('vesk takes the stack sizes that JavaScript reads as numbers', () => {
     ['{Number.MAX_SAFE_INTEGER}'], ['{" 0x7 "}'], ['{""}'], ['{"abc"}'],
     ['00'], ['{08}'], ['{7k}'], ['{7 0}'], ['unlimited'], ['{undefined}'], ['{DEPTH}'], ['{0x}'],
     ['{DEPTH 1}', 'const DEPTH = 7;'], ['{Math.min(7, 9) 2}'],
+    ['{-7}'], ['{(7)}'], ['{[7][0]}'], ['{7 +}'], ['{7 *}'], ['{Math.}'], ['{(7}'], ['{7)}'], ['{Math.min(7, 9}'],
+    ['{Math.min(7, 9]}'], ['{[7)}'], ['{7,}'], ['{typeof}'],
     ['0\n%stack_size 0', '', '00'],
   ];
   for (const [text, include = '', joined] of cases) {

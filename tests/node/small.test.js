@@ -127,17 +127,26 @@ test('a template that does not know the small form is refused with --small', () 
   const mini = path.join(SOURCE_DIR, 'tests', 'templates', 'mini.js');
   const g = generate(BASE, { flags: ['-q', '--small'], template: mini, allowFailure: true });
   assert.equal(g.status, 1);
-  assert.match(g.stderr, /^The template does not know the small form: --small needs one that tests it \("\/\/#if small"\)\.\n/);
+  assert.equal(g.stderr, 'The template does not know the small form: --small needs one that tests it ("//#if small").\n' +
+    `note: the template is "${mini}".\n`);
   assert.equal(generate(BASE, { flags: ['-q'], template: mini }).status, 0);
 });
 
-test('a template with an unknown condition or an unmatched marker is refused, naming the line', () => {
+// The facts as the guide lists them, for the note that follows a fault.
+const FACTS = 'lexer, locations, fallback, wildcard, error_symbol, syntax_error, parse_failure, messages, ' +
+  'stack_overflow, empty_rules, small, trace, expected, repair and lean';
+
+test('a template with an unknown condition or an unmatched marker is refused, naming the line and the file', () => {
   const template = fs.readFileSync(path.join(SOURCE_DIR, 'tests', 'templates', 'mini.js'), 'utf8');
   const cases = [
     [`//#if lexer\n${template}//#endif\n`, null],
     [`//#if nothing\n//#endif\n${template}`, 'line 1: unknown condition "nothing"'],
     [`${template}//#endif\n`, `line ${template.split('\n').length}: "//#endif" without "//#if"`],
     [`//#if !small\n${template}`, 'line 1: a "//#if" without its "//#endif"'],
+    // Markers of other preprocessors would be copied as comments, their regions lost.
+    [`//#if lexer\n//#elif small\n//#endif\n${template}`, 'line 2: "//#elif" is no marker: the markers are "//#if", "//#else" and "//#endif"'],
+    [`//#ifdef small\n${template}`, 'line 1: "//#ifdef" is no marker: the markers are "//#if", "//#else" and "//#endif"'],
+    [`//#if lexer\n//#else if small\n//#endif\n${template}`, 'line 2: "//#else" takes no condition: nest an "//#if" in it'],
   ];
   for (const [text, fault] of cases) {
     const dir = tempDir('marker');
@@ -148,7 +157,8 @@ test('a template with an unknown condition or an unmatched marker is refused, na
       assert.equal(g.status, 0, g.stderr);
     } else {
       assert.equal(g.status, 1, fault);
-      assert.equal(g.stderr, `The parser driver template is faulty at ${fault}.\n`);
+      assert.equal(g.stderr, `The parser driver template is faulty at ${fault}.\n` +
+        `note: the template is "${path.join(dir, 'bad.js')}"; the facts that "//#if" may test are ${FACTS}.\n`);
     }
   }
 });
@@ -260,6 +270,29 @@ test('the small form leaves out tracing, expected() and repair, and keeps the re
   assert.equal(feed(t, 'NUM=1'), 1);
   // A token code that is no terminal is the caller's bug.
   assert.throws(() => p.parse(99), RangeError);
+});
+
+// A %syntax_error written for the full form reads this.lastRepair as the
+// guide's example does (null: no repair was made); the small form of a
+// grammar without %repair has no repair, and must read the same.
+test('%syntax_error code that reads this.lastRepair runs alike in both forms', () => {
+  const grammar = `%syntax_error {
+  const repaired = this.lastRepair !== null && this.lastRepair.length > 0;
+  this.yyextra.push(repaired ? 'repaired' : this.errorMessage());
+}
+prog ::= list.
+list ::= .
+list ::= list item.
+item ::= NUM SEMI.
+item ::= error SEMI.
+`;
+  for (const [form, flags] of Object.entries(FORMS)) {
+    const P = require(generate(grammar, { flags: ['-q', ...flags], tag: `lastrepair-${form}` }).js);
+    const seen = [];
+    feed(new P(), 'NUM SEMI SEMI NUM SEMI NUM SEMI NUM NUM SEMI', seen);
+    assert.equal(seen.length, 2, form);
+    for (const m of seen) assert.match(m, /^unexpected (SEMI|NUM)/, form);
+  }
 });
 
 // The small driver refuses no calls from the grammar's code; one that
