@@ -20,8 +20,9 @@
 // The npm package's default WebAssembly module is built with VESK_LEAN:
 // without the conflict explanations (-e, --explain-all), the built-in lexer
 // (%lexer), the error messages (%error_messages, --list-errors,
-// --update-errors), the TypeScript declarations (-t), the source map (-M)
-// and the reprint (-g), which together are over half of its code, and
+// --update-errors), the TypeScript declarations (-t), the source map (-M),
+// the reprint (-g), the statistics (-s) and the help (--help), which
+// together are over half of its code, and
 // compiled for size, which
 // makes its analysis about two times slower. A run that needs what it
 // leaves out, or whose grammar has more than kLeanRules rules (where the
@@ -172,7 +173,9 @@ int run_steps(Grammar* g) {
 #endif
     OutputFiles_finish(g, g->errorCnt == g->designErrorCnt);  // all the files, or none
   }
+#ifndef VESK_LEAN
   if (opts.statistics) PrintStatistics(g);
+#endif
   // "1 parsing conflicts." too: the text does not change with the count.
   if (g->nConflict > 0) {
     fprintf(stderr, "%d parsing conflicts.\n", g->nConflict);
@@ -200,15 +203,17 @@ int vesk_main(int argc, char** argv) {
   if (argv && argv[0] && OptInit(argv, options.data(), stderr) > 0) return 1;
 #ifdef VESK_LEAN
   if (opts.explainflag || opts.explainAll || opts.listErrors || opts.updateErrors || opts.declarationsflag ||
-      opts.sourcemapflag || opts.rpflag)
+      opts.sourcemapflag || opts.rpflag || opts.help || opts.statistics)
     return hand_over();  // note [the lean build]
 #endif
+#ifndef VESK_LEAN
   if (opts.help) {
     printf("%s", usage);
     printf("Writes the parser grammar.js and the report grammar.out. Options:\n");
     OptPrint(stdout);
     return 0;
   }
+#endif
   if (opts.version) {
     printf("Vesk version 1.0\n");
     return 0;

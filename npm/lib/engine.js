@@ -13,7 +13,8 @@ const TEMPLATES = ['veskpar.js', 'veskpar-esm.js'];
 // a run that needs the conflict explanations (-e, --explain-all), the
 // built-in lexer (%lexer), the error messages (%error_messages,
 // --list-errors, --update-errors), the declarations (-t), the source map
-// (-M) or the reprint (-g), or whose grammar has over 100
+// (-M), the reprint (-g), the statistics (-s) or the help (--help), or
+// whose grammar has over 100
 // rules (note [the lean build] in driver/run.cc). The lean one hands over
 // before it has written any file; what it printed is dropped, and the full
 // one runs afresh.

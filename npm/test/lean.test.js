@@ -35,6 +35,8 @@ const handedOver = [
   ['-t', { 'g.y': CALC }, ['-m', '-t', 'g.y']],
   ['-M', { 'g.y': CALC }, ['-M', '-l', 'g.y']],
   ['-g', { 'g.y': CALC }, ['-g', 'g.y']],
+  ['-s', { 'g.y': CALC }, ['-q', '-s', 'g.y']],
+  ['--help', {}, ['--help']],
   ['--explain-all', { 'g.y': CONFLICT }, ['--explain-all', 'g.y']],
   ['--list-errors', { 'g.y': CALC }, ['--list-errors', 'g.y']],
   ['--update-errors', { 'g.y': MESSAGES, 'calc.messages': '' }, ['--update-errors', 'g.y']],
@@ -49,16 +51,15 @@ const handedOver = [
 
 const kept = [
   ['a plain run', { 'g.y': CALC }, ['g.y']],
-  ['-q -s', { 'g.y': CALC }, ['-q', '-s', 'g.y']],
+  ['-q', { 'g.y': CALC }, ['-q', 'g.y']],
   ['-m -l -c', { 'g.y': CALC }, ['-m', '-l', '-c', 'g.y']],
   ['--small', { 'g.y': CALC }, ['--small', 'g.y']],
   ['-x', {}, ['-x']],
-  ['--help', {}, ['--help']],
   ['a bad option beside -e', { 'g.y': CALC }, ['-e', '-z', 'g.y']],
   ['a grammar with errors', { 'g.y': BAD }, ['g.y']],
   ['a conflict without -e', { 'g.y': CONFLICT }, ['-p', 'g.y']],
   ['no grammar file', {}, ['missing.y']],
-  ['100 rules', { 'g.y': rules(100) }, ['-s', 'g.y']],
+  ['100 rules', { 'g.y': rules(100) }, ['-q', 'g.y']],
 ];
 
 test('the lean build hands over each run that needs the full one', () => {
