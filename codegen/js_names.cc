@@ -7,6 +7,7 @@
 
 #include "codegen/codegen.h"
 #include "core/char_class.h"
+#include "core/js_code.h"
 #include "core/support.h"
 
 namespace vesk {
@@ -272,7 +273,22 @@ bool is_free_parser_name(const char* s) {
   return !listed(kUsedByTheParserFile, s);
 }
 
-std::string stack_size_fault(const char* text, const char* include) {
+std::string stack_size_fault(const char* source, const char* include) {
+  // Comments are white space to the expression: the text is read with them
+  // blanked out, by the scan that reads every code block.
+  std::string code;
+  JsScan scan;
+  for (const char* p = source; *p;) {
+    JsPieceKind kind;
+    const char* next = JsScan_next(&scan, p, &kind);
+    if (kind == JS_COMMENT) {
+      code += ' ';
+    } else {
+      code.append(p, next);
+    }
+    p = next;
+  }
+  const char* const text = code.c_str();
   enum { OTHER, OPERAND, DOT } prev = OTHER;  // what the last token was
   std::string prevText;
   std::string open;  // the brackets not yet closed, innermost last

@@ -97,6 +97,10 @@ TEST(JsNames, StackSizeFaultsNameTheirPart) {
       {"7)", nullptr, "\")\" closes no bracket"},
       {"[7)", nullptr, "\")\" cannot close \"[\""},
       {"DEPTH || null", "const DEPTH = 5;", ""},
+      {"100 /* at most */", nullptr, ""},
+      {"100 // at most\n", nullptr, ""},
+      {"1 /* ) */ + 2", nullptr, ""},
+      {"1 /* + */ 2", nullptr, "\"1\" and \"2\" stand side by side with no operator between them"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.fault, stack_size_fault(c.text, c.include)) << c.text;
   Grammar g;

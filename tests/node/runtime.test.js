@@ -388,6 +388,7 @@ test('vesk takes the stack sizes that JavaScript reads as numbers', () => {
     ['{DEPTH 1}', 'const DEPTH = 7;'], ['{Math.min(7, 9) 2}'],
     ['{-7}'], ['{(7)}'], ['{[7][0]}'], ['{7 +}'], ['{7 *}'], ['{Math.}'], ['{(7}'], ['{7)}'], ['{Math.min(7, 9}'],
     ['{Math.min(7, 9]}'], ['{[7)}'], ['{7,}'], ['{typeof}'],
+    ['{7 /* at most */}'], ['{/* none */ 0}'], ['{7 // at most\n}'], ['{"7" /* digits */}'], ['{7 /* + */ 0}'],
     ['0\n%stack_size 0', '', '00'],
   ];
   for (const [text, include = '', joined] of cases) {
