@@ -7,7 +7,6 @@
 
 #include "codegen/codegen.h"
 #include "core/char_class.h"
-#include "core/js_code.h"
 #include "core/support.h"
 
 namespace vesk {
@@ -273,22 +272,7 @@ bool is_free_parser_name(const char* s) {
   return !listed(kUsedByTheParserFile, s);
 }
 
-std::string stack_size_fault(const char* source, const char* include) {
-  // Comments are white space to the expression: the text is read with them
-  // blanked out, by the scan that reads every code block.
-  std::string code;
-  JsScan scan;
-  for (const char* p = source; *p;) {
-    JsPieceKind kind;
-    const char* next = JsScan_next(&scan, p, &kind);
-    if (kind == JS_COMMENT) {
-      code += ' ';
-    } else {
-      code.append(p, next);
-    }
-    p = next;
-  }
-  const char* const text = code.c_str();
+std::string stack_size_fault(const char* text, const char* include) {
   enum { OTHER, OPERAND, DOT } prev = OTHER;  // what the last token was
   std::string prevText;
   std::string open;  // the brackets not yet closed, innermost last
@@ -299,6 +283,13 @@ std::string stack_size_fault(const char* source, const char* include) {
       continue;
     }
     const char* start = p;
+    if (c == '/' && (p[1] == '*' || p[1] == '/')) {  // a comment is white space
+      const bool block = p[1] == '*';
+      const char* end = block ? strstr(p + 2, "*/") : strchr(p, '\n');
+      if (!end && block) return "the comment \"/*\" is not closed";
+      p = end ? end + (block ? 2 : 1) : p + strlen(p);
+      continue;
+    }
     if (c == '"' || c == '\'' || c == '`') {
       bool escaped = false;
       for (p++; *p && *p != c; p++)

@@ -100,6 +100,7 @@ TEST(JsNames, StackSizeFaultsNameTheirPart) {
       {"100 /* at most */", nullptr, ""},
       {"100 // at most\n", nullptr, ""},
       {"1 /* ) */ + 2", nullptr, ""},
+      {"1 /* 2", nullptr, "the comment \"/*\" is not closed"},
       {"1 /* + */ 2", nullptr, "\"1\" and \"2\" stand side by side with no operator between them"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.fault, stack_size_fault(c.text, c.include)) << c.text;
